@@ -5,7 +5,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
 #include "Frameworks/Common/ComMsg/ComMsgStream.h"
 #include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
+#include "Platform/ComService/ComMsgFactory.h"
 
 #include "tests/Platform/ComService/InertComService.h"
 

@@ -1,8 +1,8 @@
 // The decoder wrapper, reference layer included, against a plain libavcodec decode loop of the same bytes, one
 // decoding thread each. Compare the pairs of lines of one size: the wrapper aims at most 10 % above the plain loop.
-#include "Client/NuvDecode.h"
+#include "Client/Video/NuvDecode.h"
 
-#include "Media/H264Clip.h"
+#include "tests/Media/H264Clip.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // the same bytes off the same kind of connection and does nothing with them. Both report the CPU time that the
 // receiving thread spent per frame, which is the cost of the path itself: the sender runs on the same machine.
 
-#include "Plugins/BackendAdapter/NuvBackendAdapter/NuvH264DvrStreamService.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/NuvH264ResourceProperties.h"
-#include "Recorder/SimClipLibrary.h"
-#include "Recorder/SimRecorder.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamService.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
+#include "tests/Recorder/SimClipLibrary.h"
+#include "tests/Recorder/SimRecorder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,10 +11,11 @@ function(vesk_engine_library target)
     BUILD_WITH_INSTALL_RPATH OFF)
 endfunction()
 
-# A test executable registered with CTest, one per library or area.
+# A test executable registered with CTest, one per library or area. Tests include their own support headers by
+# path ("tests/Bases/TempDir.h") and the code under test through the targets they link.
 function(vesk_add_test target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} VeskTestSupport GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,4 +1,4 @@
-#include "Media/H264Clip.h"
+#include "tests/Media/H264Clip.h"
 
 #include <stdexcept>
 

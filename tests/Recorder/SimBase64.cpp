@@ -1,4 +1,4 @@
-#include "Recorder/SimBase64.h"
+#include "tests/Recorder/SimBase64.h"
 
 #include <cstdint>
 

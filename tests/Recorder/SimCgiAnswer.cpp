@@ -1,4 +1,4 @@
-#include "Recorder/SimCgiAnswer.h"
+#include "tests/Recorder/SimCgiAnswer.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "Recorder/SimClipLibrary.h"
+#include "tests/Recorder/SimClipLibrary.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Media/H264Clip.h"
+#include "tests/Media/H264Clip.h"
 
 #include <memory>
 #include <vector>

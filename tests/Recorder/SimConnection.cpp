@@ -1,4 +1,4 @@
-#include "Recorder/SimConnection.h"
+#include "tests/Recorder/SimConnection.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "Recorder/SimHttpRequest.h"
+#include "tests/Recorder/SimHttpRequest.h"
 
-#include "Recorder/SimText.h"
+#include "tests/Recorder/SimText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Recorder/SimHttpFault.h"
-#include "Recorder/SimHttpRequest.h"
-#include "Recorder/SimRecorderHttp.h"
-#include "Recorder/SimRecorderRtsp.h"
-#include "Recorder/SimRecorderState.h"
-#include "Recorder/SimRecorderStore.h"
-#include "Recorder/SimRtspFault.h"
-#include "Recorder/SimRtspRequest.h"
-#include "Recorder/SimSentFrame.h"
-#include "Recorder/SimTcpServer.h"
+#include "tests/Recorder/SimHttpFault.h"
+#include "tests/Recorder/SimHttpRequest.h"
+#include "tests/Recorder/SimRecorderHttp.h"
+#include "tests/Recorder/SimRecorderRtsp.h"
+#include "tests/Recorder/SimRecorderState.h"
+#include "tests/Recorder/SimRecorderStore.h"
+#include "tests/Recorder/SimRtspFault.h"
+#include "tests/Recorder/SimRtspRequest.h"
+#include "tests/Recorder/SimSentFrame.h"
+#include "tests/Recorder/SimTcpServer.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "Recorder/SimRecorderHttp.h"
+#include "tests/Recorder/SimRecorderHttp.h"
 
-#include "Recorder/SimBase64.h"
-#include "Recorder/SimCgiAnswer.h"
+#include "tests/Recorder/SimBase64.h"
+#include "tests/Recorder/SimCgiAnswer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Recorder/SimConnection.h"
-#include "Recorder/SimHttpFault.h"
-#include "Recorder/SimHttpRequest.h"
-#include "Recorder/SimRecorderStore.h"
+#include "tests/Recorder/SimConnection.h"
+#include "tests/Recorder/SimHttpFault.h"
+#include "tests/Recorder/SimHttpRequest.h"
+#include "tests/Recorder/SimRecorderStore.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Recorder/SimRecorderRtsp.h"
+#include "tests/Recorder/SimRecorderRtsp.h"
 
-#include "Recorder/SimClipLibrary.h"
-#include "Recorder/SimSentFrame.h"
+#include "tests/Recorder/SimClipLibrary.h"
+#include "tests/Recorder/SimSentFrame.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Recorder/SimConnection.h"
-#include "Recorder/SimRecorderState.h"
-#include "Recorder/SimRecorderStore.h"
-#include "Recorder/SimRtspFault.h"
-#include "Recorder/SimRtspRequest.h"
+#include "tests/Recorder/SimConnection.h"
+#include "tests/Recorder/SimRecorderState.h"
+#include "tests/Recorder/SimRecorderStore.h"
+#include "tests/Recorder/SimRtspFault.h"
+#include "tests/Recorder/SimRtspRequest.h"
 
 #include <cstdint>
 #include <string>

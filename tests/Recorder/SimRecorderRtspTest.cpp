@@ -1,8 +1,8 @@
 // The simulated recorder's RTSP side, spoken to by a raw client: the answers the device client parses by line
 // position, Digest as the recorder checks it, and the interleaved stream of device frames.
 
-#include "Recorder/SimClipLibrary.h"
-#include "Recorder/SimRecorder.h"
+#include "tests/Recorder/SimClipLibrary.h"
+#include "tests/Recorder/SimRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Recorder/SimRecorderStore.h"
+#include "tests/Recorder/SimRecorderStore.h"
 
 namespace VeskSim {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Recorder/SimHttpFault.h"
-#include "Recorder/SimHttpRequest.h"
-#include "Recorder/SimRecorderState.h"
-#include "Recorder/SimRtspFault.h"
-#include "Recorder/SimRtspRequest.h"
-#include "Recorder/SimSentFrame.h"
+#include "tests/Recorder/SimHttpFault.h"
+#include "tests/Recorder/SimHttpRequest.h"
+#include "tests/Recorder/SimRecorderState.h"
+#include "tests/Recorder/SimRtspFault.h"
+#include "tests/Recorder/SimRtspRequest.h"
+#include "tests/Recorder/SimSentFrame.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "Recorder/SimRecorder.h"
+#include "tests/Recorder/SimRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Recorder/SimRtspRequest.h"
+#include "tests/Recorder/SimRtspRequest.h"
 
-#include "Recorder/SimText.h"
+#include "tests/Recorder/SimText.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Recorder/SimTcpServer.h"
+#include "tests/Recorder/SimTcpServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Recorder/SimConnection.h"
+#include "tests/Recorder/SimConnection.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Recorder/SimText.h"
+#include "tests/Recorder/SimText.h"
 
 #include <algorithm>
 #include <cctype>

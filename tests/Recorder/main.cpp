@@ -1,7 +1,7 @@
 // sim-recorder: a simulated recorder on 127.0.0.1 with a demo state, for trying the program without a recorder.
 // Usage: sim-recorder PORT [USER [PASSWORD]]: HTTP on PORT, RTSP on PORT + 1. Runs until SIGINT or SIGTERM.
 
-#include "Recorder/SimRecorder.h"
+#include "tests/Recorder/SimRecorder.h"
 
 #include <chrono>
 #include <csignal>

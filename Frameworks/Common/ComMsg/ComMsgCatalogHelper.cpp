@@ -2,6 +2,7 @@
 
 #include "Frameworks/Common/ComMsg/ComMsgTimeHelper.h"
 #include "Frameworks/Common/ComMsg/ComMsgXmlHelper.h"
+#include "Frameworks/Common/EngineTime.h"
 
 namespace Vesk {
 
@@ -16,7 +17,7 @@ bool ToMs1970(long long time, ComMsgCatalogHelper::TimeUnit unit, long long& ms)
         ms = time;
         return true;
     case ComMsgCatalogHelper::TimeUnit::MsSince1601:
-        return !__builtin_sub_overflow(time, ComMsgCatalogHelper::Ms1601To1970, &ms);
+        return !__builtin_sub_overflow(time, Ms1601To1970, &ms);
     case ComMsgCatalogHelper::TimeUnit::SecondsSince1970:
         return !__builtin_mul_overflow(time, MsPerSecond, &ms);
     }
@@ -30,7 +31,7 @@ bool FromMs1970(long long ms, ComMsgCatalogHelper::TimeUnit unit, long long& tim
         time = ms;
         return true;
     case ComMsgCatalogHelper::TimeUnit::MsSince1601:
-        return !__builtin_add_overflow(ms, ComMsgCatalogHelper::Ms1601To1970, &time);
+        return !__builtin_add_overflow(ms, Ms1601To1970, &time);
     case ComMsgCatalogHelper::TimeUnit::SecondsSince1970:
         // Whole seconds of the instant, rounded down also before 1970.
         time = ms / MsPerSecond - (ms % MsPerSecond < 0 ? 1 : 0);

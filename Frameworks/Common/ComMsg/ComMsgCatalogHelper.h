@@ -94,9 +94,6 @@ public:
         MsSince1601,
         SecondsSince1970,
     };
-    // Milliseconds between 1601-01-01 and 1970-01-01 UTC.
-    static constexpr long long Ms1601To1970 = 11644473600000LL;
-
     // The time text of a field (empty when its instant cannot be written as a calendar time).
     static std::string TimeText(long long time, TimeUnit unit);
     // The field value of a time text; 0 for a text without the final "Z" or whose instant the field cannot hold.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Frameworks/Common/ComMsg/MsgHdr.h"
-#include "Platform/ComService/Impl/ComMsg.h"
+#include "Platform/ComService/ComMsg.h"
 
 namespace Vesk {
 

@@ -3,10 +3,10 @@
 #include "Bases/SerialBuffer.h"
 #include "Frameworks/Common/ComMsg/ComMsgByteOrderHelper.h"
 #include "Frameworks/Common/ComMsg/MsgHdr.h"
+#include "Platform/ComService/ComMsg.h"
+#include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/ComService.h"
 #include "Platform/ComService/ComServiceObserver.h"
-#include "Platform/ComService/Impl/ComMsg.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
 
 #include <cstddef>
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ComService/Impl/ComMsgParser.h"
+#include "Platform/ComService/ComMsgParser.h"
 
 namespace Vesk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ComService/Impl/ComMsgCreator.h"
+#include "Platform/ComService/ComMsgCreator.h"
 
 namespace Vesk {
 

@@ -1,6 +1,6 @@
 #include "Platform/ComService/Impl/ComMsgSwitcher.h"
 
-#include "Platform/ComService/Impl/ComMsgParser.h"
+#include "Platform/ComService/ComMsgParser.h"
 
 namespace Vesk {
 

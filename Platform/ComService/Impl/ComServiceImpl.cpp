@@ -1,10 +1,10 @@
 #include "Platform/ComService/Impl/ComServiceImpl.h"
 
+#include "Platform/ComService/ComMsg.h"
+#include "Platform/ComService/ComMsgParser.h"
 #include "Platform/ComService/ComServiceObserver.h"
 #include "Platform/ComService/Impl/ComDispatcher.h"
 #include "Platform/ComService/Impl/ComIoService.h"
-#include "Platform/ComService/Impl/ComMsg.h"
-#include "Platform/ComService/Impl/ComMsgParser.h"
 #include "Platform/ComService/Impl/ComMsgSwitcher.h"
 #include "Platform/ComService/Impl/Heap/ComHeapIoService.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"

@@ -1,8 +1,8 @@
 #include "Platform/ComService/Impl/ComSession.h"
 
+#include "Platform/ComService/ComMsg.h"
 #include "Platform/ComService/ComService.h"
 #include "Platform/ComService/Impl/ComIoService.h"
-#include "Platform/ComService/Impl/ComMsg.h"
 #include "Platform/ComService/Impl/ComSessionOption.h"
 
 #include <exception>

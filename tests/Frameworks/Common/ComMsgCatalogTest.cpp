@@ -3,6 +3,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgXmlCatalog.h"
 #include "Frameworks/Common/ComMsg/ComMsgXmlSet.h"
 #include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/EngineTime.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 
@@ -299,7 +300,7 @@ TEST(CatalogTimes, EachUnitWritesTheUtcCalendarTimeOfItsInstant) {
     const TimeCase cases[] = {
         {"12 ms since 1970", ms + 12, Unit::MsSince1970, "2014-3-5T7:8:9.12Z"},
         {"120 ms since 1970", ms + 120, Unit::MsSince1970, "2014-3-5T7:8:9.120Z"},
-        {"engine time", ms + 12 + Helper::Ms1601To1970, Unit::MsSince1601, "2014-3-5T7:8:9.12Z"},
+        {"engine time", ms + 12 + Vesk::Ms1601To1970, Unit::MsSince1601, "2014-3-5T7:8:9.12Z"},
         {"seconds since 1970", VeskTest::SampleSeconds, Unit::SecondsSince1970, "2014-3-5T7:8:9.0Z"},
     };
     for (const TimeCase& c : cases) {

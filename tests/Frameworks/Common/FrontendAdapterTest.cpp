@@ -4,7 +4,7 @@
 
 #include "Frameworks/Common/ComMsg/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
+#include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/Common/PluginIds.h"
 
 #include <gtest/gtest.h>

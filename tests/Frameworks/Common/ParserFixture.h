@@ -7,8 +7,8 @@
 #include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
 #include "Frameworks/Common/ComMsg/ComMsgStream.h"
 #include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/ComServiceObserver.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
 
 #include "tests/Frameworks/Common/StreamRecords.h"
 #include "tests/Platform/ComService/InertComService.h"

@@ -1,6 +1,6 @@
-#include "Platform/ComService/Impl/ComMsgFactory.h"
-#include "Platform/ComService/Impl/ComMsg.h"
-#include "Platform/ComService/Impl/ComMsgCreator.h"
+#include "Platform/ComService/ComMsgFactory.h"
+#include "Platform/ComService/ComMsg.h"
+#include "Platform/ComService/ComMsgCreator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/ComService/Impl/ComMsgSwitcher.h"
-#include "Platform/ComService/Impl/ComMsgParser.h"
+#include "Platform/ComService/ComMsgParser.h"
 
 #include "tests/Platform/ComService/InertComService.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/ComService/Impl/ComMsg.h"
+#include "Platform/ComService/ComMsg.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpSession.h"
 

@@ -4,7 +4,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
 #include "Frameworks/Common/ComMsg/ComMsgStream.h"
 #include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
+#include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpIoService.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpSessionOption.h"
 

@@ -3,8 +3,8 @@
 #include "Frameworks/Common/ComMsg/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
 #include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/Impl/ComDispatcher.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"
 
 #include "tests/Platform/ComService/RecordingObserver.h"

@@ -1,8 +1,8 @@
 #include "Platform/ComService/Impl/ComSession.h"
 
+#include "Platform/ComService/ComMsg.h"
 #include "Platform/ComService/ComService.h"
 #include "Platform/ComService/Impl/ComListener.h"
-#include "Platform/ComService/Impl/ComMsg.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpSession.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpSessionOption.h"

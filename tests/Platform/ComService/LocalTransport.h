@@ -8,7 +8,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
 #include "Frameworks/Common/ComMsg/ComMsgStream.h"
 #include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
+#include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/Impl/ComServiceImpl.h"
 #include "Platform/ComService/Impl/Shm/ComShmNameHelper.h"
 
@@ -234,7 +234,6 @@ inline void RemoveObjects(const std::string& listener) {
     for (const std::string& file : SemaphoreFiles(listener))
         sem_unlink(("/" + file.substr(4)).c_str());
 }
-
 
 // Every case uses listener names of its own and must leave none of their kernel objects behind.
 class LocalTransportTest : public ::testing::Test {

@@ -3,9 +3,9 @@
 // An observer that records every report of a communication service and owns what it is handed: the arrays it
 // handed out come back through it exactly once (counted, then freed), and received messages are kept.
 
+#include "Platform/ComService/ComMsg.h"
 #include "Platform/ComService/ComService.h"
 #include "Platform/ComService/ComServiceObserver.h"
-#include "Platform/ComService/Impl/ComMsg.h"
 
 #include "tests/Bases/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // The device plug-in as the window program drives it: loaded from the bundle through the plug-in loader, given an
 // observer and a message factory, connected to a simulated recorder on 127.0.0.1 and asked through messages.
 
-#include "../StreamTestSupport.h"
+#include "tests/Plugins/BackendAdapter/NuvBackendAdapter/RecorderTestSupport.h"
 
 #include "Frameworks/Common/ComMsg/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/ComMsgStream.h"
@@ -14,10 +14,10 @@
 #include "Frameworks/Common/FrontendAdapterService.h"
 #include "Frameworks/Common/ResourceMgntServer.h"
 #include "Frameworks/Common/ResourceServer.h"
-#include "Platform/ComService/Impl/ComMsgFactory.h"
+#include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/Common/PluginIds.h"
 #include "Platform/Common/PluginLoader.h"
-#include "Recorder/SimRecorder.h"
+#include "tests/Recorder/SimRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,9 @@
 
 namespace AdapterTest {
 
+using DeviceTest::ClipBytes;
 using DeviceTest::Clock;
+using DeviceTest::kEngineEpochOffsetMs;
 using DeviceTest::kFailed;
 using DeviceTest::kHost;
 using DeviceTest::kInvalidArgument;
@@ -44,9 +46,7 @@ using DeviceTest::kOk;
 using DeviceTest::kPassword;
 using DeviceTest::kRefused;
 using DeviceTest::kUser;
-using StreamTest::ClipBytes;
-using StreamTest::kEngineEpochOffsetMs;
-using StreamTest::ThreadCount;
+using DeviceTest::ThreadCount;
 
 constexpr std::uint32_t kNotCarriedOut = 127;
 

@@ -1,0 +1,28 @@
+#include "Client/Video/FrameQueueClock.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+namespace {
+
+class SystemClock : public FrameQueueClock {
+public:
+    SystemClock() { m_timer.start(); }
+    qint64 Now() override { return m_timer.elapsed(); }
+    void Sleep(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
+    void Wait(QWaitCondition& condition, QMutex& mutex, int ms) override {
+        condition.wait(&mutex, static_cast<unsigned long>(ms));
+    }
+
+private:
+    QElapsedTimer m_timer; // monotonic; read-only after construction
+};
+
+} // namespace
+
+FrameQueueClock& FrameQueueClock::System() {
+    static SystemClock clock;
+    return clock;
+}

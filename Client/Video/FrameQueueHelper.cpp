@@ -1,0 +1,54 @@
+#include "Client/Video/FrameQueueHelper.h"
+
+#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+
+namespace {
+// The frame head's field flag value for a single-field picture.
+constexpr unsigned char kSingleField = 1;
+} // namespace
+
+Vesk::Stream* FrameQueueHelper::Record(Vesk::ComMsgStream* message) {
+    if (!message || !message->StreamData)
+        return nullptr;
+    Vesk::Stream* record = message->StreamData;
+    if (record->HeaderLength != Vesk::StreamHeaderLength)
+        return nullptr;
+    if (message->BodyLength != 0 && record->GetTotalLength() > message->BodyLength)
+        return nullptr;
+    return record;
+}
+
+stDecodeHeader FrameQueueHelper::DecodeHeader(const Vesk::Stream& record, int hostType) {
+    stDecodeHeader header{};
+    header.width = static_cast<uint16_t>(record.Width);
+    header.height = static_cast<uint16_t>(record.Height);
+    header.length = record.PayloadLength;
+    header.key_flag =
+        record.FrameType == Vesk::StreamFrameTypeUnknown || record.FrameType == Vesk::StreamFrameTypeKey ? 1 : 0;
+    header.host_type = static_cast<uint8_t>(hostType);
+    header.codec_type = 0;
+    return header;
+}
+
+stFrameInfo* FrameQueueHelper::NewFrameInfo(const Vesk::Stream& record, int deviceIndex, int channel, int timeZone,
+                                            int dstFlag) {
+    auto* info = new stFrameInfo{};
+    info->deviceIndex = deviceIndex;
+    info->channel = channel;
+    info->frameType = record.FrameType;
+    info->status = record.State;
+    info->frameRate = record.FrameRate;
+    info->width = static_cast<uint16_t>(record.Width);
+    info->height = static_cast<uint16_t>(record.Height);
+    info->timeStamp = record.Time;
+    info->timeZone = timeZone;
+    info->dstFlag = dstFlag;
+    info->fieldFlag = record.PictureStructure == kSingleField ? 1 : 0;
+    return info;
+}
+
+stFrameInfo* FrameQueueHelper::NewEndOfStream() {
+    auto* info = new stFrameInfo{};
+    info->status = Vesk::StreamStateEnd;
+    return info;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Client/Video/NuvDecode.h"
+#include "Client/Video/StreamAdapter.h"
+
+namespace Vesk {
+class ComMsgStream;
+struct Stream;
+} // namespace Vesk
+
+// What both frame queues read from a stream frame. Stateless: any thread.
+class FrameQueueHelper {
+public:
+    static constexpr int kChannels = 16;
+
+    // The message's frame record when it holds a whole one (header length 84 and, where the message gives its body
+    // length, a payload within it); null otherwise.
+    static Vesk::Stream* Record(Vesk::ComMsgStream* message);
+    // The decoder's description of the frame: size from the low 16 bits, key flag 1 for frame types 0 and 2.
+    static stDecodeHeader DecodeHeader(const Vesk::Stream& record, int hostType);
+    // A new record for the sink describing the frame's picture.
+    static stFrameInfo* NewFrameInfo(const Vesk::Stream& record, int deviceIndex, int channel, int timeZone,
+                                     int dstFlag);
+    // A new end-of-stream record: status 3, every other field 0.
+    static stFrameInfo* NewEndOfStream();
+};

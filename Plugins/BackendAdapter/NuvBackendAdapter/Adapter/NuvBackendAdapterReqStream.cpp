@@ -1,0 +1,196 @@
+// Streaming handlers: requests become plays and stops of the stream manager, and every frame its services deliver
+// becomes a stream message for the client. A stream the adapter cannot serve ends with an end-of-stream frame that
+// carries the reason, so the client's stream consumer always sees its stream end.
+
+#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapter.h"
+
+#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvReplyHelper.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrServiceMgr.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace Vesk {
+
+namespace {
+
+using namespace AdapterResult;
+
+// Header byte 4 of stream messages: 50 plus the stream type.
+constexpr unsigned char MediaCodeBase = 50;
+// The notice of a stream that did not start; the plug-in's own registry has no class for it.
+constexpr unsigned int MsgIdStartedStreamFailed = 0x300c032c;
+
+// The end-of-stream frame: the frame header, then two trailer items of a 16-bit tag and a 32-bit length that
+// counts both fields: "end of the stream" without data, and the client's request id.
+constexpr uint16_t TrailerTagEnd = 2;
+constexpr uint32_t TrailerEndLength = 6;
+constexpr uint16_t TrailerTagRequestId = 4;
+constexpr uint32_t TrailerRequestIdLength = 14;
+constexpr unsigned int EndTrailerBytes = TrailerEndLength + TrailerRequestIdLength;
+
+unsigned char MediaCode(const MediaKey& key) {
+    return key.type >= MediaKeyLive && key.type <= MediaKeyBackup ? static_cast<unsigned char>(MediaCodeBase + key.type)
+                                                                  : 0;
+}
+
+// Bit n for each stream whose channel number is n; streams the store does not know add nothing.
+template <class ChannelOf> long ChannelMask(const std::set<StreamId>& streams, ChannelOf channelOf) {
+    long mask = 0;
+    for (const StreamId& stream : streams) {
+        const int channel = channelOf(stream.AvId);
+        if (channel >= 0 && channel < static_cast<int>(sizeof(long) * 8 - 1))
+            mask |= 1L << channel;
+    }
+    return mask;
+}
+
+// Pauses or resumes a playback or backup stream: only its receive thread stops or goes on reading, the recorder is
+// not asked. A refusal ends the client's stream.
+Result ChangePause(NuvBackendAdapter& adapter, NuvH264DvrServiceMgr& manager,
+                   Result (NuvH264DvrServiceMgr::*change)(const MediaKey&), MediaKey key,
+                   unsigned long long requestId) {
+    const Result login = adapter.ConfirmLogin();
+    if (login != Ok) {
+        adapter.SendStoppedStream(MediaCode(key), key.index, requestId, login);
+        return login;
+    }
+    if (key.type != MediaKeySearch && key.type != MediaKeyBackup)
+        return InvalidArgument;
+    const Result changed = (manager.*change)(key);
+    if (changed != Ok)
+        adapter.SendStoppedStream(MediaCode(key), key.index, requestId, Failed);
+    return changed;
+}
+
+} // namespace
+
+Result NuvBackendAdapter::ReqStartStreaming(MediaKey key, unsigned long long requestId, const std::set<StreamId>& video,
+                                            const std::set<StreamId>& audio, long long start, long long end,
+                                            unsigned char direction, unsigned long speed, DvrStreamMode mode,
+                                            int iframeOnly) {
+    const unsigned char mediaCode = MediaCode(key);
+    const Result login = ConfirmLogin();
+    if (login != Ok) {
+        SendStoppedStream(mediaCode, key.index, requestId, login);
+        return login;
+    }
+    if (video.empty() && audio.empty()) {
+        SendStoppedStream(mediaCode, key.index, requestId, Ok);
+        return InvalidArgument;
+    }
+    const long videoMask = static_cast<long>(properties.GetVideoInChannelMask(video));
+    const long audioMask = static_cast<long>(key.type == MediaKeyLive ? properties.GetAudioInChannelMask(audio)
+                                                                      : properties.GetVideoInChannelMask(audio));
+    // Streams that name no channel of the store would start nothing and never end: the client is told at once.
+    if (videoMask == 0 && audioMask == 0) {
+        SendStoppedStream(mediaCode, key.index, requestId, InvalidArgument);
+        return InvalidArgument;
+    }
+    const Result played = streamManager->PlayStream(key, requestId, properties, CurrentRtspInfo(), videoMask, audioMask,
+                                                    mode, start, end, direction, speed, iframeOnly);
+    if (played != Ok)
+        SendStoppedStream(mediaCode, key.index, requestId, played);
+    return played;
+}
+
+Result NuvBackendAdapter::ReqStopStreaming(MediaKey key, unsigned long long requestId, const std::set<StreamId>& video,
+                                           const std::set<StreamId>& audio) {
+    const Result login = ConfirmLogin();
+    if (login != Ok) {
+        SendStoppedStream(MediaCode(key), key.index, requestId, login);
+        return login;
+    }
+    if (video.empty() && audio.empty())
+        return Ok;
+    const auto& store = properties;
+    const long videoMask = ChannelMask(video, [&](const Guid& id) { return store.GetVideoInChannel(id); });
+    const long audioMask = key.type == MediaKeyLive
+                               ? ChannelMask(audio, [&](const Guid& id) { return store.GetAudioInChannel(id); })
+                               : ChannelMask(audio, [&](const Guid& id) { return store.GetVideoInChannel(id); });
+    return streamManager->StopStream(key, videoMask, audioMask);
+}
+
+Result NuvBackendAdapter::ReqResumeStreaming(MediaKey key, unsigned long long requestId) {
+    return ChangePause(*this, *streamManager, &NuvH264DvrServiceMgr::ResumeStream, key, requestId);
+}
+
+Result NuvBackendAdapter::ReqPauseStreaming(MediaKey key, unsigned long long requestId) {
+    return ChangePause(*this, *streamManager, &NuvH264DvrServiceMgr::PauseStream, key, requestId);
+}
+
+Result NuvBackendAdapter::ReqSetLiveStreamingPath(DvrStreamMode mode, unsigned char index) {
+    const Result login = ConfirmLogin();
+    if (login != Ok)
+        return login;
+    // A live stream that does not play yet takes the index when it starts.
+    streamManager->SetLiveStreamingPath(MediaKey{MediaKeyLive, index}, mode);
+    return Ok;
+}
+
+Result NuvBackendAdapter::ReqSetPlayStreamingPath(DvrStreamMode mode, unsigned char index, long long time) {
+    const Result login = ConfirmLogin();
+    if (login != Ok)
+        return login;
+    streamManager->SetPlayStreamingPath(MediaKey{MediaKeySearch, index}, mode, time);
+    return Ok;
+}
+
+void NuvBackendAdapter::SendStoppedStream(unsigned char mediaCode, unsigned char index, unsigned long long requestId,
+                                          Result result) {
+    const std::size_t total = sizeof(Stream) + EndTrailerBytes;
+    auto* bytes = new (std::nothrow) unsigned char[total]();
+    if (!bytes)
+        return;
+    Stream header{};
+    header.HeaderLength = StreamHeaderLength;
+    header.MediaKind = StreamMediaKindVideo;
+    header.Direction = StreamDirectionForward;
+    header.State = StreamStateEnd;
+    header.CodecForm = StreamCodecFormGuid;
+    header.StreamIndex = index;
+    header.SourceId = properties.GetVideoInIdByChannel(0);
+    header.Time = 0;
+    header.PayloadLength = 0;
+    header.TrailerLength = EndTrailerBytes;
+    std::memcpy(bytes, &header, sizeof header);
+    unsigned char* trailer = bytes + sizeof header;
+    std::memcpy(trailer, &TrailerTagEnd, sizeof TrailerTagEnd);
+    std::memcpy(trailer + 2, &TrailerEndLength, sizeof TrailerEndLength);
+    std::memcpy(trailer + TrailerEndLength, &TrailerTagRequestId, sizeof TrailerTagRequestId);
+    std::memcpy(trailer + TrailerEndLength + 2, &TrailerRequestIdLength, sizeof TrailerRequestIdLength);
+    std::memcpy(trailer + TrailerEndLength + 6, &requestId, sizeof requestId);
+    OnStream(reinterpret_cast<Stream*>(bytes), mediaCode, result);
+}
+
+void NuvBackendAdapter::OnStartedStream(Result result) {
+    if (result == Ok)
+        return;
+    AddAsyncReplyMsg(new ComMsgHdr(MsgIdStartedStreamFailed));
+}
+
+void NuvBackendAdapter::OnStream(Stream* frame, unsigned char mediaCode, Result result) {
+    // The frame is ours from the call on; one that cannot be wrapped is lost.
+    std::unique_ptr<unsigned char[]> owned(reinterpret_cast<unsigned char*>(frame));
+    auto message = NuvReplyHelper::Create<ComMsgStream>(factory, MsgIdStream);
+    if (!message)
+        return;
+    message->MediaRoute = mediaCode;
+    message->Result = result;
+    message->BodyLength = frame && frame->HeaderLength == StreamHeaderLength
+                              ? StreamHeaderLength + frame->PayloadLength + frame->TrailerLength
+                              : 0;
+    message->StreamData = reinterpret_cast<Stream*>(owned.release());
+    AddAsyncReplyMsg(message.release());
+}
+
+void NuvBackendAdapter::OnClientFull(unsigned char, unsigned char, unsigned long long) {}
+
+void NuvBackendAdapter::OnOverwrite(unsigned char, unsigned char, unsigned long long) {}
+
+} // namespace Vesk

@@ -1,0 +1,267 @@
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
+
+#include "Bases/Base64.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTcpSocket.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+namespace Vesk {
+
+namespace {
+
+constexpr std::chrono::milliseconds kConnectLimit{3500};
+// Each send and each receive call gives up after this long without progress.
+constexpr timeval kIoLimit{3, 20000};
+// "user:password" whose Base64 form and terminator fill the 1,024-byte credentials buffer.
+constexpr std::size_t kMaxCredentialChars = 765;
+constexpr std::size_t kEncodedCredentialBytes = 1024;
+constexpr std::size_t kRequestBytes = 5120;
+constexpr std::size_t kReceiveChunk = 1024;
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kHeadEnd[] = "\r\n\r\n";
+constexpr std::size_t kHeadEndChars = sizeof kHeadEnd - 1;
+constexpr int kFailed = 0;
+constexpr int kAnswered = 1;
+constexpr int kMissingKey = -1;
+
+bool IsControl(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// Texts that go into a header line: a control character could end the line and start another.
+bool IsHeaderSafe(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), IsControl);
+}
+
+// Texts that go into the request line: a space would end the target as well.
+bool IsTargetSafe(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return IsControl(c) || c == ' '; });
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The Base64 form of "user:password"; false when a text could end a header line or the credentials do not fit
+// their buffer.
+bool Credentials(const std::string& host, const std::string& user, const std::string& password, std::string& encoded) {
+    if (!IsHeaderSafe(host) || !IsHeaderSafe(user) || !IsHeaderSafe(password))
+        return false;
+    std::string credentials = user + ":" + password;
+    if (credentials.size() > kMaxCredentialChars)
+        return false;
+    char buffer[kEncodedCredentialBytes] = {};
+    Base64Encode(credentials.data(), static_cast<int>(credentials.size()), buffer, nullptr);
+    encoded = buffer;
+    return true;
+}
+
+std::string GetRequest(const std::string& target, const std::string& host, const std::string& encoded) {
+    return "GET " + target + " HTTP/1.1" + kLineEnd + "Host: " + host + kLineEnd + "Authorization: Basic " + encoded +
+           kLineEnd + kLineEnd;
+}
+
+// Where the line that starts with key begins, or null.
+const char* FindLine(const char* text, const char* key) {
+    std::size_t keyLength = std::strlen(key);
+    if (keyLength == 0)
+        return nullptr;
+    for (const char* line = text; line;) {
+        if (std::strncmp(line, key, keyLength) == 0)
+            return line;
+        line = std::strchr(line, '\n');
+        if (line)
+            ++line;
+    }
+    return nullptr;
+}
+
+// The value of key's line; throws kMissingKey when the key, its "=" or the line's CR LF is missing.
+void FindValue(const char* text, const char* key, const char*& value, std::size_t& length) {
+    if (!text || !key || *text == '\0')
+        throw kMissingKey;
+    const char* line = FindLine(text, key);
+    if (!line)
+        throw kMissingKey;
+    const char* lineEnd = std::strstr(line, kLineEnd);
+    if (!lineEnd)
+        throw kMissingKey;
+    const char* equals = static_cast<const char*>(std::memchr(line, '=', static_cast<std::size_t>(lineEnd - line)));
+    if (!equals)
+        throw kMissingKey;
+    value = equals + 1;
+    length = static_cast<std::size_t>(lineEnd - value);
+}
+
+} // namespace
+
+void Base64Encode(char* data, int length, char* out, int* outLength) {
+    std::string text;
+    if (data && length > 0)
+        Base64().Encode(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long>(length), text);
+    if (out) {
+        std::memcpy(out, text.c_str(), text.size() + 1);
+        if (outLength)
+            *outLength = static_cast<int>(text.size());
+    }
+}
+
+bool ResolveIpv4Host(const std::string& host, in_addr& address) {
+    if (host.empty())
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    bool resolved = false;
+    for (const addrinfo* entry = found; entry && !resolved; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET && entry->ai_addr) {
+            address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
+            resolved = true;
+        }
+    }
+    freeaddrinfo(found);
+    return resolved;
+}
+
+NuvH264DvrHttpParser::NuvH264DvrHttpParser() = default;
+
+NuvH264DvrHttpParser::~NuvH264DvrHttpParser() = default;
+
+int NuvH264DvrHttpParser::SendRequest(std::string host, std::string port, std::string user, std::string password,
+                                      std::string /*path*/, HttpFormat format, std::string payload, char* answer,
+                                      int answerSize) {
+    std::string encoded;
+    if (!answer || answerSize < 2 || !Credentials(host, user, password, encoded))
+        return kFailed;
+    std::string request;
+    if (format == HttpFormatGet) {
+        if (!IsTargetSafe(payload))
+            return kFailed;
+        request = GetRequest(std::string(kCgiPath) + "?" + payload, host, encoded);
+    } else if (format == HttpFormatPost) {
+        // The body's length is announced, so its bytes cannot reach the head.
+        request = std::string("POST ") + kCgiPath + " HTTP/1.1" + kLineEnd;
+        request += "Host: " + host + kLineEnd;
+        request += std::string("Content-type: application/x-www-form-urlencoded") + kLineEnd;
+        request += std::string("Cache-Control: no-cache") + kLineEnd;
+        request += "Content-Length: " + std::to_string(payload.size()) + kLineEnd;
+        request += "Authorization: Basic " + encoded + kLineEnd;
+        request += kLineEnd;
+        request += payload;
+    } else {
+        return kFailed;
+    }
+    if (request.size() >= kRequestBytes)
+        return kFailed;
+    return Exchange(host, port, request, answer, std::min(static_cast<std::size_t>(answerSize), kAnswerBytes));
+}
+
+int NuvH264DvrHttpParser::SendHttpGet(std::string host, std::string port, std::string user, std::string password,
+                                      std::string path, char* answer) {
+    std::string encoded;
+    if (!answer || path.empty() || path[0] != '/' || !IsTargetSafe(path) || !Credentials(host, user, password, encoded))
+        return kFailed;
+    std::string request = GetRequest(path, host, encoded);
+    if (request.size() >= kRequestBytes)
+        return kFailed;
+    return Exchange(host, port, request, answer, kAnswerBytes);
+}
+
+int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& port, const std::string& request,
+                                   char* answer, std::size_t answerSize) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    if (!DvrTcpSocket::ParsePort(port, address.sin_port) || !ResolveIpv4Host(host, address.sin_addr))
+        return kFailed;
+    DvrTcpSocket socket;
+    if (!socket.Open() || !socket.Connect(address, kConnectLimit) || !socket.SetIoLimits(kIoLimit, kIoLimit) ||
+        !socket.SendAll(request))
+        return kFailed;
+
+    // One byte stays for the terminator.
+    const std::size_t limit = answerSize - 1;
+    std::size_t received = 0;
+    while (received < limit) {
+        ssize_t n = socket.Receive(answer + received, std::min(kReceiveChunk, limit - received));
+        if (n <= 0) {
+            if (received == 0)
+                return kFailed;
+            break;
+        }
+        received += static_cast<std::size_t>(n);
+        if (received > kHeadEndChars && std::memcmp(answer + received - kHeadEndChars, kHeadEnd, kHeadEndChars) == 0)
+            break;
+    }
+    answer[received] = '\0';
+    std::size_t length = PercentDecode(answer);
+    std::memset(answer + length, 0, answerSize - length);
+    return kAnswered;
+}
+
+std::size_t NuvH264DvrHttpParser::PercentDecode(char* text) {
+    char* out = text;
+    const char* in = text;
+    while (*in) {
+        if (*in != '%') {
+            *out++ = *in++;
+            continue;
+        }
+        if (in[1] == '\0' || in[2] == '\0')
+            break;
+        int value = 0;
+        for (int i = 1; i <= 2; ++i) {
+            int digit = HexDigit(in[i]);
+            if (digit < 0)
+                break;
+            value = value * 16 + digit;
+        }
+        if (value == 0)
+            break;
+        *out++ = static_cast<char>(value);
+        in += 3;
+    }
+    *out = '\0';
+    return static_cast<std::size_t>(out - text);
+}
+
+void NuvH264DvrHttpParser::GetParseData(const char* text, const char* key, std::string& value, int* length) {
+    const char* begin = nullptr;
+    std::size_t count = 0;
+    FindValue(text, key, begin, count);
+    value.append(begin, count);
+    if (length)
+        *length = static_cast<int>(count);
+}
+
+void NuvH264DvrHttpParser::GetParseData(const char* text, const char* key, char* value, int valueSize, int* length) {
+    const char* begin = nullptr;
+    std::size_t count = 0;
+    FindValue(text, key, begin, count);
+    std::size_t copied = value && valueSize > 0 ? std::min(count, static_cast<std::size_t>(valueSize)) : 0;
+    if (copied)
+        std::memcpy(value, begin, copied);
+    if (length)
+        *length = static_cast<int>(copied);
+}
+
+void NuvH264DvrHttpParser::test111() {
+    throw kMissingKey;
+}
+
+} // namespace Vesk

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Bases/Cs.h"
+#include "Platform/Common/Result.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrAlarmIn.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCamera.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrLiveStatus.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrLog.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrNetworkInfo.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrPtzCmd.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrSystemInfo.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTimeline.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
+#include "tools/time/DvrTimeZone.h"
+
+#include <atomic>
+#include <list>
+#include <string>
+
+namespace Vesk {
+
+// One operation per recorder CGI api. Each call answers true on success and keeps its reason in the last error:
+// 0 after success, 105 for no usable answer or a missing key, 1203 for refused credentials, 136, 104 or 105 for the
+// recorder's return codes 1, 3 and 2. Any thread may call; the service's lock serialises the calls, so one service
+// has at most one request in flight. GetLastError may be read from any thread at any time.
+class NuvH264DvrHttpService {
+public:
+    NuvH264DvrHttpService();
+    ~NuvH264DvrHttpService();
+    NuvH264DvrHttpService(const NuvH264DvrHttpService&) = delete;
+    NuvH264DvrHttpService& operator=(const NuvH264DvrHttpService&) = delete;
+
+    Result GetLastError() const { return lastError; }
+
+    // Set-up and status reads. Texts are appended to the records' fields; a failed call keeps what it wrote.
+    bool GetNetworkInfo(RtspInfo info, DvrNetworkInfo& network);
+    // Reads cameras until one lacks a title or covert line; the last error stays 105 on success.
+    bool GetCameraInfo(RtspInfo info, std::list<DvrCamera>& cameras);
+    bool GetSystemInfo(RtspInfo info, DvrSystemInfo& system);
+    // Reads inputs until one lacks a line; the last error stays 105 on success.
+    bool GetAlarmInInfo(RtspInfo info, std::list<DvrAlarmIn>& inputs);
+    // The recorder's current time as engine time.
+    bool GetCurrentDvrTime(RtspInfo info, long long& time);
+    // The zone index and daylight flag; a missing zone fails with the flag already written.
+    bool GetDvrTimezone(RtspInfo info, DvrTimeZone& zone);
+    bool GetLiveStatus(RtspInfo info, DvrLiveStatus* status);
+
+    // Search and control. Times are UTC seconds since 1970.
+    // Succeeds only with a positive slot count and a slot text of whole channels (a multiple of the count).
+    bool GetTimeline(RtspInfo info, long startTime, long resolution, long count, int splitChannel,
+                     DvrTimeline& timeline);
+    // Reads the recorder's zone first, then the entries between the two times whose kinds typeMask switches on
+    // (bit 0 alarm, 1 motion, 2 recording, 3 set-up, 4 smart, 5 video loss, 6 system, 7 network, 8 IP camera),
+    // newest first when sortOrder is 1, at most maxCount of them. On success *log is a block the caller releases;
+    // finding nothing also succeeds, with an empty block and the last error 105. On failure *log is null.
+    bool GetEventLog(RtspInfo info, long startTime, long endTime, int sortOrder, long typeMask, DvrLog** log,
+                     int maxCount);
+    // Bit i of mask is alarm output i.
+    bool SetAlarmOut(RtspInfo info, long mask, int on);
+    bool SetPtzControl(RtspInfo info, int channel, DvrPtzCmd cmd, int param1, int param2);
+    // Sends nothing.
+    bool SetAlarmIn(RtspInfo info, long mask);
+    // A GET of path; on success appends the whole answer buffer (the decoded answer, then zero bytes). Neither the
+    // return code nor the status is looked at, and the last error is not touched.
+    bool SendRequest(RtspInfo info, const std::string& path, std::string& answer);
+
+private:
+    // The common procedure up to the return code: false unless the recorder answered with return code 0. answer
+    // holds NuvH264DvrHttpParser::kAnswerBytes bytes.
+    bool Call(const RtspInfo& info, HttpFormat format, const std::string& payload, char* answer);
+    // The value of key appended to value; false when it is missing.
+    bool Read(const char* answer, const char* key, std::string& value);
+    // At most size bytes of key's value copied into buffer; false when it is missing.
+    bool Read(const char* answer, const char* key, char* buffer, int size, int& length);
+    bool Succeed();
+
+    NuvH264DvrHttpParser parser;
+    std::atomic<Result> lastError{0};
+    Cs lock;
+};
+
+} // namespace Vesk

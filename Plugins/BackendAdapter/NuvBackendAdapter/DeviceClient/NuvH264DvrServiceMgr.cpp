@@ -1,0 +1,186 @@
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrServiceMgr.h"
+
+namespace Vesk {
+
+namespace {
+
+constexpr Result kOk = 0;
+constexpr Result kFailed = 105;
+constexpr Result kNoService = 122;
+constexpr Result kRemainingChannels = 142;
+constexpr unsigned int kAllChannels = 0xFFFF;
+
+} // namespace
+
+NuvH264DvrServiceMgr::NuvH264DvrServiceMgr() = default;
+
+NuvH264DvrServiceMgr::~NuvH264DvrServiceMgr() {
+    DeleteAllService();
+}
+
+void NuvH264DvrServiceMgr::SetRtspStreamObserver(NuvH264DvrStreamServiceObserver* newObserver) {
+    CsLocker locker(lock);
+    observer = newObserver;
+}
+
+Result NuvH264DvrServiceMgr::CreateService(const MediaKey& key, RtspInfo info, const NuvH264ResourceProperties& store) {
+    NuvH264DvrStreamServiceObserver* current = nullptr;
+    {
+        CsLocker locker(lock);
+        current = observer;
+    }
+    if (!current)
+        return kNoService;
+    auto service = std::make_shared<NuvH264DvrStreamService>(store);
+    service->SetRtpType(RTP_TYPE_RTSP_TCP);
+    service->SetRtspInfo(std::move(info));
+    service->SetObserver(current);
+    CsLocker locker(lock);
+    services.emplace(key, std::move(service));
+    return kOk;
+}
+
+std::shared_ptr<NuvH264DvrStreamService> NuvH264DvrServiceMgr::GetStreamService(const MediaKey& key) {
+    CsLocker locker(lock);
+    auto it = services.find(key);
+    return it == services.end() ? nullptr : it->second;
+}
+
+Result NuvH264DvrServiceMgr::PlayStream(MediaKey key, unsigned long long requestId,
+                                        const NuvH264ResourceProperties& store, const RtspInfo& info, long videoMask,
+                                        long audioMask, DvrStreamMode mode, long long start, long long end,
+                                        unsigned char direction, unsigned long speed, int iframeOnly) {
+    if (videoMask == 0 && audioMask == 0)
+        return kOk;
+    std::shared_ptr<NuvH264DvrStreamService> service = GetStreamService(key);
+    if (!service) {
+        if (CreateService(key, info, store) != kOk)
+            return kNoService;
+        service = GetStreamService(key);
+        if (!service)
+            return kNoService;
+    }
+    const auto video = static_cast<unsigned int>(videoMask);
+    const auto audio = static_cast<unsigned int>(audioMask);
+    Result result = kOk;
+    switch (key.type) {
+    case MediaKeyBackup:
+        result = service->PlayBackupStream(key, video, audio, start, end, speed, requestId);
+        break;
+    case MediaKeySearch:
+        result =
+            service->PlaySearchStream(key, video, audio, start, end, direction, speed, iframeOnly, requestId, mode);
+        break;
+    case MediaKeyLive: {
+        {
+            CsLocker locker(lock);
+            liveKey = key;
+        }
+        result = service->PlayLiveStream(key, video, audio, iframeOnly, mode);
+        break;
+    }
+    default:
+        result = kFailed;
+        break;
+    }
+    // The next request for the key starts over with a new service and connection.
+    if (result != kOk)
+        StopStream(key, kAllChannels, kAllChannels);
+    return result;
+}
+
+Result NuvH264DvrServiceMgr::StopStream(const MediaKey& key, long videoMask, long audioMask) {
+    if (videoMask == 0 && audioMask == 0)
+        return kOk;
+    std::shared_ptr<NuvH264DvrStreamService> service = GetStreamService(key);
+    if (!service)
+        return kOk;
+    service->SetStopFlag(1);
+    if (service->StopStream(key, static_cast<unsigned int>(videoMask), static_cast<unsigned int>(audioMask)) !=
+        kRemainingChannels)
+        DeleteService(key);
+    return kOk;
+}
+
+int NuvH264DvrServiceMgr::DeleteService(const MediaKey& key) {
+    std::shared_ptr<NuvH264DvrStreamService> removed;
+    {
+        CsLocker locker(lock);
+        auto it = services.find(key);
+        if (it != services.end()) {
+            removed = std::move(it->second);
+            services.erase(it);
+        }
+    }
+    // The service stops its thread as it goes, outside the map's lock.
+    removed.reset();
+    return 1;
+}
+
+void NuvH264DvrServiceMgr::DeleteAllService() {
+    std::map<MediaKey, std::shared_ptr<NuvH264DvrStreamService>> removed;
+    {
+        CsLocker locker(lock);
+        removed.swap(services);
+    }
+    removed.clear();
+}
+
+Result NuvH264DvrServiceMgr::PauseStream(const MediaKey& key) {
+    if (auto service = GetStreamService(key))
+        service->PauseStream();
+    return kOk;
+}
+
+Result NuvH264DvrServiceMgr::ResumeStream(const MediaKey& key) {
+    if (auto service = GetStreamService(key))
+        service->ResumeStream();
+    return kOk;
+}
+
+Result NuvH264DvrServiceMgr::SetLiveStreamingPath(const MediaKey& key, DvrStreamMode mode) {
+    auto service = GetStreamService(key);
+    return service ? service->SetLiveStreamingPath(mode) : kFailed;
+}
+
+Result NuvH264DvrServiceMgr::SetPlayStreamingPath(const MediaKey& key, DvrStreamMode mode, long long time) {
+    auto service = GetStreamService(key);
+    return service ? service->SetPlayStreamingPath(mode, time) : kFailed;
+}
+
+std::shared_ptr<NuvH264DvrStreamService> NuvH264DvrServiceMgr::LiveService(MediaKey& key) {
+    CsLocker locker(lock);
+    key = liveKey;
+    auto it = services.find(key);
+    return it == services.end() ? nullptr : it->second;
+}
+
+DvrStreamState NuvH264DvrServiceMgr::GetLiveState() {
+    MediaKey key;
+    auto service = LiveService(key);
+    return service ? service->GetVideoStates() : DvrStreamState{};
+}
+
+Result NuvH264DvrServiceMgr::StartAudioStream(long channel) {
+    MediaKey key;
+    auto service = LiveService(key);
+    return service ? service->StartAudioOutStream(key, static_cast<unsigned int>(channel)) : kFailed;
+}
+
+Result NuvH264DvrServiceMgr::StopAudioStream(long channel) {
+    MediaKey key;
+    auto service = LiveService(key);
+    return service ? service->StopAudioOutStream(key, static_cast<unsigned int>(channel)) : kFailed;
+}
+
+Result NuvH264DvrServiceMgr::PushAudioStream(const Stream* frame, long channel) {
+    MediaKey key;
+    auto service = LiveService(key);
+    return service ? service->PushAudioOutStream(key, frame, static_cast<unsigned int>(channel)) : kFailed;
+}
+
+bool NuvH264DvrServiceMgr::IsAvailableRtspServer(const RtspInfo& info) {
+    return NuvH264DvrStreamService::IsAvailableRtspServer(info);
+}
+
+} // namespace Vesk

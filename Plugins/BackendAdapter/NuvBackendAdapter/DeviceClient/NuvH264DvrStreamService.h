@@ -1,0 +1,197 @@
+#pragma once
+
+#include "Bases/Cs.h"
+#include "Bases/Guid.h"
+#include "Bases/SerialBuffer.h"
+#include "Bases/Thread.h"
+#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Platform/Common/Result.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspState.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamMode.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamState.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTcpSocket.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrVFrameInfo.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/InterleavedReader.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/MediaKey.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamServiceObserver.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtpType.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
+#include "tools/time/DvrTimeZone.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Vesk {
+
+// One stream of a recorder (live view, recorded playback or backup): its own RTSP connection with the control
+// exchange (OPTIONS, DESCRIBE with Digest after a 401, GET_PARAMETER, SETUP over TCP, PLAY), the receive thread that
+// cuts the interleaved RTP packets into frames and hands them up as stream frames, and the play, stop and path
+// operations that decide how a request changes the running stream.
+// Threads: the play, stop, path and audio operations run on the caller's thread (the adapter's send thread), one at
+// a time; the receive thread reads the connection, hands frames to the observer and plays again after a break. Only
+// the pause flag, the stop flag and the socket are shared while the receive thread runs; every play, stop and path
+// operation stops the receive thread first (within a bounded time) before it changes the stream's fields.
+class NuvH264DvrStreamService : public ThreadHandler {
+public:
+    explicit NuvH264DvrStreamService(const NuvH264ResourceProperties& store);
+    virtual ~NuvH264DvrStreamService();
+    NuvH264DvrStreamService(const NuvH264DvrStreamService&) = delete;
+    NuvH264DvrStreamService& operator=(const NuvH264DvrStreamService&) = delete;
+
+    bool OnThreadHandlerPreStart(Thread& thread) override;
+    int OnThreadHandlerEntry(Thread& thread) override;
+
+    // ---- Control exchange ----
+
+    // Opens a new connection to info's host and RTSP port and runs the exchange up to the PLAY, which starts the
+    // receive thread. 0 when the PLAY was sent; 104 for a live stream without video channels, negative playback
+    // times or texts that would change a request's lines; 1003 when the recorder cannot be reached; 105 when the
+    // OPTIONS cannot be sent; 1209 when the exchange fails.
+    Result PlayStream(const RtspInfo& info, unsigned int videoMask, unsigned int audioMask, long long first,
+                      long long second, unsigned char direction, unsigned long speed, unsigned char type);
+    // Builds and sends the request of the current state and advances the state; false when the send failed.
+    bool RtspMakeSendMsg(const RtspInfo& info);
+    // The answer loop: positive when the PLAY was sent, else 0 or a negative code.
+    int RtspMediaControl();
+    // Parses one answer in the current state: its length on success, -1 for a bad answer, -2 for "505 Not Play",
+    // -3 for "506 Maximum client", 1 in states that expect no answer.
+    int ParsingMsg(char* answer);
+    int ParsingData(DvrRtspState kind, char* answer);
+    // One answer up to and including its blank line, terminated; its length, or -1.
+    int SessionMsgRecv(char* buffer, unsigned long size);
+    bool RtspSessionSend(const char* text);
+    // The Digest response of the request being built (32 hexadecimal characters and a terminator).
+    void CreateResponse(const RtspInfo& info, char* response);
+    // MD5 of the parts joined by ":", as 32 lower-case hexadecimal characters and a terminator.
+    static void md5_hash(const char* const* parts, int count, char* out);
+    void Disconnect();
+    // Whether a TCP connection to the host and RTSP port can be opened; it is closed at once.
+    static bool IsAvailableRtspServer(const RtspInfo& info);
+    void SetRtspInfo(RtspInfo info);
+    void SetRtpType(eRTP_TYPE type);
+    // The zone the recorder reports is kept from the exchange; nothing is set here.
+    void SetTimezone(DvrTimeZone zone);
+    // Not owned; receives frames and notices.
+    void SetObserver(NuvH264DvrStreamServiceObserver* observer);
+
+    // ---- Reception ----
+
+    // Starts the receive thread unless one is held already (1 then).
+    int StartStreamThread(int suspended);
+    bool IsRunningStreamThread() const;
+    // Stops the receive thread: wakes it from any receive at once and waits for it, at most a bounded time. The
+    // pause flag keeps its value.
+    void StopThread();
+    void OnRtspStreamThread();
+    // Exactly size bytes of the stream connection; size, or -1 when the connection closed, failed or stayed silent
+    // for 10.5 s; 0 for a size of 0 or less. Only on the receive thread.
+    int VideoStreamRecv(char* buffer, int size);
+    // Only the interleaved TCP transport is built: -1.
+    int AudioStreamRecv(char* buffer, int size);
+    // Fills the header of a zeroed stream frame from the device frame header; true when the frame is handed up.
+    bool ConvertNuvH264DvrToVeskStream(const DvrVFrameInfo& info, Stream* stream);
+    bool VerifyVFrameInfo(const DvrVFrameInfo& info);
+    bool CheckGopNum(const DvrVFrameInfo& info);
+    void ResetGopNum();
+    bool IsPauseStream() const;
+    int PauseStream();
+    int ResumeStream();
+    Result StartAudioOutStream(MediaKey key, unsigned int channel);
+    Result StopAudioOutStream(MediaKey key, unsigned int channel);
+    Result PushAudioOutStream(MediaKey key, const Stream* frame, unsigned int channel);
+
+    // ---- What plays ----
+
+    Result PlayLiveStream(MediaKey key, unsigned int videoMask, unsigned int audioMask, int iframeOnly,
+                          DvrStreamMode mode);
+    Result PlaySearchStream(MediaKey key, unsigned int videoMask, unsigned int audioMask, long long start,
+                            long long end, unsigned char direction, unsigned long speed, int iframeOnly,
+                            unsigned long long requestId, DvrStreamMode mode);
+    Result PlayBackupStream(MediaKey key, unsigned int videoMask, unsigned int audioMask, long long start,
+                            long long end, unsigned long speed, unsigned long long requestId);
+    // Removes channels; 142 when video channels remain and play on, else 0.
+    Result StopStream(MediaKey key, unsigned int videoMask, unsigned int audioMask);
+    // Stops the receive thread and disconnects.
+    void StopStream();
+    Result SetLiveStreamingPath(DvrStreamMode mode);
+    Result SetPlayStreamingPath(DvrStreamMode mode, long long time);
+    // A copy of the stream state record.
+    DvrStreamState GetVideoStates() const;
+    // The stream manager marks a stream being stopped, so that a break meanwhile does not play it again.
+    void SetStopFlag(uint32_t flag);
+    int ConfirmPtr() const { return 1; }
+
+private:
+    enum class CycleEnd { Break, Stop, Fatal };
+    enum class FrameEnd { Next, EndOfStream, Oversized };
+
+    CycleEnd ReceiveCycle();
+    FrameEnd DeliverFrame(const DvrVFrameInfo& info, std::size_t collected);
+    // After a break: plays the stream again when it should; true when it plays.
+    bool PlayAgain();
+    // The rest of an RTSP answer that began with the four bytes read; parsed in the current state.
+    bool ReceiveAnswer(const unsigned char* start);
+    // The SDP body: exactly length bytes off the connection, the first ones kept in body (bodySize bytes with the
+    // terminator), the rest dropped.
+    bool ReceiveSdp(long length, char* body, std::size_t bodySize);
+    bool ParseDescribe(const char* copy);
+    bool Send(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool SendAudio(const unsigned char* bytes, std::size_t length);
+    std::string CredentialsLine(const char* method);
+    bool StopRequested() const;
+    void SetRecordTimes(long long start, long long end);
+    void SetRecordMasks(unsigned int videoMask, unsigned int audioMask);
+    unsigned char StreamTypeByte() const { return streamTypeByte; }
+
+    const NuvH264ResourceProperties* store;
+    NuvH264DvrStreamServiceObserver* observer = nullptr;
+
+    DvrStreamState state;
+    Thread receiveThread;
+    RtspInfo connectionData;
+    eRTP_TYPE transport = RTP_TYPE_RTSP_TCP;
+    uint8_t direction = 1;
+    DvrRtspState rtspState = DvrRtspSendOptions;
+    std::string track;
+    int32_t cseq = 0;
+    std::string sessionId;
+    std::string realm;
+    std::string nonce;
+    std::string requestUri;
+    int32_t startEndFlag = 0;
+    int32_t authorised = 0;
+    std::string urlPath;
+    std::string videoMaskText;
+    std::string audioMaskText;
+    std::string directionText;
+    uint32_t playStart = 0;
+    uint32_t playEnd = 0;
+    unsigned long speed = 1;
+    int32_t iframeOnly = 0;
+    DvrTcpSocket socket;
+    long sdpLength = 0;
+    uint16_t recorderDst = 0;
+    uint16_t recorderTimeZone = 0;
+    std::atomic<uint32_t> pauseFlag{0};
+    unsigned long long requestId = 0;
+    MediaKey key;
+    uint8_t streamTypeByte = 0;
+    DvrStreamMode streamIndex = DvrStreamModeNone;
+    long long lastFrameTime = 0;
+    Guid lastSource = GuidNone;
+    unsigned char lastSourceFormat = 0;
+    SerialBuffer audioOut;
+    int32_t gopTable[16];
+
+    // Guards the stream state record and the socket descriptor against the thread that stops the stream.
+    Cs lock;
+    std::atomic<bool> stopRequested{false};
+    // The receive thread's buffers and reader, kept for the life of one thread.
+    InterleavedReader reader;
+    unsigned char* frameBuffer = nullptr;
+};
+
+} // namespace Vesk

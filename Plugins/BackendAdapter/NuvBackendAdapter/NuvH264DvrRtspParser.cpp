@@ -1,9 +1,0 @@
-#include "Plugins/BackendAdapter/NuvBackendAdapter/NuvH264DvrRtspParser.h"
-
-namespace Vesk {
-
-NuvH264DvrRtspParser::NuvH264DvrRtspParser() = default;
-
-NuvH264DvrRtspParser::~NuvH264DvrRtspParser() = default;
-
-} // namespace Vesk

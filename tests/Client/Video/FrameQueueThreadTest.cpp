@@ -1,0 +1,323 @@
+#include "Client/Video/FrameQueueThread.h"
+
+#include "Client/Video/NuvDecode.h"
+
+#include "QueueTestSupport.h"
+#include "StockDecoder.h"
+#include "tests/Media/H264Clip.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+using namespace QueueTest;
+using VeskTest::H264Clip;
+
+namespace {
+
+class DrivenPlayback : public FrameQueueThread {
+public:
+    explicit DrivenPlayback(FrameQueueClock* clock) : FrameQueueThread(nullptr, clock) {}
+    using FrameQueueThread::runPass;
+};
+
+const std::vector<H264Clip::Frame>& Clip() {
+    static const auto clip = H264Clip::Make(352, 240, 10, 5);
+    return clip;
+}
+
+const std::vector<StockDecoder::Picture>& Pictures() {
+    static const auto pictures = StockDecoder::Decode(Clip());
+    return pictures;
+}
+
+// The 16 decoder decoderSlots a back-end adapter takes for its playback queue.
+class Slots {
+public:
+    Slots() {
+        nuv_decode_init();
+        for (int& slot : m_slots)
+            slot = nuv_decode_create();
+    }
+    ~Slots() {
+        for (int slot : m_slots)
+            nuv_decode_delete(slot);
+    }
+    int* get() { return m_slots; }
+
+private:
+    int m_slots[16];
+};
+
+QMap<std::string, int> Channels() {
+    QMap<std::string, int> channels;
+    channels[Source(0).ToString(1)] = 0;
+    channels[Source(1).ToString(1)] = 1;
+    return channels;
+}
+
+class PlaybackQueue : public testing::Test {
+protected:
+    PlaybackQueue() {
+        queue.setCodecIndex(decoderSlots.get());
+        queue.setCodecType(3);
+        queue.setChannelInfo(Channels());
+        queue.setDeviceIndex(4);
+        queue.setTimeZone(9, 0);
+        queue.setSink(&sink);
+    }
+
+    // Picture `index` of the clip from a source, stamped `time`; type 0 for a key frame when asked.
+    void Offer(int source, int index, long long time, bool keyAsUnknown = false) {
+        Vesk::ComMsgStream* frame = NewClipFrame(Clip()[index], source, time);
+        if (keyAsUnknown && Clip()[index].key)
+            frame->StreamData->FrameType = Vesk::StreamFrameTypeUnknown;
+        queue.addFrame(frame);
+    }
+    void OfferType(unsigned short type, int source = 0, long long time = kBaseTime) {
+        FrameSpec wanted;
+        wanted.source = Source(source);
+        wanted.type = type;
+        wanted.time = time;
+        wanted.payload = {0x00, 0x00, 0x00, 0x01, 0x41};
+        queue.addFrame(NewFrame(wanted));
+    }
+    void Passes(int n) {
+        for (int i = 0; i < n; ++i)
+            queue.runPass();
+    }
+
+    Slots decoderSlots;
+    ManualClock clock;
+    RecordingSink sink;
+    DrivenPlayback queue{&clock};
+};
+
+// A queue of its own on the given clock, holding the clip's first two frames of source 0, stamped `gap` apart.
+struct LonePair {
+    LonePair(FrameQueueClock* clock, int* decoderSlots, long long gap) : queue(clock) {
+        queue.setCodecIndex(decoderSlots);
+        queue.setCodecType(3);
+        queue.setChannelInfo(Channels());
+        queue.setSink(&sink);
+        for (int i = 0; i < 2; ++i)
+            queue.addFrame(NewClipFrame(Clip()[i], 0, kBaseTime + i * gap));
+    }
+    RecordingSink sink;
+    DrivenPlayback queue;
+};
+
+} // namespace
+
+TEST_F(PlaybackQueue, AsksToPauseAboveTwoHundredAndToResumeAtNineteen) {
+    int pauses = 0, resumes = 0;
+    QObject::connect(&queue, &FrameQueueThread::pauseStream, [&] { ++pauses; });
+    QObject::connect(&queue, &FrameQueueThread::resumeStream, [&] { ++resumes; });
+    // Frames of type 1 are dropped undecoded: one per pass.
+    for (int i = 0; i < 201; ++i)
+        OfferType(1);
+    Passes(1);
+    EXPECT_EQ(pauses, 1);
+    Passes(200 - 19 - 1);
+    EXPECT_EQ(queue.getQueueCount(), 20);
+    Passes(1);
+    EXPECT_EQ(resumes, 0) << "taken with 20 waiting";
+    Passes(1);
+    EXPECT_EQ(resumes, 1) << "taken with 19 waiting";
+    Passes(1);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_EQ(pauses, 1);
+    for (int i = 0; i < 200 - 17; ++i)
+        OfferType(1);
+    Passes(1);
+    EXPECT_EQ(pauses, 1) << "200 waiting is not above 200";
+    OfferType(1);
+    OfferType(1);
+    Passes(1);
+    EXPECT_EQ(pauses, 2);
+}
+
+TEST_F(PlaybackQueue, PacesAChannelAtSpeedsOneTwoAndFour) {
+    struct Case {
+        const char* name;
+        int speed;
+        long long gap; // signed: reverse playback counts back
+        std::vector<int> waits;
+    };
+    const Case cases[] = {
+        {"speed 2, 80 ms: due when 2 x 41 > 80", 2, 80, {41}},
+        {"speed 2, reverse", 2, -80, {41}},
+        {"speed 4", 4, 80, {21}},
+        {"speed 1, 999 ms is paced", 1, 999, {1000}},
+        {"speed 1, 1000 ms is not", 1, 1000, {}},
+        {"speed 8 is not paced", 8, 80, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock caseClock;
+        LonePair pair(&caseClock, decoderSlots.get(), c.gap);
+        pair.queue.setPlaySpeed(c.speed);
+        pair.queue.runPass();
+        const qint64 firstDone = caseClock.Now();
+        pair.queue.runPass();
+        EXPECT_EQ(caseClock.Waits(), c.waits);
+        EXPECT_TRUE(caseClock.Sleeps().empty()) << "pacing waits, it does not sleep";
+        ASSERT_EQ(pair.sink.Pushes().size(), 2u);
+        if (!c.waits.empty()) {
+            EXPECT_EQ(caseClock.Now() - firstDone, c.waits[0]);
+        }
+    }
+}
+
+TEST_F(PlaybackQueue, TheFirstFrameAfterClearingIsNotHeldBack) {
+    Offer(0, 0, kBaseTime);
+    Passes(1);
+    queue.clearQueue();
+    EXPECT_EQ(queue.getQueueCount(), 0);
+    // The channel map went with the queue.
+    Offer(0, 1, kBaseTime + 40);
+    Passes(1);
+    EXPECT_EQ(queue.getQueueCount(), 0);
+    EXPECT_EQ(sink.Pushes().size(), 1u);
+    queue.setChannelInfo(Channels());
+    Offer(0, 5, kBaseTime + 40);
+    Passes(1);
+    EXPECT_TRUE(clock.Waits().empty());
+    EXPECT_EQ(sink.Pushes().size(), 2u);
+}
+
+TEST_F(PlaybackQueue, ATypeZeroFrameDecodesAndRestartsTheClockButIsNotPushed) {
+    Offer(0, 0, kBaseTime, true);
+    Offer(0, 1, kBaseTime + 40);
+    Passes(1);
+    EXPECT_TRUE(sink.Pushes().empty());
+    clock.Advance(100);
+    Passes(1);
+    auto pushes = sink.Pushes();
+    ASSERT_EQ(pushes.size(), 1u) << "the predicted frame decoded against the type-0 picture";
+    EXPECT_TRUE(pushes[0].picture == Pictures()[1]);
+    EXPECT_TRUE(clock.Waits().empty());
+}
+
+TEST_F(PlaybackQueue, PushesOneRecordPerPictureWithTheFrameHead) {
+    Offer(1, 0, kBaseTime + 5);
+    Offer(1, 1, kBaseTime + 45);
+    Passes(2);
+    auto pushes = sink.Pushes();
+    ASSERT_EQ(pushes.size(), 2u);
+    ExpectFrameInfo(pushes[0].info, {4, 1, 2, 2, 25, 352, 240, kBaseTime + 5, 9, 0, 0});
+    ExpectFrameInfo(pushes[1].info, {4, 1, 3, 2, 25, 352, 240, kBaseTime + 45, 9, 0, 0});
+    EXPECT_TRUE(pushes[0].picture == Pictures()[0]);
+    EXPECT_TRUE(pushes[1].picture == Pictures()[1]);
+}
+
+TEST_F(PlaybackQueue, DropsUnsupportedTypesAndUnknownSources) {
+    QMap<std::string, int> channels = Channels();
+    channels["not an identifier"] = 2;
+    channels[""] = 3;
+    queue.setChannelInfo(channels);
+    OfferType(1);
+    OfferType(4);
+    Offer(2, 0, kBaseTime);
+    queue.addFrame(new Vesk::ComMsgStream);
+    Passes(4);
+    EXPECT_EQ(queue.getQueueCount(), 0);
+    EXPECT_TRUE(sink.Pushes().empty());
+    EXPECT_EQ(queue.getLastFrameTime(), 0) << "dropped frames leave the time alone";
+}
+
+TEST_F(PlaybackQueue, TheLastFrameTimeFollowsEveryProcessedFrame) {
+    EXPECT_EQ(queue.getLastFrameTime(), 0);
+    // Not decodable, still processed.
+    OfferType(3, 0, 11644473600000LL + 5000);
+    Passes(1);
+    EXPECT_EQ(queue.getLastFrameTime(), 5);
+    OfferType(3, 1, 11644473600000LL - 5000);
+    Passes(1);
+    EXPECT_EQ(queue.getLastFrameTime(), 0) << "before 1970";
+    queue.setPlayTimeRange(100, 200);
+    EXPECT_EQ(queue.playStartTime(), 100);
+    EXPECT_EQ(queue.playEndTime(), 200);
+}
+
+TEST_F(PlaybackQueue, PausingEndsTheStreamForTheSink) {
+    queue.tryWait();
+    auto pushes = sink.Pushes();
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_TRUE(pushes[0].picture.empty());
+    ExpectFrameInfo(pushes[0].info, {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0});
+
+    Offer(0, 0, kBaseTime);
+    Passes(2);
+    EXPECT_EQ(clock.Sleeps(), (std::vector<int>{100, 100}));
+    EXPECT_EQ(queue.getQueueCount(), 1);
+    queue.tryResume();
+    Passes(1);
+    EXPECT_EQ(sink.Pushes().size(), 2u);
+
+    queue.setSink(nullptr);
+    queue.tryWait();
+    EXPECT_EQ(sink.Pushes().size(), 2u);
+}
+
+// While a frame waits for its time, the queue lock is free and a speed change ends the wait.
+TEST_F(PlaybackQueue, WaitingForAFrameHoldsNoLockAndASpeedChangeEndsIt) {
+    GatedClock gated;
+    LonePair pair(&gated, decoderSlots.get(), 500);
+    pair.queue.runPass();
+    std::thread pass([&] { pair.queue.runPass(); });
+    ASSERT_TRUE(gated.WaitEntered(std::chrono::seconds(30)));
+
+    auto adding = std::async(std::launch::async,
+                             [&] { return pair.queue.addFrame(NewClipFrame(Clip()[2], 0, kBaseTime + 1000)); });
+    EXPECT_EQ(adding.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(adding.get(), 2);
+    pair.queue.setPlaySpeed(8);
+    gated.Open();
+    pass.join();
+    EXPECT_EQ(gated.Waits().size(), 1u) << "one wait, no spinning";
+    EXPECT_EQ(pair.sink.Pushes().size(), 2u);
+    EXPECT_EQ(pair.queue.getQueueCount(), 1);
+}
+
+TEST_F(PlaybackQueue, ClearingDuringTheWaitDropsTheWaitingFrame) {
+    GatedClock gated;
+    LonePair pair(&gated, decoderSlots.get(), 500);
+    pair.queue.runPass();
+    std::thread pass([&] { pair.queue.runPass(); });
+    ASSERT_TRUE(gated.WaitEntered(std::chrono::seconds(30)));
+    pair.queue.tryWait();
+    pair.queue.clearQueue();
+    gated.Open();
+    pass.join();
+    auto pushes = pair.sink.Pushes();
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[1].info.status, 3) << "nothing after the end of the stream";
+    EXPECT_EQ(pair.queue.getQueueCount(), 0);
+}
+
+TEST(PlaybackQueueThread, PlaysAClipOnItsOwnThreadAndStops) {
+    Slots decoderSlots;
+    RecordingSink sink;
+    FrameQueueThread queue;
+    queue.setCodecIndex(decoderSlots.get());
+    queue.setCodecType(3);
+    queue.setChannelInfo(Channels());
+    queue.setPlaySpeed(4);
+    queue.setSink(&sink);
+    queue.start();
+    for (size_t i = 0; i < Clip().size(); ++i)
+        queue.addFrame(NewClipFrame(Clip()[i], 0, kBaseTime + static_cast<long long>(i) * 40));
+    ASSERT_TRUE(sink.WaitFor(Clip().size(), std::chrono::seconds(60)));
+    queue.tryWait();
+    queue.clearQueue();
+    queue.setStopFlag(true);
+    queue.tryResume();
+    ASSERT_TRUE(queue.wait(60000));
+    auto pushes = sink.Pushes();
+    ASSERT_EQ(pushes.size(), Pictures().size() + 1);
+    for (size_t i = 0; i < Pictures().size(); ++i)
+        EXPECT_TRUE(pushes[i].picture == Pictures()[i]) << "picture " << i;
+    EXPECT_EQ(pushes.back().info.status, 3);
+}

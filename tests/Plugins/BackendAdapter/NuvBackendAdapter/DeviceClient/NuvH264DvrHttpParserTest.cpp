@@ -1,0 +1,370 @@
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
+
+#include "DeviceTestSupport.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace DeviceTest;
+using Vesk::HttpFormatGet;
+using Vesk::HttpFormatPost;
+using Vesk::NuvH264DvrHttpParser;
+
+namespace {
+
+constexpr std::size_t kAnswerBytes = NuvH264DvrHttpParser::kAnswerBytes;
+
+struct AnswerBuffer {
+    std::vector<char> bytes = std::vector<char>(kAnswerBytes, 0);
+    char* data() { return bytes.data(); }
+    std::string Text() const { return std::string(bytes.data()); }
+};
+
+class HttpParserTest : public RecorderTest {
+protected:
+    int Post(const std::string& payload, AnswerBuffer& answer, const std::string& user = kUser,
+             const std::string& password = kPassword) {
+        return parser.SendRequest(kHost, Port(), user, password, "", HttpFormatPost, payload, answer.data(),
+                                  static_cast<int>(kAnswerBytes));
+    }
+
+    NuvH264DvrHttpParser parser;
+};
+
+TEST(Base64EncodeTest, EncodesWithPaddingAndTerminator) {
+    struct Case {
+        std::string in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"admin:1234", kBasicAdmin1234},
+        {"\xff\xfe", "//4="},
+        {std::string("\0\x01", 2), "AAE="},
+    };
+    for (const auto& c : cases) {
+        char out[32];
+        std::memset(out, 'X', sizeof out);
+        int length = -1;
+        Vesk::Base64Encode(const_cast<char*>(c.in.data()), static_cast<int>(c.in.size()), out, &length);
+        EXPECT_STREQ(c.out, out) << c.in;
+        EXPECT_EQ(static_cast<int>(std::strlen(c.out)), length);
+    }
+}
+
+TEST(PercentDecodeTest, DecodesEachEscapeOnceAndStopsWhereTheTextMustEnd) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"two escapes", "%41%42", "AB"},
+        {"escaped percent stays a percent", "%2541", "%41"},
+        {"percent at the end of a title", "FRONT 100%25\r\nnext=1\r\n", "FRONT 100%\r\nnext=1\r\n"},
+        {"control characters", "a%0D%0Ab", "a\r\nb"},
+        {"one hex digit", "%4G!", "\x04!"},
+        {"no hex digit ends the text", "ab%GGcd", "ab"},
+        {"zero ends the text", "ab%00cd", "ab"},
+        {"short escape at the end", "abc%4", "abc"},
+        {"lone percent at the end", "abc%", "abc"},
+        {"plus stays", "a+b", "a+b"},
+        {"lower-case hex", "%7e%7E", "~~"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> text(c.in.begin(), c.in.end());
+        text.push_back('\0');
+        std::size_t length = NuvH264DvrHttpParser::PercentDecode(text.data());
+        EXPECT_EQ(c.out, std::string(text.data())) << c.name;
+        EXPECT_EQ(c.out.size(), length) << c.name;
+    }
+}
+
+TEST(PercentDecodeTest, FullBufferOfEscapesDecodesToLiteralPercentSigns) {
+    // Every "%25" yields a "%" that must not start another escape.
+    std::string in;
+    while (in.size() + 3 < kAnswerBytes)
+        in += "%25";
+    std::vector<char> text(in.begin(), in.end());
+    text.push_back('\0');
+    auto start = Clock::now();
+    std::size_t length = NuvH264DvrHttpParser::PercentDecode(text.data());
+    EXPECT_LT(Seconds(Clock::now() - start), 1.0);
+    EXPECT_EQ(in.size() / 3, length);
+    EXPECT_EQ(std::string(in.size() / 3, '%'), std::string(text.data()));
+}
+
+TEST(GetParseDataTest, FindsTheKeyAtTheStartOfItsLineOnly) {
+    NuvH264DvrHttpParser parser;
+    const char* answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nreturn_code=0\r\nxdst=7\r\nname=a dst=3\r\n"
+        "dst=1\r\nempty=\r\nlast=9";
+    struct Case {
+        const char* key;
+        bool found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"return_code=", true, "0"}, {"dst=", true, "1"}, {"xdst=", true, "7"},    {"empty=", true, ""},
+        {"last=", false, ""},        {"st=", false, ""},  {"missing=", false, ""}, {"", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string value = "pre:";
+        int length = -1;
+        if (c.found) {
+            EXPECT_NO_THROW(parser.GetParseData(answer, c.key, value, &length)) << c.key;
+            EXPECT_EQ(std::string("pre:") + c.value, value) << c.key;
+            EXPECT_EQ(static_cast<int>(std::strlen(c.value)), length) << c.key;
+        } else {
+            try {
+                parser.GetParseData(answer, c.key, value, &length);
+                ADD_FAILURE() << c.key << " was found";
+            } catch (int code) {
+                EXPECT_EQ(-1, code);
+            }
+            EXPECT_EQ("pre:", value);
+        }
+    }
+    std::string value;
+    EXPECT_THROW(parser.GetParseData("", "dst=", value, nullptr), int);
+    EXPECT_THROW(parser.test111(), int);
+}
+
+TEST(GetParseDataTest, BufferFormCopiesNoMoreThanTheBufferHolds) {
+    NuvH264DvrHttpParser parser;
+    const char* answer = "act_motion=01234567890123456789\r\nshort=ab\r\n";
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    int length = -1;
+    parser.GetParseData(answer, "act_motion=", buffer, 4, &length);
+    EXPECT_EQ(4, length);
+    EXPECT_EQ("0123####", std::string(buffer, sizeof buffer));
+
+    std::memset(buffer, 0, sizeof buffer);
+    parser.GetParseData(answer, "short=", buffer, static_cast<int>(sizeof buffer), &length);
+    EXPECT_EQ(2, length);
+    EXPECT_STREQ("ab", buffer);
+    EXPECT_THROW(parser.GetParseData(answer, "none=", buffer, 8, &length), int);
+}
+
+TEST_F(HttpParserTest, RequestsAreSentByteForByte) {
+    AnswerBuffer post, get, page, odd;
+    ASSERT_EQ(1, Post("api=get_setup.network.ipsetup", post));
+    ASSERT_EQ(1, parser.SendRequest(kHost, Port(), kUser, kPassword, "/ignored", HttpFormatGet,
+                                    "api=search.eventlog&start_time=1", get.data(), static_cast<int>(kAnswerBytes)));
+    ASSERT_EQ(1, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", page.data()));
+    // Colons stay inside the credentials; an empty password still sends the colon.
+    ASSERT_EQ(1, Post("api=get_setup.camera.camera", odd, "ad:min", ""));
+
+    const std::vector<std::string> expected = {
+        CgiPost("api=get_setup.network.ipsetup"),
+        CgiGet("api=search.eventlog&start_time=1"),
+        Get("/info/info.js"),
+        CgiPost("api=get_setup.camera.camera", "YWQ6bWluOg=="),
+    };
+    EXPECT_EQ(expected, RawRequests());
+    EXPECT_EQ(0u, post.Text().find("HTTP/1.1 200 OK\r\n"));
+    EXPECT_NE(std::string::npos, post.Text().find("\r\nrtspport=554\r\n"));
+    EXPECT_EQ(0u, odd.Text().find("HTTP/1.1 401 Unauthorized\r\n"));
+}
+
+TEST_F(HttpParserTest, RecorderPagesOfTheWindowProgramAreRead) {
+    AnswerBuffer script, datetime;
+    ASSERT_EQ(1, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", script.data()));
+    EXPECT_NE(std::string::npos, script.Text().find("INFO_MODEL='SIM-DVR-321';\n"));
+    EXPECT_NE(std::string::npos, script.Text().find("INFO_TIMEZONE='13';\n"));
+    EXPECT_NE(std::string::npos, script.Text().find("INFO_DST='0';\n"));
+
+    ASSERT_EQ(1, parser.SendHttpGet(kHost, Port(), kUser, kPassword,
+                                    "/cgi-bin/vandel_fcgi.fcgi?api=get_setup.system.datetime", datetime.data()));
+    EXPECT_NE(std::string::npos, datetime.Text().find("\r\ncurr_gmttime=1394182800\r\ntimezone=13\r\ndst=0\r\n"));
+    // The rest of the buffer is zero.
+    std::size_t length = datetime.Text().size();
+    for (std::size_t i = length; i < kAnswerBytes; ++i)
+        ASSERT_EQ('\0', datetime.bytes[i]) << i;
+}
+
+TEST_F(HttpParserTest, OutsideTextThatWouldChangeTheRequestIsRefusedBeforeSending) {
+    struct Case {
+        const char* name;
+        std::string host, user, password, path;
+    };
+    const std::string ok = "/info/info.js";
+    const Case cases[] = {
+        {"CR LF in the host", "127.0.0.1\r\nX-Evil: 1", kUser, kPassword, ok},
+        {"LF in the user", kHost, "admin\nX-Evil: 1", kPassword, ok},
+        {"CR in the password", kHost, kUser, "12\r34", ok},
+        {"NUL in the password", kHost, kUser,
+         std::string("12\0"
+                     "34",
+                     5),
+         ok},
+        {"tab in the user", kHost, "ad\tmin", kPassword, ok},
+        {"DEL in the host", kHost + std::string("\x7f"), kUser, kPassword, ok},
+        {"CR LF in the path", kHost, kUser, kPassword, "/info/info.js HTTP/1.1\r\nX-Evil: 1"},
+        {"space in the path", kHost, kUser, kPassword, "/info/info.js HTTP/1.0"},
+        {"relative path", kHost, kUser, kPassword, "info/info.js"},
+        {"absolute URL", kHost, kUser, kPassword, "http://127.0.0.1/info/info.js"},
+        {"empty path", kHost, kUser, kPassword, ""},
+        {"credentials too long for their buffer", kHost, std::string(765, 'u'), kPassword, ok},
+    };
+    for (const auto& c : cases) {
+        AnswerBuffer answer;
+        EXPECT_EQ(0, parser.SendHttpGet(c.host, Port(), c.user, c.password, c.path, answer.data())) << c.name;
+        if (c.path == ok) {
+            EXPECT_EQ(0, parser.SendRequest(c.host, Port(), c.user, c.password, "", HttpFormatPost, "api=x",
+                                            answer.data(), static_cast<int>(kAnswerBytes)))
+                << c.name;
+        }
+    }
+    const std::string badPayloads[] = {"api=x\r\nX-Evil: 1", "api=x HTTP/1.0", std::string("api=x\0", 6)};
+    for (const auto& payload : badPayloads) {
+        AnswerBuffer answer;
+        EXPECT_EQ(0, parser.SendRequest(kHost, Port(), kUser, kPassword, "", HttpFormatGet, payload, answer.data(),
+                                        static_cast<int>(kAnswerBytes)));
+    }
+    AnswerBuffer tooLong;
+    EXPECT_EQ(0, Post("api=x&" + std::string(5000, 'p'), tooLong));
+    const std::string badPorts[] = {"", "0", "65536", "80a", "-1", " 80"};
+    for (const auto& port : badPorts) {
+        AnswerBuffer answer;
+        EXPECT_EQ(0, parser.SendHttpGet(kHost, port, kUser, kPassword, ok, answer.data())) << port;
+    }
+
+    // The first request that reaches the recorder is the good one that follows.
+    AnswerBuffer good;
+    ASSERT_EQ(1, parser.SendHttpGet(kHost, Port(), kUser, kPassword, ok, good.data()));
+    EXPECT_EQ(std::vector<std::string>{Get(ok)}, RawRequests());
+}
+
+TEST_F(HttpParserTest, OversizedAnswerIsCutAtTheBufferEnd) {
+    VeskSim::SimHttpFault fault;
+    fault.mode = VeskSim::SimHttpFaultMode::Oversized;
+    fault.oversizedBytes = 200000;
+    sim.SetHttpFault(fault);
+    AnswerBuffer answer;
+    // A short buffer of the caller's bounds the answer too.
+    std::vector<char> guarded(1024 + 64, '#');
+    ASSERT_EQ(1, Post("api=get_setup.network.ipsetup", answer));
+    EXPECT_EQ(kAnswerBytes - 1, answer.Text().size());
+    EXPECT_EQ('\0', answer.bytes[kAnswerBytes - 1]);
+    EXPECT_NE(std::string::npos, answer.Text().find("\r\nreturn_code=0\r\n"));
+    EXPECT_EQ(std::string::npos, answer.Text().find("rtspport="));
+
+    ASSERT_EQ(1, parser.SendRequest(kHost, Port(), kUser, kPassword, "", HttpFormatPost,
+                                    "api=get_setup.network.ipsetup", guarded.data(), 1024));
+    EXPECT_EQ(1023u, std::strlen(guarded.data()));
+    EXPECT_EQ(std::string(64, '#'), std::string(guarded.data() + 1024, 64));
+}
+
+TEST_F(HttpParserTest, FailuresToConnectOrToHearAnythingEndTheRequest) {
+    struct Case {
+        const char* name;
+        VeskSim::SimHttpFaultMode mode;
+        bool waits; // ends through the receive limit
+    };
+    const Case cases[] = {
+        {"silence", VeskSim::SimHttpFaultMode::Silence, true},
+        {"closed before the answer", VeskSim::SimHttpFaultMode::CloseBeforeAnswer, false},
+    };
+    for (const auto& c : cases) {
+        VeskSim::SimHttpFault fault;
+        fault.mode = c.mode;
+        sim.SetHttpFault(fault);
+        AnswerBuffer answer;
+        auto start = Clock::now();
+        EXPECT_EQ(0, Post("api=get_setup.network.ipsetup", answer)) << c.name;
+        auto elapsed = Clock::now() - start;
+        EXPECT_LT(elapsed, kReceiveLimitBound) << c.name;
+        if (c.waits) {
+            EXPECT_GE(elapsed, kReceiveLimitFloor) << c.name;
+        }
+        EXPECT_EQ("", answer.Text()) << c.name;
+    }
+    sim.ClearHttpFault();
+
+    // Nobody listens on a port that was just closed.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
+    close(fd);
+    AnswerBuffer answer;
+    EXPECT_EQ(0, parser.SendHttpGet(kHost, std::to_string(ntohs(address.sin_port)), kUser, kPassword, "/info/info.js",
+                                    answer.data()));
+    EXPECT_EQ(0, parser.SendHttpGet("", Port(), kUser, kPassword, "/", answer.data()));
+}
+
+// A listener whose accept queue is full: the kernel drops further connection attempts, so a connect never completes.
+class FullListener {
+public:
+    FullListener() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 0) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        constexpr int kFillers = 3;
+        for (int i = 0; i < kFillers; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM, 0);
+            fcntl(fd, F_SETFL, O_NONBLOCK);
+            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers.push_back(fd);
+        }
+    }
+    ~FullListener() {
+        for (int fd : fillers)
+            close(fd);
+        close(listener);
+    }
+    std::uint16_t Port() const { return port; }
+
+private:
+    int listener = -1;
+    std::uint16_t port = 0;
+    std::vector<int> fillers;
+};
+
+TEST_F(HttpParserTest, ConnectThatNeverCompletesEndsAtItsLimit) {
+    FullListener full;
+    ASSERT_NE(0, full.Port());
+    AnswerBuffer answer;
+    auto start = Clock::now();
+    EXPECT_EQ(0,
+              parser.SendHttpGet(kHost, std::to_string(full.Port()), kUser, kPassword, "/info/info.js", answer.data()));
+    auto elapsed = Clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3400));
+    EXPECT_LT(elapsed, kConnectLimitBound);
+}
+
+TEST_F(HttpParserTest, HeadArrivingAloneIsTakenAsTheWholeAnswer) {
+    VeskSim::SimHttpFault fault;
+    fault.mode = VeskSim::SimHttpFaultMode::SplitAtBlankLine;
+    fault.splitPause = std::chrono::milliseconds(500);
+    sim.SetHttpFault(fault);
+    AnswerBuffer answer;
+    ASSERT_EQ(1, Post("api=get_setup.network.ipsetup", answer));
+    EXPECT_EQ(0u, answer.Text().find("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(answer.Text().size() - 4, answer.Text().find("\r\n\r\n"));
+    EXPECT_EQ(std::string::npos, answer.Text().find("return_code="));
+}
+
+} // namespace

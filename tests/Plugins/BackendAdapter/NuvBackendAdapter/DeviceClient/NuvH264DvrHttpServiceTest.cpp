@@ -1,0 +1,517 @@
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpService.h"
+
+#include "DeviceTestSupport.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
+
+#include <functional>
+#include <limits>
+#include <list>
+#include <string>
+#include <vector>
+
+using namespace DeviceTest;
+using namespace Vesk;
+using VeskSim::SimHttpFault;
+using VeskSim::SimHttpFaultMode;
+using VeskSim::SimRecorderState;
+
+namespace {
+
+constexpr std::int64_t kDay = 1394150400; // 2014-03-07 00:00:00 UTC
+
+class HttpServiceTest : public RecorderTest {
+protected:
+    void Change(const std::function<void(SimRecorderState&)>& change) { sim.Update(change); }
+
+    SimHttpFault Fault(SimHttpFaultMode mode) {
+        SimHttpFault fault;
+        fault.mode = mode;
+        return fault;
+    }
+
+    SimHttpFault Body(const std::string& body) {
+        SimHttpFault fault = Fault(SimHttpFaultMode::CustomBody);
+        fault.body = body;
+        return fault;
+    }
+
+    NuvH264DvrHttpService service;
+};
+
+TEST_F(HttpServiceTest, NetworkSettingsAreRead) {
+    Change([](SimRecorderState& state) { state.network.rtspport = "8554"; });
+    DvrNetworkInfo network;
+    ASSERT_TRUE(service.GetNetworkInfo(Info(), network));
+    EXPECT_EQ(kOk, service.GetLastError());
+    EXPECT_EQ(0, network.dhcp);
+    EXPECT_EQ(kHost, network.ipAddress);
+    EXPECT_EQ("255.255.255.0", network.subnetmask);
+    EXPECT_EQ("127.0.0.1", network.gateway);
+    EXPECT_EQ("ddns1.example.net", network.ddns1server);
+    EXPECT_EQ("ddns2.example.net", network.ddns2server);
+    EXPECT_EQ("8554", network.rtspport);
+    EXPECT_EQ("9010", network.netserviceport);
+    EXPECT_EQ("1024", network.maxtx);
+    EXPECT_EQ(std::vector<std::string>{CgiPost("api=get_setup.network.ipsetup")}, RawRequests());
+
+    struct Case {
+        const char* value;
+        int dhcp;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"01", 0}, Case{"yes", 0}, Case{"0", 0}}) {
+        sim.SetHttpFault(Body(std::string("return_code=0\r\nsubnetmask=a\r\ngateway=b\r\nddns1server=\r\n") +
+                              "ddns2server=\r\nrtspport=554\r\nnetserviceport=1\r\nmaxtx=2\r\ndhcp=" + c.value +
+                              "\r\n"));
+        DvrNetworkInfo read;
+        ASSERT_TRUE(service.GetNetworkInfo(Info(), read)) << c.value;
+        EXPECT_EQ(c.dhcp, read.dhcp) << c.value;
+    }
+}
+
+TEST_F(HttpServiceTest, MissingNetworkKeyFailsAndKeepsWhatWasRead) {
+    Change([](SimRecorderState& state) { state.network.rtspPortPresent = false; });
+    DvrNetworkInfo network;
+    EXPECT_FALSE(service.GetNetworkInfo(Info(), network));
+    EXPECT_EQ(kFailed, service.GetLastError());
+    EXPECT_EQ("ddns2.example.net", network.ddns2server);
+    EXPECT_EQ("", network.rtspport);
+}
+
+TEST_F(HttpServiceTest, CameraListIsReadUntilAnEntryIsIncomplete) {
+    Change([](SimRecorderState& state) {
+        state.cameras[0].title = "FRONT 100%";
+        state.cameras[0].audio = 1;
+        state.cameras[1].covert = true;
+        state.cameras[2].title = "LOBBY %41 xdst=1";
+        state.cameras[3].audio = 3;
+    });
+    std::list<DvrCamera> cameras;
+    ASSERT_TRUE(service.GetCameraInfo(Info(), cameras));
+    // A list read succeeds without setting the last error.
+    EXPECT_EQ(kFailed, service.GetLastError());
+    struct Expected {
+        std::string title;
+        int covert;
+        int audio;
+    };
+    const std::vector<Expected> expected = {
+        {"FRONT 100%", 0, 0}, {"CAM 2", 1, -1}, {"LOBBY %41 xdst=1", 0, -1}, {"CAM 4", 0, 2}};
+    ASSERT_EQ(expected.size(), cameras.size());
+    auto camera = cameras.begin();
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.title, camera->title);
+        EXPECT_EQ(e.covert, camera->covert) << e.title;
+        EXPECT_EQ(e.audio, camera->audioChannel) << e.title;
+        ++camera;
+    }
+    EXPECT_EQ(std::vector<std::string>{CgiPost("api=get_setup.camera.camera")}, RawRequests());
+
+    // Camera 0 without an audio line, camera 1 without a title.
+    sim.SetHttpFault(Body("return_code=0\r\ncam_title0=A\r\ncovert0=1\r\ncovert1=0\r\naudio1=2\r\n"));
+    std::list<DvrCamera> partial;
+    ASSERT_TRUE(service.GetCameraInfo(Info(), partial));
+    ASSERT_EQ(1u, partial.size());
+    EXPECT_EQ(1, partial.front().covert);
+    EXPECT_EQ(-1, partial.front().audioChannel);
+}
+
+TEST_F(HttpServiceTest, SystemRecordGivesTheModelAndDiskSizes) {
+    DvrSystemInfo system;
+    ASSERT_TRUE(service.GetSystemInfo(Info(), system));
+    EXPECT_EQ(kOk, service.GetLastError());
+    EXPECT_EQ("321.2.05", system.swver);
+    EXPECT_EQ(321, system.model);
+    EXPECT_EQ("1.0", system.hwver);
+    EXPECT_EQ(std::list<int64_t>{2199023255552LL}, system.diskCapacities);
+    EXPECT_EQ("127.0.0.1", system.ipaddr);
+    EXPECT_EQ("00:1A:2B:3C:4D:5E", system.macaddr);
+    EXPECT_EQ("recorder.example.net", system.ddnsdomain);
+    EXPECT_EQ(9010, system.netclntport);
+    EXPECT_EQ(sim.HttpPort(), system.webservport);
+    EXPECT_EQ("Velmora Sim", system.sysname);
+    EXPECT_EQ(std::vector<std::string>{CgiPost("api=get_setup.system.manage")}, RawRequests());
+
+    struct Case {
+        std::string swver, diskcap;
+        int model;
+        std::list<int64_t> disks;
+    };
+    const Case cases[] = {
+        {"2", "500gb/2TB/", 2, {536870912000LL, 2199023255552LL}},
+        {"", "300MB", 0, {314572800LL}},
+        {"32a.1", "7", 32, {7}},
+        {"451", "", 451, {}},
+        {"461", "1TB//2TB", 461, {1099511627776LL}},
+        {"471", "GB/x", 471, {0, 0}},
+        {"472", "99999999999TB", 472, {std::numeric_limits<int64_t>::max()}},
+    };
+    for (const auto& c : cases) {
+        Change([&](SimRecorderState& state) {
+            state.system.swver = c.swver;
+            state.system.diskcap = c.diskcap;
+        });
+        DvrSystemInfo read;
+        ASSERT_TRUE(service.GetSystemInfo(Info(), read)) << c.diskcap;
+        EXPECT_EQ(c.model, read.model) << c.swver;
+        EXPECT_EQ(c.disks, read.diskCapacities) << c.diskcap;
+    }
+}
+
+TEST_F(HttpServiceTest, AlarmInputsTimeAndTheirRequests) {
+    Change([](SimRecorderState& state) {
+        state.alarmInputs.resize(2);
+        state.alarmInputs[1].type = true;
+        state.alarmInputs[1].operation = false;
+    });
+    std::list<DvrAlarmIn> inputs;
+    ASSERT_TRUE(service.GetAlarmInInfo(Info(), inputs));
+    EXPECT_EQ(kFailed, service.GetLastError());
+    ASSERT_EQ(2u, inputs.size());
+    EXPECT_EQ(0, inputs.front().type);
+    EXPECT_EQ(1, inputs.front().operation);
+    EXPECT_EQ("SENSOR 1", inputs.front().description);
+    EXPECT_EQ(1, inputs.back().type);
+    EXPECT_EQ(0, inputs.back().operation);
+
+    long long now = 0;
+    ASSERT_TRUE(service.GetCurrentDvrTime(Info(), now));
+    EXPECT_EQ(kOk, service.GetLastError());
+    EXPECT_EQ(NuvTimeToVeskTime(static_cast<int>(kNow)), now);
+
+    const std::vector<std::string> expected = {CgiPost("api=get_setup.event.alarm_input"),
+                                               CgiPost("api=get_setup.system.datetime")};
+    EXPECT_EQ(expected, RawRequests());
+}
+
+TEST_F(HttpServiceTest, LiveStatusCombinesTheChannelTexts) {
+    Change([](SimRecorderState& state) {
+        state.cameras[1].motion = true;
+        state.cameras[2].videoLoss = true;
+        state.alarmInputs[3].active = true;
+        state.alarmOutputs[0] = true;
+        state.live.recording = "1A0";
+        state.live.diskUsed = "77";
+    });
+    DvrLiveStatus status{};
+    ASSERT_TRUE(service.GetLiveStatus(Info(), &status));
+    EXPECT_EQ(kOk, service.GetLastError());
+    EXPECT_EQ(4, status.channelCount);
+    EXPECT_EQ(DvrLiveStatus::kAlarmOutActive, status.channelState[0]);
+    EXPECT_EQ(DvrLiveStatus::kMotion, status.channelState[1]);
+    EXPECT_EQ(DvrLiveStatus::kVideoLoss, status.channelState[2]);
+    EXPECT_EQ(DvrLiveStatus::kAlarmInActive, status.channelState[3]);
+    EXPECT_EQ(std::string("1A0\0", 4), std::string(status.recordingState, 4));
+    EXPECT_EQ(DvrLiveStatus::kAdministrator, status.loginGroup);
+    EXPECT_EQ("77", status.diskUsed);
+    EXPECT_EQ("0", status.sysdbTformat);
+    EXPECT_EQ(std::vector<std::string>{CgiPost("api=get_live.live.status")}, RawRequests());
+
+    struct Case {
+        const char* group;
+        uint32_t loginGroup;
+    };
+    for (const Case& c : {Case{"2", 1}, Case{"MANAGER", 2}, Case{"USER", 3}, Case{"guest", 0}, Case{"admin", 0}}) {
+        Change([&](SimRecorderState& state) { state.live.loginGroup = c.group; });
+        DvrLiveStatus read{};
+        ASSERT_TRUE(service.GetLiveStatus(Info(), &read)) << c.group;
+        EXPECT_EQ(c.loginGroup, read.loginGroup) << c.group;
+    }
+
+    // Twenty channels: only sixteen fit the record.
+    Change([](SimRecorderState& state) {
+        state.channelCount = 20;
+        state.live.recording = std::string(5000, 'R');
+    });
+    DvrLiveStatus wide{};
+    ASSERT_TRUE(service.GetLiveStatus(Info(), &wide));
+    EXPECT_EQ(16, wide.channelCount);
+    EXPECT_EQ(std::string(16, 'R'), std::string(wide.recordingState, 16));
+    EXPECT_FALSE(service.GetLiveStatus(Info(), nullptr));
+    EXPECT_EQ(kInvalidArgument, service.GetLastError());
+}
+
+// Every CGI operation with its request, for the tables of failures below.
+struct Operation {
+    const char* name;
+    std::function<bool(NuvH264DvrHttpService&, const RtspInfo&)> call;
+};
+
+std::vector<Operation> Operations() {
+    return {
+        {"network",
+         [](auto& s, const auto& i) {
+             DvrNetworkInfo n;
+             return s.GetNetworkInfo(i, n);
+         }},
+        {"cameras",
+         [](auto& s, const auto& i) {
+             std::list<DvrCamera> c;
+             return s.GetCameraInfo(i, c);
+         }},
+        {"system",
+         [](auto& s, const auto& i) {
+             DvrSystemInfo n;
+             return s.GetSystemInfo(i, n);
+         }},
+        {"alarm inputs",
+         [](auto& s, const auto& i) {
+             std::list<DvrAlarmIn> a;
+             return s.GetAlarmInInfo(i, a);
+         }},
+        {"time",
+         [](auto& s, const auto& i) {
+             long long t = 0;
+             return s.GetCurrentDvrTime(i, t);
+         }},
+        {"live status",
+         [](auto& s, const auto& i) {
+             DvrLiveStatus l{};
+             return s.GetLiveStatus(i, &l);
+         }},
+        {"time line",
+         [](auto& s, const auto& i) {
+             DvrTimeline t;
+             return s.GetTimeline(i, kDay, 600, 144, 1, t);
+         }},
+        {"alarm out", [](auto& s, const auto& i) { return s.SetAlarmOut(i, 1, 1); }},
+        {"ptz", [](auto& s, const auto& i) { return s.SetPtzControl(i, 0, DvrPtzStop, 0, 0); }},
+    };
+}
+
+TEST_F(HttpServiceTest, WrongPasswordFailsEveryCallWithNotAuthorised) {
+    for (const auto& operation : Operations()) {
+        sim.ClearHttpRequests();
+        EXPECT_FALSE(operation.call(service, Info(kUser, "wrong"))) << operation.name;
+        EXPECT_EQ(kNotAuthorised, service.GetLastError()) << operation.name;
+        EXPECT_EQ(1u, sim.HttpRequests().size()) << operation.name;
+    }
+}
+
+TEST_F(HttpServiceTest, ReturnCodesMapToResults) {
+    struct Case {
+        const char* code;
+        bool ok;
+        Result result;
+    };
+    const Case cases[] = {
+        {"0", true, kOk},
+        {"0x0", true, kOk},
+        {"1", false, kRefused},
+        {"2", false, kFailed},
+        {"3", false, kInvalidArgument},
+        {"0x3", false, kInvalidArgument},
+        {"4", false, kNotAuthorised},
+        {"5", false, kFailed},
+        {"a", false, kFailed},
+        {"", false, kFailed},
+        {"zz", false, kFailed},
+        {"0x", false, kFailed},
+        {"100000004", false, kFailed},
+    };
+    for (const auto& c : cases) {
+        SimHttpFault fault = Fault(SimHttpFaultMode::WrongReturnCode);
+        fault.returnCode = c.code;
+        sim.SetHttpFault(fault);
+        // The alarm-output call reads no key besides the return code.
+        EXPECT_EQ(c.ok, service.SetAlarmOut(Info(), 1, 1)) << c.code;
+        EXPECT_EQ(c.result, service.GetLastError()) << c.code;
+    }
+    // A read whose keys are missing fails even with return code 0.
+    for (const auto& operation : Operations()) {
+        SimHttpFault fault = Fault(SimHttpFaultMode::WrongReturnCode);
+        fault.returnCode = "0";
+        sim.SetHttpFault(fault);
+        bool ok = operation.call(service, Info());
+        bool list = std::string(operation.name) == "cameras" || std::string(operation.name) == "alarm inputs";
+        bool control = std::string(operation.name) == "alarm out" || std::string(operation.name) == "ptz";
+        EXPECT_EQ(list || control, ok) << operation.name;
+        EXPECT_EQ(control ? kOk : kFailed, service.GetLastError()) << operation.name;
+    }
+}
+
+TEST_F(HttpServiceTest, InjectedFaultsFailWithinTheirLimits) {
+    struct Case {
+        const char* name;
+        SimHttpFault fault;
+        Result result;
+        bool waits; // only the receive limit ends it
+    };
+    SimHttpFault split = Fault(SimHttpFaultMode::SplitAtBlankLine);
+    split.splitPause = std::chrono::milliseconds(500);
+    SimHttpFault refused = Fault(SimHttpFaultMode::WrongReturnCode);
+    refused.returnCode = "1";
+    const Case cases[] = {
+        {"silence", Fault(SimHttpFaultMode::Silence), kFailed, true},
+        {"closed before the answer", Fault(SimHttpFaultMode::CloseBeforeAnswer), kFailed, false},
+        {"head and body apart", split, kFailed, false},
+        {"oversized", Fault(SimHttpFaultMode::Oversized), kFailed, false},
+        {"refused", refused, kRefused, false},
+        {"credentials rejected", Fault(SimHttpFaultMode::RejectCredentials), kNotAuthorised, false},
+    };
+    for (const auto& c : cases) {
+        sim.SetHttpFault(c.fault);
+        sim.ClearHttpRequests();
+        DvrNetworkInfo network;
+        auto start = Clock::now();
+        EXPECT_FALSE(service.GetNetworkInfo(Info(), network)) << c.name;
+        auto elapsed = Clock::now() - start;
+        EXPECT_EQ(c.result, service.GetLastError()) << c.name;
+        EXPECT_LT(elapsed, kReceiveLimitBound) << c.name;
+        if (c.waits) {
+            EXPECT_GE(elapsed, kReceiveLimitFloor) << c.name;
+        }
+        EXPECT_EQ(std::vector<std::string>{CgiPost("api=get_setup.network.ipsetup")}, RawRequests()) << c.name;
+    }
+}
+
+TEST_F(HttpServiceTest, TimeLineHoldsEverySlotOfEveryChannel) {
+    const std::string channel0 = std::string(60, '0') + std::string(24, '1') + std::string(60, '0');
+    const std::string channel3 = std::string(143, '0') + "2";
+    Change([&](SimRecorderState& state) {
+        state.timeline[0][kDay] = channel0;
+        state.timeline[3][kDay] = channel3;
+    });
+    DvrTimeline timeline;
+    ASSERT_TRUE(service.GetTimeline(Info(), kDay, 600, 144, 1, timeline));
+    EXPECT_EQ(kOk, service.GetLastError());
+    EXPECT_EQ(144, timeline.count);
+    const std::string empty(144, '0');
+    EXPECT_EQ(channel0 + empty + empty + channel3, timeline.slots);
+    EXPECT_EQ(std::vector<std::string>{CgiPost(
+                  "api=search.timeline&start_time=1394150400&resolution=600&count=144&split_channel=1&")},
+              RawRequests());
+
+    // Numbers go out as signed 32-bit decimals; the recorder refuses a negative resolution.
+    sim.ClearHttpRequests();
+    DvrTimeline refused;
+    EXPECT_FALSE(service.GetTimeline(Info(), -5, -600, 144, 1, refused));
+    EXPECT_EQ(kInvalidArgument, service.GetLastError());
+    EXPECT_EQ(std::vector<std::string>{CgiPost(
+                  "api=search.timeline&start_time=-5&resolution=-600&count=144&split_channel=1&")},
+              RawRequests());
+}
+
+TEST_F(HttpServiceTest, TimeLineAnswersThatDoNotCoverWholeChannelsFail) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool ok;
+        int count;
+    };
+    const std::string head = "return_code=0\r\n";
+    const Case cases[] = {
+        {"sixteen channels", head + "tl_count=144\r\nRTRes=" + std::string(2304, '1') + "\r\n", true, 144},
+        {"no slots", head + "tl_count=0\r\nRTRes=\r\n", false, 0},
+        {"negative count", head + "tl_count=-1\r\nRTRes=111\r\n", false, -1},
+        {"zero count with slots", head + "tl_count=0\r\nRTRes=111\r\n", false, 0},
+        {"empty slots", head + "tl_count=144\r\nRTRes=\r\n", false, 144},
+        {"a channel cut short", head + "tl_count=144\r\nRTRes=" + std::string(287, '1') + "\r\n", false, 144},
+        {"slots on an unended last line", head + "tl_count=144\r\nRTRes=" + std::string(288, '1'), false, 144},
+        {"no count", head + "RTRes=" + std::string(288, '1') + "\r\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        sim.SetHttpFault(Body(c.body));
+        DvrTimeline timeline;
+        EXPECT_EQ(c.ok, service.GetTimeline(Info(), kDay, 600, 144, 1, timeline)) << c.name;
+        EXPECT_EQ(c.ok ? kOk : kFailed, service.GetLastError()) << c.name;
+        EXPECT_EQ(c.count, timeline.count) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(16u, timeline.slots.size() / static_cast<std::size_t>(timeline.count));
+        }
+    }
+}
+
+TEST_F(HttpServiceTest, AlarmOutputsAreSwitchedByMask) {
+    struct Case {
+        long mask;
+        int on;
+        const char* payload;
+        std::vector<bool> outputs;
+    };
+    const Case cases[] = {
+        {5, 1, "api=set_live.live.alarm_mask&channel=0000000000000101&on=1", {true, false, true, false}},
+        {1, 0, "api=set_live.live.alarm_mask&channel=0000000000000001&on=0", {false, false, true, false}},
+        {0x1FFFF, 7, "api=set_live.live.alarm_mask&channel=1111111111111111&on=1", {true, true, true, true}},
+        {0x8000, 0, "api=set_live.live.alarm_mask&channel=1000000000000000&on=0", {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        sim.ClearHttpRequests();
+        EXPECT_TRUE(service.SetAlarmOut(Info(), c.mask, c.on)) << c.payload;
+        EXPECT_EQ(kOk, service.GetLastError());
+        EXPECT_EQ(std::vector<std::string>{CgiPost(c.payload)}, RawRequests());
+        EXPECT_EQ(c.outputs, sim.State().alarmOutputs) << c.payload;
+    }
+    sim.ClearHttpRequests();
+    EXPECT_TRUE(service.SetAlarmIn(Info(), 3));
+    EXPECT_TRUE(sim.HttpRequests().empty());
+}
+
+TEST_F(HttpServiceTest, PtzCommandsCarryTheRecorderCodes) {
+    sim.ClearHttpRequests();
+    ASSERT_TRUE(service.SetPtzControl(Info(), 2, DvrPtzPresetSet, 0, 0));
+    EXPECT_EQ(std::vector<std::string>{CgiPost("api=set_live.live.ptz&channel=2&cmd=15&param1=0&param2=0")},
+              RawRequests());
+
+    // Every engine code of the map reaches the recorder as its command.
+    const int engineCodes[] = {0x100, 0x101, 0x102, 0x104, 0x108, 0x105, 0x109, 0x106, 0x10a,
+                               0x301, 0x302, 0x401, 0x402, 0x501, 0x502, 0x600, 0x601, 0x602};
+    const int recorderCodes[] = {14, 0, 1, 2, 3, 6, 7, 8, 9, 4, 5, 13, 12, 10, 11, 15, 16, 17};
+    Change([](SimRecorderState& state) { state.ptzCommands.clear(); });
+    for (int code : engineCodes) {
+        DvrPtzCmd cmd = DvrPtzStop;
+        int param1 = -1, param2 = -1;
+        ASSERT_TRUE(ConvertVeskPtzToNuvDvr(code, cmd, param1, param2));
+        EXPECT_TRUE(service.SetPtzControl(Info(), 1, cmd, param1, param2)) << code;
+    }
+    auto taken = sim.State().ptzCommands;
+    ASSERT_EQ(std::size(recorderCodes), taken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(1, taken[i].channel);
+        EXPECT_EQ(recorderCodes[i], taken[i].cmd);
+        EXPECT_EQ(0, taken[i].param1 + taken[i].param2);
+    }
+
+    Change([](SimRecorderState& state) { state.cameras[3].ptz = false; });
+    EXPECT_FALSE(service.SetPtzControl(Info(), 3, DvrPtzPanLeft, 0, 0));
+    EXPECT_EQ(kRefused, service.GetLastError());
+    EXPECT_FALSE(service.SetPtzControl(Info(), 9, DvrPtzPanLeft, 0, 0));
+    EXPECT_EQ(kInvalidArgument, service.GetLastError());
+}
+
+TEST_F(HttpServiceTest, GetOfAPathHandsBackTheWholeBufferAndLeavesTheLastError) {
+    DvrNetworkInfo network;
+    EXPECT_FALSE(service.GetNetworkInfo(Info(kUser, "wrong"), network));
+    ASSERT_EQ(kNotAuthorised, service.GetLastError());
+    sim.ClearHttpRequests();
+
+    const std::string ptzPath = "/cgi-bin/vandel_fcgi.fcgi?api=set_live.live.ptz&channel=1&cmd=4";
+    const std::string paths[] = {"/info/info.js", "/cgi-bin/vandel_fcgi.fcgi?api=get_setup.system.datetime", ptzPath};
+    std::vector<std::string> answers;
+    for (const auto& path : paths) {
+        std::string answer = "kept:";
+        ASSERT_TRUE(service.SendRequest(Info(), path, answer)) << path;
+        ASSERT_EQ(5 + NuvH264DvrHttpParser::kAnswerBytes, answer.size()) << path;
+        EXPECT_EQ(0u, answer.find("kept:HTTP/1.1 200 OK\r\n")) << path;
+        EXPECT_EQ('\0', answer.back());
+        answers.push_back(answer);
+    }
+    EXPECT_EQ(kNotAuthorised, service.GetLastError());
+    EXPECT_NE(std::string::npos, answers[0].find("INFO_TIMEZONE='13';\n"));
+    EXPECT_NE(std::string::npos, answers[1].find("\r\ncurr_gmttime=1394182800\r\ntimezone=13\r\ndst=0\r\n"));
+    ASSERT_EQ(1u, sim.State().ptzCommands.size());
+    EXPECT_EQ(4, sim.State().ptzCommands[0].cmd);
+    std::vector<std::string> expected;
+    for (const auto& path : paths)
+        expected.push_back(Get(path));
+    EXPECT_EQ(expected, RawRequests());
+
+    // No status test: a refusal is handed back as it came.
+    std::string refused;
+    ASSERT_TRUE(service.SendRequest(Info(kUser, "wrong"), "/info/info.js", refused));
+    EXPECT_EQ(0u, refused.find("HTTP/1.1 401 Unauthorized\r\n"));
+    std::string unsafe = "kept";
+    EXPECT_FALSE(service.SendRequest(Info(), "/info/info.js\r\nX: 1", unsafe));
+    EXPECT_EQ("kept", unsafe);
+}
+
+} // namespace
