@@ -4,25 +4,25 @@
 
 namespace Vesk {
 
-// Results of the communication service.
-inline constexpr Result ComResultSuccess = 0;
+// Results of the communication service, by the names it gives them.
+inline constexpr Result ComResultSuccess = ResultCode::Ok;
 // No io service for the channel or prefix, no such session, a session that cannot connect now, marshalling failed.
-inline constexpr Result ComResultFailure = 1;
+inline constexpr Result ComResultFailure = ResultCode::Failure;
 // The io service made no listener or no session.
-inline constexpr Result ComResultCannotCreate = 102;
-inline constexpr Result ComResultInvalidArgument = 104;
+inline constexpr Result ComResultCannotCreate = ResultCode::CannotCreate;
+inline constexpr Result ComResultInvalidArgument = ResultCode::InvalidArgument;
 // Received data that nobody took, or a chunk from which no message was made yet.
-inline constexpr Result ComResultNotDelivered = 105;
-inline constexpr Result ComResultAlreadyExists = 115;
-inline constexpr Result ComResultNotConnected = 1003;
-inline constexpr Result ComResultListenerBusy = 1007;
-inline constexpr Result ComResultHostNotFound = 1008;
+inline constexpr Result ComResultNotDelivered = ResultCode::Failed;
+inline constexpr Result ComResultAlreadyExists = ResultCode::AlreadyExists;
+inline constexpr Result ComResultNotConnected = ResultCode::NotConnected;
+inline constexpr Result ComResultListenerBusy = ResultCode::ListenerBusy;
+inline constexpr Result ComResultHostNotFound = ResultCode::HostNotFound;
 
 // Session status, held by every session.
-inline constexpr Result ComStatusNew = 101;
-inline constexpr Result ComStatusConnecting = 1005;
-inline constexpr Result ComStatusConnected = 1001;
-inline constexpr Result ComStatusDisconnecting = 1011;
-inline constexpr Result ComStatusDisconnected = 1010;
+inline constexpr Result ComStatusNew = ResultCode::NewSession;
+inline constexpr Result ComStatusConnecting = ResultCode::Connecting;
+inline constexpr Result ComStatusConnected = ResultCode::Connected;
+inline constexpr Result ComStatusDisconnecting = ResultCode::Disconnecting;
+inline constexpr Result ComStatusDisconnected = ResultCode::Disconnected;
 
 } // namespace Vesk

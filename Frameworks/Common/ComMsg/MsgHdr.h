@@ -23,6 +23,10 @@ inline constexpr unsigned long MsgHdrSize = 24;
 inline constexpr unsigned short MsgHdrMagic = 0x0119;
 inline constexpr unsigned short MsgHdrVersion = 1;
 inline constexpr unsigned char MsgHdrMediaRoute = 1;
+// The routes of stream messages and streaming requests: live, playback and backup streams.
+inline constexpr unsigned char MediaRouteLive = 51;
+inline constexpr unsigned char MediaRoutePlayback = 52;
+inline constexpr unsigned char MediaRouteBackup = 53;
 // Values of BodyFormat: no body or a binary one, or an XML document.
 inline constexpr unsigned char BodyFormatBinary = 1;
 inline constexpr unsigned char BodyFormatXml = 2;

@@ -61,6 +61,16 @@ inline constexpr unsigned short StreamFrameTypeUnknown = 0;
 inline constexpr unsigned short StreamFrameTypeKey = 2;
 inline constexpr unsigned short StreamFrameTypeOther = 3;
 
+// The trailer is a list of items, each a 16-bit tag, a 32-bit length that counts the tag, the length and the data,
+// then the data.
+inline constexpr unsigned short StreamTrailerTagSearch = 1;
+inline constexpr unsigned short StreamTrailerTagEnd = 2;
+inline constexpr unsigned short StreamTrailerTagRequestId = 4;
+// A flag item (search frame or end of stream, no data) followed by the client's request id.
+inline constexpr unsigned int StreamTrailerFlagAndRequestIdLength = 6 + 14;
+// Writes those two items at trailer, which holds at least StreamTrailerFlagAndRequestIdLength bytes.
+void WriteStreamTrailer(unsigned char* trailer, unsigned short flagTag, unsigned long long requestId);
+
 static_assert(sizeof(Stream) == StreamHeaderLength, "the frame header is 84 bytes");
 static_assert(offsetof(Stream, MediaKind) == 1 && offsetof(Stream, Direction) == 2 && offsetof(Stream, State) == 3 &&
                   offsetof(Stream, CodecForm) == 4 && offsetof(Stream, VideoStandard) == 8 &&

@@ -76,7 +76,7 @@ protected:
         queue.addFrame(frame);
     }
     void OfferType(unsigned short type, int source = 0, long long time = kBaseTime) {
-        FrameSpec wanted;
+        VideoFrameFields wanted;
         wanted.source = Source(source);
         wanted.type = type;
         wanted.time = time;

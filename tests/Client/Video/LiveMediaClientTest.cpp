@@ -93,7 +93,7 @@ TEST_F(LiveQueue, AKeyFrameASecondBehindTheOldestDropsTheBacklog) {
 }
 
 TEST_F(LiveQueue, PushesOneRecordPerPictureWithTheFrameHead) {
-    FrameSpec wanted;
+    VideoFrameFields wanted;
     wanted.source = Source(1);
     wanted.type = Vesk::StreamFrameTypeKey;
     wanted.time = kBaseTime + 123;

@@ -99,7 +99,7 @@ Vesk::Guid Source(int n) {
     return guid;
 }
 
-Vesk::ComMsgStream* NewFrame(const FrameSpec& wanted) {
+Vesk::ComMsgStream* NewFrame(const VideoFrameFields& wanted) {
     const size_t total = Vesk::StreamHeaderLength + wanted.payload.size();
     auto* bytes = new unsigned char[total]();
     auto* record = reinterpret_cast<Vesk::Stream*>(bytes);
@@ -126,7 +126,7 @@ Vesk::ComMsgStream* NewFrame(const FrameSpec& wanted) {
 
 Vesk::ComMsgStream* NewClipFrame(const VeskTest::H264Clip::Frame& frame, int source, long long time, int width,
                                  int height) {
-    FrameSpec wanted;
+    VideoFrameFields wanted;
     wanted.source = Source(source);
     wanted.type = frame.key ? Vesk::StreamFrameTypeKey : Vesk::StreamFrameTypeOther;
     wanted.time = time;

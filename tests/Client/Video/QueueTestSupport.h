@@ -76,7 +76,8 @@ private:
 
 Vesk::Guid Source(int n);
 
-struct FrameSpec {
+// The fields of one video frame record: its source, frame type, engine time, payload, picture size and flags.
+struct VideoFrameFields {
     Vesk::Guid source;
     unsigned short type = Vesk::StreamFrameTypeKey;
     long long time = kBaseTime;
@@ -87,7 +88,7 @@ struct FrameSpec {
     unsigned char frameRate = 25;
 };
 // A stream message carrying one video frame record, as the plug-in delivers it.
-Vesk::ComMsgStream* NewFrame(const FrameSpec& wanted);
+Vesk::ComMsgStream* NewFrame(const VideoFrameFields& wanted);
 // The same for a clip's access unit: type 2 for its key frames, 3 for the others.
 Vesk::ComMsgStream* NewClipFrame(const VeskTest::H264Clip::Frame& frame, int source, long long time, int width = 352,
                                  int height = 240);

@@ -3,7 +3,7 @@
 #include "Bases/String.h"
 #include "Platform/ComService/ComService.h"
 #include "Platform/Common/PluginIds.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterService.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrRtspControlService.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrServiceMgr.h"
@@ -12,7 +12,7 @@
 
 namespace Vesk {
 
-using namespace AdapterResult;
+using namespace ResultCode;
 
 NuvBackendAdapter::NuvBackendAdapter()
     : controlService(std::make_unique<NuvH264DvrRtspControlService>(this)),

@@ -22,8 +22,8 @@
 #include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
 #include "Frameworks/Common/ComMsg/ComMsgTriggerChannel.h"
 #include "Platform/ComService/ComMsgFactory.h"
+#include "Platform/Common/Result.h"
 #include "Platform/Configuration/CfgData.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
 
 #include <map>
 #include <memory>
@@ -31,14 +31,11 @@
 
 namespace Vesk {
 
-using namespace AdapterResult;
+using namespace ResultCode;
 
 namespace {
 
 // Header byte 4 of streaming requests and stream messages: 50 plus the stream type.
-constexpr unsigned char MediaRouteLive = 51;
-constexpr unsigned char MediaRoutePlayback = 52;
-constexpr unsigned char MediaRouteBackup = 53;
 
 // Message identifiers: kind in bits 28-31, family in bits 16-27.
 constexpr unsigned int MsgKindShift = 28;
@@ -155,20 +152,6 @@ const std::map<unsigned int, BodyCopy>& BodyCopies() {
         {MsgIdMgntSetRecServerResource, &CopyBody<ComMsgMgntSetRecServerResource, MsgBodyMgntSetRecServerResource>},
     };
     return copies;
-}
-
-// The stream type of header byte 4 (1 live, 2 playback, 3 backup), 0 for anything else.
-unsigned char StreamType(unsigned char mediaRoute) {
-    switch (mediaRoute) {
-    case MediaRouteLive:
-        return MediaKeyLive;
-    case MediaRoutePlayback:
-        return MediaKeySearch;
-    case MediaRouteBackup:
-        return MediaKeyBackup;
-    default:
-        return 0;
-    }
 }
 
 // A path value of 0 asks for the recorder's first stream, any other value for its second.
@@ -415,12 +398,12 @@ void NuvBackendAdapter::DispatchRequest(ComMsg& request) {
     }
     case MsgIdMgntRecResumeStreaming: {
         auto& msg = As<ComMsgMgntRecResumeStreaming>(request);
-        code = ReqResumeStreaming(MediaKey{StreamType(fields.MediaRoute), msg.FlowId}, msg.ClientSessionId);
+        code = ReqResumeStreaming(MediaKey{MediaKeyTypeOf(fields.MediaRoute), msg.FlowId}, msg.ClientSessionId);
         break;
     }
     case MsgIdMgntRecPauseStreaming: {
         auto& msg = As<ComMsgMgntRecPauseStreaming>(request);
-        code = ReqPauseStreaming(MediaKey{StreamType(fields.MediaRoute), msg.FlowId}, msg.ClientSessionId);
+        code = ReqPauseStreaming(MediaKey{MediaKeyTypeOf(fields.MediaRoute), msg.FlowId}, msg.ClientSessionId);
         break;
     }
     case MsgIdMgntSetRecServerResource: {
@@ -457,7 +440,7 @@ void NuvBackendAdapter::AnswerRefusedRequest(unsigned int requestId, Result code
 Result NuvBackendAdapter::DispatchStartStreaming(const MsgBodyStartStreaming& body, unsigned char mediaRoute,
                                                  unsigned long long requestId) {
     playStreamModes.emplace(body.FlowId, DvrStreamModeNone);
-    const unsigned char type = StreamType(mediaRoute);
+    const unsigned char type = MediaKeyTypeOf(mediaRoute);
     DvrStreamMode mode = DvrStreamModeNone;
     if (type == MediaKeyBackup)
         mode = DvrStreamModeFirst;
@@ -480,7 +463,7 @@ Result NuvBackendAdapter::DispatchStopStreaming(const MsgBodyStopStreaming& body
     std::set<StreamId> video;
     std::set<StreamId> audio;
     SelectStreams(properties, body, video, audio);
-    return ReqStopStreaming(MediaKey{StreamType(mediaRoute), body.FlowId}, requestId, video, audio);
+    return ReqStopStreaming(MediaKey{MediaKeyTypeOf(mediaRoute), body.FlowId}, requestId, video, audio);
 }
 
 Result NuvBackendAdapter::DispatchSetLiveStreamingPath(const MsgBodySetLiveStreamingPath& body) {

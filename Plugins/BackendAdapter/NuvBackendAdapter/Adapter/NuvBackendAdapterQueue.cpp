@@ -8,7 +8,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/ComMsgSetPtzControl.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCamera.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrRtspControlService.h"
 
@@ -17,7 +17,7 @@
 
 namespace Vesk {
 
-using namespace AdapterResult;
+using namespace ResultCode;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgProtocolIo.h"
 #include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
 #include "Frameworks/Common/ComMsg/ComMsgSetPtzControl.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvReplyHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrRtspControlService.h"
@@ -18,7 +18,7 @@ namespace Vesk {
 
 namespace {
 
-using namespace AdapterResult;
+using namespace ResultCode;
 
 // PTZ cameras and alarm outputs the recorder can address: channels 0 to 15.
 constexpr int DeviceChannels = 16;

@@ -14,7 +14,7 @@
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 #include "Frameworks/Common/ResourceMgntServer.h"
 #include "Frameworks/Common/ResourceServer.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvReplyHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrNetworkInfo.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrSystemInfo.h"
@@ -30,7 +30,7 @@ namespace Vesk {
 
 namespace {
 
-using namespace AdapterResult;
+using namespace ResultCode;
 
 // The recorder as a device of the resource tree is always reported online.
 constexpr unsigned int DeviceStateOnline = 4;

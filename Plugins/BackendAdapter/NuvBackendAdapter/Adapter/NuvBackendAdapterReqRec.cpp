@@ -7,7 +7,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
 #include "Frameworks/Common/ComMsg/MsgBodyLogMsg.h"
 #include "Frameworks/Common/EngineTime.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvReplyHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCamera.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
@@ -32,7 +32,7 @@ namespace Vesk {
 
 namespace {
 
-using namespace AdapterResult;
+using namespace ResultCode;
 
 constexpr long long DayMs = 86400000;
 constexpr long DaySeconds = 86400;

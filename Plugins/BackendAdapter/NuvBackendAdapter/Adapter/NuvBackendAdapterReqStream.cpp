@@ -5,8 +5,9 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapter.h"
 
 #include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
 #include "Frameworks/Common/ComMsg/Stream.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvReplyHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrServiceMgr.h"
 
@@ -19,25 +20,7 @@ namespace Vesk {
 
 namespace {
 
-using namespace AdapterResult;
-
-// Header byte 4 of stream messages: 50 plus the stream type.
-constexpr unsigned char MediaCodeBase = 50;
-// The notice of a stream that did not start; the plug-in's own registry has no class for it.
-constexpr unsigned int MsgIdStartedStreamFailed = 0x300c032c;
-
-// The end-of-stream frame: the frame header, then two trailer items of a 16-bit tag and a 32-bit length that
-// counts both fields: "end of the stream" without data, and the client's request id.
-constexpr uint16_t TrailerTagEnd = 2;
-constexpr uint32_t TrailerEndLength = 6;
-constexpr uint16_t TrailerTagRequestId = 4;
-constexpr uint32_t TrailerRequestIdLength = 14;
-constexpr unsigned int EndTrailerBytes = TrailerEndLength + TrailerRequestIdLength;
-
-unsigned char MediaCode(const MediaKey& key) {
-    return key.type >= MediaKeyLive && key.type <= MediaKeyBackup ? static_cast<unsigned char>(MediaCodeBase + key.type)
-                                                                  : 0;
-}
+using namespace ResultCode;
 
 // Bit n for each stream whose channel number is n; streams the store does not know add nothing.
 template <class ChannelOf> long ChannelMask(const std::set<StreamId>& streams, ChannelOf channelOf) {
@@ -57,14 +40,14 @@ Result ChangePause(NuvBackendAdapter& adapter, NuvH264DvrServiceMgr& manager,
                    unsigned long long requestId) {
     const Result login = adapter.ConfirmLogin();
     if (login != Ok) {
-        adapter.SendStoppedStream(MediaCode(key), key.index, requestId, login);
+        adapter.SendStoppedStream(MediaRouteOf(key.type), key.index, requestId, login);
         return login;
     }
     if (key.type != MediaKeySearch && key.type != MediaKeyBackup)
         return InvalidArgument;
     const Result changed = (manager.*change)(key);
     if (changed != Ok)
-        adapter.SendStoppedStream(MediaCode(key), key.index, requestId, Failed);
+        adapter.SendStoppedStream(MediaRouteOf(key.type), key.index, requestId, Failed);
     return changed;
 }
 
@@ -74,7 +57,7 @@ Result NuvBackendAdapter::ReqStartStreaming(MediaKey key, unsigned long long req
                                             const std::set<StreamId>& audio, long long start, long long end,
                                             unsigned char direction, unsigned long speed, DvrStreamMode mode,
                                             int iframeOnly) {
-    const unsigned char mediaCode = MediaCode(key);
+    const unsigned char mediaCode = MediaRouteOf(key.type);
     const Result login = ConfirmLogin();
     if (login != Ok) {
         SendStoppedStream(mediaCode, key.index, requestId, login);
@@ -103,7 +86,7 @@ Result NuvBackendAdapter::ReqStopStreaming(MediaKey key, unsigned long long requ
                                            const std::set<StreamId>& audio) {
     const Result login = ConfirmLogin();
     if (login != Ok) {
-        SendStoppedStream(MediaCode(key), key.index, requestId, login);
+        SendStoppedStream(MediaRouteOf(key.type), key.index, requestId, login);
         return login;
     }
     if (video.empty() && audio.empty())
@@ -143,7 +126,7 @@ Result NuvBackendAdapter::ReqSetPlayStreamingPath(DvrStreamMode mode, unsigned c
 
 void NuvBackendAdapter::SendStoppedStream(unsigned char mediaCode, unsigned char index, unsigned long long requestId,
                                           Result result) {
-    const std::size_t total = sizeof(Stream) + EndTrailerBytes;
+    const std::size_t total = sizeof(Stream) + StreamTrailerFlagAndRequestIdLength;
     auto* bytes = new (std::nothrow) unsigned char[total]();
     if (!bytes)
         return;
@@ -157,21 +140,16 @@ void NuvBackendAdapter::SendStoppedStream(unsigned char mediaCode, unsigned char
     header.SourceId = properties.GetVideoInIdByChannel(0);
     header.Time = 0;
     header.PayloadLength = 0;
-    header.TrailerLength = EndTrailerBytes;
+    header.TrailerLength = StreamTrailerFlagAndRequestIdLength;
     std::memcpy(bytes, &header, sizeof header);
-    unsigned char* trailer = bytes + sizeof header;
-    std::memcpy(trailer, &TrailerTagEnd, sizeof TrailerTagEnd);
-    std::memcpy(trailer + 2, &TrailerEndLength, sizeof TrailerEndLength);
-    std::memcpy(trailer + TrailerEndLength, &TrailerTagRequestId, sizeof TrailerTagRequestId);
-    std::memcpy(trailer + TrailerEndLength + 2, &TrailerRequestIdLength, sizeof TrailerRequestIdLength);
-    std::memcpy(trailer + TrailerEndLength + 6, &requestId, sizeof requestId);
+    WriteStreamTrailer(bytes + sizeof header, StreamTrailerTagEnd, requestId);
     OnStream(reinterpret_cast<Stream*>(bytes), mediaCode, result);
 }
 
 void NuvBackendAdapter::OnStartedStream(Result result) {
     if (result == Ok)
         return;
-    AddAsyncReplyMsg(new ComMsgHdr(MsgIdStartedStreamFailed));
+    AddAsyncReplyMsg(new ComMsgHdr(MsgIdTriggerStreamFailure));
 }
 
 void NuvBackendAdapter::OnStream(Stream* frame, unsigned char mediaCode, Result result) {

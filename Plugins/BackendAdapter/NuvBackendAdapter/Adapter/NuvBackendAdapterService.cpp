@@ -4,13 +4,13 @@
 #include "Platform/ComService/ComMsg.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/ComService.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterMsgRegistry.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterResult.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterServiceObserver.h"
 
 namespace Vesk {
 
-using namespace AdapterResult;
+using namespace ResultCode;
 
 NuvBackendAdapterService::NuvBackendAdapterService() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Frameworks/Common/ComMsg/MsgHdr.h"
+
 namespace Vesk {
 
 // One stream of a recorder: its type (1 live, 2 search playback, 3 backup) and its index. Ordered by type, then
@@ -16,5 +18,33 @@ struct MediaKey {
 inline constexpr unsigned char MediaKeyLive = 1;
 inline constexpr unsigned char MediaKeySearch = 2;
 inline constexpr unsigned char MediaKeyBackup = 3;
+
+// The media route of a stream type's messages; 0 for an unknown type.
+inline constexpr unsigned char MediaRouteOf(unsigned char type) {
+    switch (type) {
+    case MediaKeyLive:
+        return MediaRouteLive;
+    case MediaKeySearch:
+        return MediaRoutePlayback;
+    case MediaKeyBackup:
+        return MediaRouteBackup;
+    default:
+        return 0;
+    }
+}
+
+// The stream type of a media route; 0 for anything else.
+inline constexpr unsigned char MediaKeyTypeOf(unsigned char route) {
+    switch (route) {
+    case MediaRouteLive:
+        return MediaKeyLive;
+    case MediaRoutePlayback:
+        return MediaKeySearch;
+    case MediaRouteBackup:
+        return MediaKeyBackup;
+    default:
+        return 0;
+    }
+}
 
 } // namespace Vesk

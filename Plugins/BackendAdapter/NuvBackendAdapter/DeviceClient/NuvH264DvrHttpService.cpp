@@ -18,11 +18,7 @@ namespace {
 
 constexpr std::size_t kAnswerBytes = NuvH264DvrHttpParser::kAnswerBytes;
 
-constexpr Result kResultOk = 0;
-constexpr Result kResultInvalidArgument = 104;
-constexpr Result kResultFailed = 105;
-constexpr Result kResultRefused = 136;
-constexpr Result kResultNotAuthorised = 1203;
+using namespace ResultCode;
 
 constexpr char kUnauthorized[] = "401 Unauthorized";
 
@@ -182,12 +178,12 @@ NuvH264DvrHttpService::~NuvH264DvrHttpService() = default;
 bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const std::string& payload, char* answer) {
     CsLocker locker(lock);
     std::memset(answer, 0, kAnswerBytes);
-    lastError = kResultFailed;
+    lastError = Failed;
     if (!parser.SendRequest(info.host, info.webPort, info.user, info.password, NuvH264DvrHttpParser::kCgiPath, format,
                             payload, answer, static_cast<int>(kAnswerBytes)))
         return false;
     if (std::strstr(answer, kUnauthorized)) {
-        lastError = kResultNotAuthorised;
+        lastError = NotAuthorised;
         return false;
     }
     std::string text;
@@ -198,16 +194,16 @@ bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const 
     case kReturnOk:
         return true;
     case kReturnRefused:
-        lastError = kResultRefused;
+        lastError = Refused;
         break;
     case kReturnInvalidArgument:
-        lastError = kResultInvalidArgument;
+        lastError = InvalidArgument;
         break;
     case kReturnNotAuthorised:
-        lastError = kResultNotAuthorised;
+        lastError = NotAuthorised;
         break;
     default:
-        lastError = kResultFailed;
+        lastError = Failed;
         break;
     }
     return false;
@@ -232,7 +228,7 @@ bool NuvH264DvrHttpService::Read(const char* answer, const char* key, char* buff
 }
 
 bool NuvH264DvrHttpService::Succeed() {
-    lastError = kResultOk;
+    lastError = Ok;
     return true;
 }
 
@@ -339,7 +335,7 @@ bool NuvH264DvrHttpService::GetDvrTimezone(RtspInfo info, DvrTimeZone& zone) {
 bool NuvH264DvrHttpService::GetLiveStatus(RtspInfo info, DvrLiveStatus* status) {
     CsLocker locker(lock);
     if (!status) {
-        lastError = kResultInvalidArgument;
+        lastError = InvalidArgument;
         return false;
     }
     char answer[kAnswerBytes];
@@ -420,7 +416,7 @@ bool NuvH264DvrHttpService::GetEventLog(RtspInfo info, long startTime, long endT
                                         DvrLog** log, int maxCount) {
     CsLocker locker(lock);
     if (!log) {
-        lastError = kResultInvalidArgument;
+        lastError = InvalidArgument;
         return false;
     }
     *log = nullptr;

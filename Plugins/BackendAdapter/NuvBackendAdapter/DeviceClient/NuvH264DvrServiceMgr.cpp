@@ -4,10 +4,8 @@ namespace Vesk {
 
 namespace {
 
-constexpr Result kOk = 0;
-constexpr Result kFailed = 105;
-constexpr Result kNoService = 122;
-constexpr Result kRemainingChannels = 142;
+using namespace ResultCode;
+
 constexpr unsigned int kAllChannels = 0xFFFF;
 
 } // namespace
@@ -30,14 +28,14 @@ Result NuvH264DvrServiceMgr::CreateService(const MediaKey& key, RtspInfo info, c
         current = observer;
     }
     if (!current)
-        return kNoService;
+        return NoStreamService;
     auto service = std::make_shared<NuvH264DvrStreamService>(store);
     service->SetRtpType(RTP_TYPE_RTSP_TCP);
     service->SetRtspInfo(std::move(info));
     service->SetObserver(current);
     CsLocker locker(lock);
     services.emplace(key, std::move(service));
-    return kOk;
+    return Ok;
 }
 
 std::shared_ptr<NuvH264DvrStreamService> NuvH264DvrServiceMgr::GetStreamService(const MediaKey& key) {
@@ -51,18 +49,18 @@ Result NuvH264DvrServiceMgr::PlayStream(MediaKey key, unsigned long long request
                                         long audioMask, DvrStreamMode mode, long long start, long long end,
                                         unsigned char direction, unsigned long speed, int iframeOnly) {
     if (videoMask == 0 && audioMask == 0)
-        return kOk;
+        return Ok;
     std::shared_ptr<NuvH264DvrStreamService> service = GetStreamService(key);
     if (!service) {
-        if (CreateService(key, info, store) != kOk)
-            return kNoService;
+        if (CreateService(key, info, store) != Ok)
+            return NoStreamService;
         service = GetStreamService(key);
         if (!service)
-            return kNoService;
+            return NoStreamService;
     }
     const auto video = static_cast<unsigned int>(videoMask);
     const auto audio = static_cast<unsigned int>(audioMask);
-    Result result = kOk;
+    Result result = Ok;
     switch (key.type) {
     case MediaKeyBackup:
         result = service->PlayBackupStream(key, video, audio, start, end, speed, requestId);
@@ -80,26 +78,26 @@ Result NuvH264DvrServiceMgr::PlayStream(MediaKey key, unsigned long long request
         break;
     }
     default:
-        result = kFailed;
+        result = Failed;
         break;
     }
     // The next request for the key starts over with a new service and connection.
-    if (result != kOk)
+    if (result != Ok)
         StopStream(key, kAllChannels, kAllChannels);
     return result;
 }
 
 Result NuvH264DvrServiceMgr::StopStream(const MediaKey& key, long videoMask, long audioMask) {
     if (videoMask == 0 && audioMask == 0)
-        return kOk;
+        return Ok;
     std::shared_ptr<NuvH264DvrStreamService> service = GetStreamService(key);
     if (!service)
-        return kOk;
+        return Ok;
     service->SetStopFlag(1);
     if (service->StopStream(key, static_cast<unsigned int>(videoMask), static_cast<unsigned int>(audioMask)) !=
-        kRemainingChannels)
+        RemainingChannels)
         DeleteService(key);
-    return kOk;
+    return Ok;
 }
 
 int NuvH264DvrServiceMgr::DeleteService(const MediaKey& key) {
@@ -129,23 +127,23 @@ void NuvH264DvrServiceMgr::DeleteAllService() {
 Result NuvH264DvrServiceMgr::PauseStream(const MediaKey& key) {
     if (auto service = GetStreamService(key))
         service->PauseStream();
-    return kOk;
+    return Ok;
 }
 
 Result NuvH264DvrServiceMgr::ResumeStream(const MediaKey& key) {
     if (auto service = GetStreamService(key))
         service->ResumeStream();
-    return kOk;
+    return Ok;
 }
 
 Result NuvH264DvrServiceMgr::SetLiveStreamingPath(const MediaKey& key, DvrStreamMode mode) {
     auto service = GetStreamService(key);
-    return service ? service->SetLiveStreamingPath(mode) : kFailed;
+    return service ? service->SetLiveStreamingPath(mode) : Failed;
 }
 
 Result NuvH264DvrServiceMgr::SetPlayStreamingPath(const MediaKey& key, DvrStreamMode mode, long long time) {
     auto service = GetStreamService(key);
-    return service ? service->SetPlayStreamingPath(mode, time) : kFailed;
+    return service ? service->SetPlayStreamingPath(mode, time) : Failed;
 }
 
 std::shared_ptr<NuvH264DvrStreamService> NuvH264DvrServiceMgr::LiveService(MediaKey& key) {
@@ -164,19 +162,19 @@ DvrStreamState NuvH264DvrServiceMgr::GetLiveState() {
 Result NuvH264DvrServiceMgr::StartAudioStream(long channel) {
     MediaKey key;
     auto service = LiveService(key);
-    return service ? service->StartAudioOutStream(key, static_cast<unsigned int>(channel)) : kFailed;
+    return service ? service->StartAudioOutStream(key, static_cast<unsigned int>(channel)) : Failed;
 }
 
 Result NuvH264DvrServiceMgr::StopAudioStream(long channel) {
     MediaKey key;
     auto service = LiveService(key);
-    return service ? service->StopAudioOutStream(key, static_cast<unsigned int>(channel)) : kFailed;
+    return service ? service->StopAudioOutStream(key, static_cast<unsigned int>(channel)) : Failed;
 }
 
 Result NuvH264DvrServiceMgr::PushAudioStream(const Stream* frame, long channel) {
     MediaKey key;
     auto service = LiveService(key);
-    return service ? service->PushAudioOutStream(key, frame, static_cast<unsigned int>(channel)) : kFailed;
+    return service ? service->PushAudioOutStream(key, frame, static_cast<unsigned int>(channel)) : Failed;
 }
 
 bool NuvH264DvrServiceMgr::IsAvailableRtspServer(const RtspInfo& info) {

@@ -21,13 +21,7 @@ namespace Vesk {
 
 namespace {
 
-constexpr Result kOk = 0;
-constexpr Result kCannotCreate = 102;
-constexpr Result kInvalidArgument = 104;
-constexpr Result kFailed = 105;
-constexpr Result kRemainingChannels = 142;
-constexpr Result kNotConnected = 1003;
-constexpr Result kNotPlaying = 1209;
+using namespace ResultCode;
 
 constexpr int32_t kFirstCSeq = 10;
 constexpr std::size_t kRequestBytes = 512;
@@ -65,9 +59,6 @@ constexpr unsigned long kMaxSpeed = 64;
 constexpr unsigned long kMaxSpeedAllFrames = 7;
 constexpr long long kTickMs = 5;
 
-constexpr uint8_t kStreamLive = 51;
-constexpr uint8_t kStreamSearch = 52;
-constexpr uint8_t kStreamBackup = 53;
 constexpr uint8_t kForward = 1;
 constexpr uint8_t kBackward = 2;
 
@@ -193,17 +184,9 @@ constexpr int kKrvStructure = 2;
 constexpr int kKrvFlags = 0;
 
 void WriteTrailer(unsigned char* trailer, unsigned long long requestId) {
-    // Two items of tag and length (the length counting both): "search frame" without data, then the request id.
-    const uint16_t searchTag = 1;
-    const uint32_t searchLength = 6;
-    const uint16_t requestTag = 4;
-    const uint32_t requestLength = 14;
+    // "Search frame", then the request id; the rest of the trailer stays zero.
     std::memset(trailer, 0, kTrailerBytes);
-    std::memcpy(trailer, &searchTag, sizeof searchTag);
-    std::memcpy(trailer + 2, &searchLength, sizeof searchLength);
-    std::memcpy(trailer + 6, &requestTag, sizeof requestTag);
-    std::memcpy(trailer + 8, &requestLength, sizeof requestLength);
-    std::memcpy(trailer + 12, &requestId, sizeof requestId);
+    WriteStreamTrailer(trailer, StreamTrailerTagSearch, requestId);
 }
 
 } // namespace
@@ -274,33 +257,33 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
                                            unsigned long playSpeed, unsigned char type) {
     if (type == MediaKeyLive) {
         if (videoMask == 0)
-            return kInvalidArgument;
+            return InvalidArgument;
         urlPath = kLivePath;
     } else {
         if ((first | second) < 0)
-            return kInvalidArgument;
+            return InvalidArgument;
         speed = playSpeed == 0 ? 1 : std::min(playSpeed, kMaxSpeed);
         urlPath = kPlaybackPath;
     }
     // Host and user name go into request lines and quoted Digest values unchanged.
     if (!IsRequestSafe(connectionData.host, false) || !IsRequestSafe(connectionData.user, true))
-        return kInvalidArgument;
+        return InvalidArgument;
     rtspState = DvrRtspSendOptions;
     transport = RTP_TYPE_RTSP_TCP;
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) || !ResolveIpv4Host(info.host, address.sin_addr))
-        return kNotConnected;
+        return NotConnected;
     {
         // A stop that comes meanwhile either finds this socket to shut down or is seen here.
         CsLocker locker(lock);
         if (StopRequested() || !socket.Open())
-            return kNotConnected;
+            return NotConnected;
     }
     if (!socket.Connect(address, kConnectLimit, &stopRequested) || !socket.SetIoLimits(kIoLimit, kIoLimit)) {
         Disconnect();
-        return kNotConnected;
+        return NotConnected;
     }
 
     authorised = 0;
@@ -320,8 +303,8 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
     playEnd = static_cast<uint32_t>(second);
 
     if (!RtspMakeSendMsg(info))
-        return kFailed;
-    return RtspMediaControl() > 0 ? kOk : kNotPlaying;
+        return Failed;
+    return RtspMediaControl() > 0 ? Ok : NotPlaying;
 }
 
 bool NuvH264DvrStreamService::Send(const char* format, ...) {
@@ -819,7 +802,7 @@ NuvH264DvrStreamService::FrameEnd NuvH264DvrStreamService::DeliverFrame(const Dv
         size = collected;
         header.PayloadLength = static_cast<unsigned int>(size);
     }
-    const std::size_t trailer = streamTypeByte == kStreamLive ? 0 : kTrailerBytes;
+    const std::size_t trailer = streamTypeByte == MediaRouteLive ? 0 : kTrailerBytes;
     const std::size_t total = sizeof(Stream) + size + trailer;
     auto* bytes = new (std::nothrow) unsigned char[total];
     if (!bytes)
@@ -836,7 +819,7 @@ NuvH264DvrStreamService::FrameEnd NuvH264DvrStreamService::DeliverFrame(const Dv
     lastSourceFormat = header.SourceFormatId;
     auto* frame = reinterpret_cast<Stream*>(bytes);
     if (observer)
-        observer->OnStream(frame, streamTypeByte, kOk);
+        observer->OnStream(frame, streamTypeByte, Ok);
     else
         delete[] bytes;
     return info.type == DvrFrameEnd ? FrameEnd::EndOfStream : FrameEnd::Next;
@@ -850,14 +833,14 @@ bool NuvH264DvrStreamService::PlayAgain() {
             Disconnect();
             if (record.direction == kForward && lastFrameTime < record.end)
                 playing = PlayStream(record.info, record.videoMask, record.audioMask, lastFrameTime, record.end,
-                                     record.direction, speed, MediaKeySearch) == kOk;
+                                     record.direction, speed, MediaKeySearch) == Ok;
             else if (record.direction == kBackward && record.end < lastFrameTime)
                 playing = PlayStream(record.info, record.videoMask, record.audioMask, record.end, lastFrameTime,
-                                     record.direction, speed, MediaKeySearch) == kOk;
+                                     record.direction, speed, MediaKeySearch) == Ok;
         } else if (record.streamType == MediaKeyLive) {
             Disconnect();
             playing = PlayStream(record.info, record.videoMask, record.audioMask, record.start, record.end,
-                                 record.direction, 1, MediaKeyLive) == kOk;
+                                 record.direction, 1, MediaKeyLive) == Ok;
         }
     }
     if (!playing && record.streamType == MediaKeyBackup)
@@ -961,8 +944,8 @@ bool NuvH264DvrStreamService::ConvertNuvH264DvrToVeskStream(const DvrVFrameInfo&
             stream->VideoCodecId = CodecIdImm5K;
         stream->FrameType = info.type == DvrFrameVideoKey ? StreamFrameTypeKey : StreamFrameTypeOther;
     } else if (info.type == DvrFrameAudio) {
-        stream->SourceId = streamTypeByte == kStreamLive ? store->GetAudioInIdByChannel(info.channel)
-                                                         : store->GetVideoInIdByChannel(info.channel);
+        stream->SourceId = streamTypeByte == MediaRouteLive ? store->GetAudioInIdByChannel(info.channel)
+                                                            : store->GetVideoInIdByChannel(info.channel);
         stream->SourceFormatId = 0;
         stream->MediaKind = StreamMediaKindAudio;
         stream->CodecForm = StreamCodecFormGuid;
@@ -994,25 +977,25 @@ bool NuvH264DvrStreamService::SendAudio(const unsigned char* bytes, std::size_t 
 
 Result NuvH264DvrStreamService::StartAudioOutStream(MediaKey /*key*/, unsigned int /*channel*/) {
     if (transport != RTP_TYPE_RTSP_TCP)
-        return kFailed;
-    return SendAudio(kAudioStart, sizeof kAudioStart) ? kOk : kFailed;
+        return Failed;
+    return SendAudio(kAudioStart, sizeof kAudioStart) ? Ok : Failed;
 }
 
 Result NuvH264DvrStreamService::StopAudioOutStream(MediaKey /*key*/, unsigned int /*channel*/) {
     if (transport != RTP_TYPE_RTSP_TCP)
-        return kFailed;
-    return SendAudio(kAudioStop, sizeof kAudioStop) ? kOk : kFailed;
+        return Failed;
+    return SendAudio(kAudioStop, sizeof kAudioStop) ? Ok : Failed;
 }
 
 Result NuvH264DvrStreamService::PushAudioOutStream(MediaKey /*key*/, const Stream* frame, unsigned int /*channel*/) {
     // The packet length field holds the payload and four bytes in sixteen bits.
     if (!frame || frame->PayloadLength > kMaxAudioPayload)
-        return kInvalidArgument;
+        return InvalidArgument;
     if (transport != RTP_TYPE_RTSP_TCP)
-        return kFailed;
+        return Failed;
     const std::size_t n = frame->PayloadLength;
     if (!audioOut.SetMaxSize(static_cast<unsigned long>(n + kAudioHeadBytes), 0))
-        return kCannotCreate;
+        return CannotCreate;
     unsigned char* out = audioOut.GetBuffer();
     out[0] = kInterleaved;
     out[1] = 1;
@@ -1023,7 +1006,7 @@ Result NuvH264DvrStreamService::PushAudioOutStream(MediaKey /*key*/, const Strea
     out[6] = static_cast<unsigned char>(n >> 8);
     out[7] = static_cast<unsigned char>(n);
     std::memcpy(out + kAudioHeadBytes, frame->GetPayload(), n);
-    return SendAudio(out, n + kAudioHeadBytes) ? kOk : kFailed;
+    return SendAudio(out, n + kAudioHeadBytes) ? Ok : Failed;
 }
 
 // ---- What plays ----
@@ -1033,16 +1016,16 @@ Result NuvH264DvrStreamService::PlayLiveStream(MediaKey newKey, unsigned int vid
     DvrStreamState record = GetVideoStates();
     if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == streamIndex &&
         newIframeOnly == iframeOnly && direction == kForward)
-        return kOk;
+        return Ok;
     if (newKey.type != MediaKeyLive)
-        return kFailed;
+        return Failed;
     StopStream();
     streamIndex = mode;
     key = newKey;
     direction = kForward;
     requestId = 0;
     iframeOnly = newIframeOnly;
-    streamTypeByte = kStreamLive;
+    streamTypeByte = MediaRouteLive;
     // Channels join those that play already.
     const unsigned int video = videoMask | record.videoMask;
     const unsigned int audio = audioMask | record.audioMask;
@@ -1059,11 +1042,11 @@ Result NuvH264DvrStreamService::PlaySearchStream(MediaKey newKey, unsigned int v
     if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == streamIndex &&
         newIframeOnly == iframeOnly && newDirection == direction && newRequestId == requestId &&
         start == record.start && end == record.end)
-        return kOk;
+        return Ok;
     if (newKey.type != MediaKeySearch)
-        return kFailed;
+        return Failed;
     StopStream();
-    streamTypeByte = kStreamSearch;
+    streamTypeByte = MediaRoutePlayback;
     key = newKey;
     direction = newDirection;
     requestId = newRequestId;
@@ -1098,11 +1081,11 @@ Result NuvH264DvrStreamService::PlayBackupStream(MediaKey newKey, unsigned int v
     DvrStreamState record = GetVideoStates();
     if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && newRequestId == requestId &&
         start == record.start && end == record.end)
-        return kOk;
+        return Ok;
     if (newKey.type != MediaKeyBackup)
-        return kFailed;
+        return Failed;
     StopStream();
-    streamTypeByte = kStreamBackup;
+    streamTypeByte = MediaRouteBackup;
     key = newKey;
     direction = kForward;
     requestId = newRequestId;
@@ -1119,7 +1102,7 @@ Result NuvH264DvrStreamService::PlayBackupStream(MediaKey newKey, unsigned int v
 
 Result NuvH264DvrStreamService::StopStream(MediaKey stopKey, unsigned int videoMask, unsigned int audioMask) {
     if (videoMask == 0 && audioMask == 0)
-        return kOk;
+        return Ok;
     StopStream();
     const DvrStreamState record = GetVideoStates();
     const unsigned int remainingVideo = record.videoMask & ~videoMask;
@@ -1127,16 +1110,16 @@ Result NuvH264DvrStreamService::StopStream(MediaKey stopKey, unsigned int videoM
     SetRecordMasks(0, 0);
     // Audio channels alone do not keep a stream.
     if (remainingVideo == 0)
-        return kOk;
-    Result result = kOk;
+        return Ok;
+    Result result = Ok;
     if (stopKey.type == MediaKeySearch)
         result = PlaySearchStream(stopKey, remainingVideo, remainingAudio, lastFrameTime, record.end, direction, speed,
                                   iframeOnly, requestId, streamIndex);
     else if (stopKey.type == MediaKeyLive)
         result = PlayLiveStream(stopKey, remainingVideo, remainingAudio, iframeOnly, streamIndex);
     else
-        return kOk;
-    return result == kOk ? kRemainingChannels : result;
+        return Ok;
+    return result == Ok ? RemainingChannels : result;
 }
 
 void NuvH264DvrStreamService::StopStream() {
@@ -1148,9 +1131,9 @@ void NuvH264DvrStreamService::StopStream() {
 
 Result NuvH264DvrStreamService::SetLiveStreamingPath(DvrStreamMode mode) {
     if (key.type != MediaKeyLive)
-        return kFailed;
+        return Failed;
     if (mode == streamIndex)
-        return kOk;
+        return Ok;
     StopStream();
     streamIndex = mode;
     const DvrStreamState record = GetVideoStates();
@@ -1159,9 +1142,9 @@ Result NuvH264DvrStreamService::SetLiveStreamingPath(DvrStreamMode mode) {
 
 Result NuvH264DvrStreamService::SetPlayStreamingPath(DvrStreamMode mode, long long time) {
     if (key.type != MediaKeySearch)
-        return kFailed;
+        return Failed;
     if (mode == streamIndex)
-        return kOk;
+        return Ok;
     pauseFlag = 0;
     StopStream();
     streamIndex = mode;

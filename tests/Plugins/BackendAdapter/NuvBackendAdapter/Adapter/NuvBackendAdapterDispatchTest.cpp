@@ -12,10 +12,6 @@ using namespace AdapterTest;
 
 namespace {
 
-constexpr unsigned char kRouteLive = 51;
-constexpr unsigned char kRoutePlayback = 52;
-constexpr unsigned char kRouteBackup = 53;
-
 // The send thread's preparation of streaming and path requests, seen at the handlers.
 class StreamDispatchTest : public AdapterFixture {
 protected:
@@ -40,7 +36,7 @@ protected:
 
 TEST_F(StreamDispatchTest, LiveStartTakesTheKeyFromHeaderByteFourAndEveryStreamWhenAllAreAsked) {
     Vesk::ComMsgStartStreaming request;
-    request.MediaRoute = kRouteLive;
+    request.MediaRoute = Vesk::MediaRouteLive;
     request.FlowId = 0;
     request.AllVideoStreams = 1;
     request.Speed = 8; // not used for live streams
@@ -66,7 +62,7 @@ TEST_F(StreamDispatchTest, LiveStartTakesTheKeyFromHeaderByteFourAndEveryStreamW
 
 TEST_F(StreamDispatchTest, PlaybackStartUsesTheFlowsModeAndSpeedAndTheClientSession) {
     Vesk::ComMsgMgntRecStartStreaming start;
-    start.MediaRoute = kRoutePlayback;
+    start.MediaRoute = Vesk::MediaRoutePlayback;
     start.FlowId = 3;
     start.ClientSessionId = 77;
     start.Speed = 4;
@@ -100,7 +96,7 @@ TEST_F(StreamDispatchTest, PlaybackStartUsesTheFlowsModeAndSpeedAndTheClientSess
 TEST_F(StreamDispatchTest, BackupAndUnknownRoutes) {
     Vesk::ComMsgStartStreaming request;
     request.VideoStreams = {Video(0)};
-    request.MediaRoute = kRouteBackup;
+    request.MediaRoute = Vesk::MediaRouteBackup;
     ASSERT_EQ(kOk, adapter->SendPacket(request));
     request.MediaRoute = 1; // any other byte: type 0
     ASSERT_EQ(kOk, adapter->SendPacket(request));
@@ -126,7 +122,7 @@ TEST_F(StreamDispatchTest, LivePathChangesTheLiveModeOnlyForKnownInputs) {
     ASSERT_EQ(kOk, adapter->SendPacket(known));
 
     Vesk::ComMsgStartStreaming live;
-    live.MediaRoute = kRouteLive;
+    live.MediaRoute = Vesk::MediaRouteLive;
     live.VideoStreams = {Video(1)};
     ASSERT_EQ(kOk, adapter->SendPacket(live));
 
@@ -140,12 +136,12 @@ TEST_F(StreamDispatchTest, LivePathChangesTheLiveModeOnlyForKnownInputs) {
 
 TEST_F(StreamDispatchTest, StopsExpandTheirStreamsAndCarryTheirSession) {
     Vesk::ComMsgStopStreaming stop;
-    stop.MediaRoute = kRouteLive;
+    stop.MediaRoute = Vesk::MediaRouteLive;
     stop.FlowId = 0;
     stop.AllVideoStreams = 1;
     ASSERT_EQ(kOk, adapter->SendPacket(stop));
     Vesk::ComMsgMgntRecStopStreaming mgntStop;
-    mgntStop.MediaRoute = kRoutePlayback;
+    mgntStop.MediaRoute = Vesk::MediaRoutePlayback;
     mgntStop.FlowId = 2;
     mgntStop.ClientSessionId = 9;
     mgntStop.VideoStreams = {Video(3)};

@@ -50,9 +50,6 @@ using DeviceTest::ThreadCount;
 
 constexpr std::uint32_t kNotCarriedOut = 127;
 
-constexpr unsigned char kRouteLive = 51;
-constexpr unsigned char kRoutePlayback = 52;
-
 // A new random identifier.
 inline Vesk::Guid NewId() {
     Vesk::Guid id;

@@ -67,7 +67,7 @@ protected:
     template <class Msg>
     void SendPlayback(unsigned long long session, const Vesk::Guid& input, const std::function<void(Msg&)>& more = {}) {
         Msg request;
-        request.MediaRoute = kRoutePlayback;
+        request.MediaRoute = Vesk::MediaRoutePlayback;
         request.FlowId = 0;
         request.ClientSessionId = session;
         if constexpr (std::is_base_of_v<Vesk::MsgBodyStopStreaming, Msg> ||
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(StreamingEndToEnd, LiveVideoOfAChannelMaskArrivesAsH264Frames) {
     Vesk::ComMsgStartStreaming start;
-    start.MediaRoute = kRouteLive;
+    start.MediaRoute = Vesk::MediaRouteLive;
     start.FlowId = 0;
     start.VideoStreams = {Vesk::StreamId{videoIns[0], 0}, Vesk::StreamId{videoIns[2], 0}};
     Send(start);
@@ -103,7 +103,7 @@ TEST_F(StreamingEndToEnd, LiveVideoOfAChannelMaskArrivesAsH264Frames) {
     const std::map<Vesk::Guid, int> channelOf = {{videoIns[0], 0}, {videoIns[2], 2}};
     std::set<Vesk::Guid> sources;
     for (const Frame& frame : FramesFrom(0)) {
-        EXPECT_EQ(frame.route, kRouteLive);
+        EXPECT_EQ(frame.route, Vesk::MediaRouteLive);
         EXPECT_EQ(frame.result, kOk);
         EXPECT_EQ(frame.header.State, Vesk::StreamStateFrame);
         EXPECT_EQ(frame.header.MediaKind, Vesk::StreamMediaKindVideo);
@@ -126,7 +126,7 @@ TEST_F(StreamingEndToEnd, LiveVideoOfAChannelMaskArrivesAsH264Frames) {
     EXPECT_TRUE(liveMask) << "channels 0 and 2 on the second stream index";
 
     Vesk::ComMsgStopStreaming stop;
-    stop.MediaRoute = kRouteLive;
+    stop.MediaRoute = Vesk::MediaRouteLive;
     stop.FlowId = 0;
     stop.VideoStreams = start.VideoStreams;
     Send(stop);
@@ -136,7 +136,7 @@ TEST_F(StreamingEndToEnd, LiveVideoOfAChannelMaskArrivesAsH264Frames) {
 
 TEST_F(StreamingEndToEnd, DisconnectEndsTheLiveStreams) {
     Vesk::ComMsgStartStreaming start;
-    start.MediaRoute = kRouteLive;
+    start.MediaRoute = Vesk::MediaRouteLive;
     start.FlowId = 0;
     start.VideoStreams = {Vesk::StreamId{videoIns[0], 0}};
     Send(start);
@@ -172,13 +172,13 @@ TEST_P(PlaybackEndToEnd, PlaysTheRangeToItsEnd) {
     std::vector<Frame> frames = FramesFrom(0);
     const Frame end = frames.back();
     frames.pop_back();
-    EXPECT_EQ(end.route, kRoutePlayback);
+    EXPECT_EQ(end.route, Vesk::MediaRoutePlayback);
     EXPECT_EQ(end.result, kOk);
     // Above speed 7 only key pictures come: one in ten of the recorder's 60.
     EXPECT_EQ(frames.size(), c.speed > 7 ? 6u : 60u);
     long long previous = backward ? LLONG_MAX : LLONG_MIN;
     for (const Frame& frame : frames) {
-        EXPECT_EQ(frame.route, kRoutePlayback);
+        EXPECT_EQ(frame.route, Vesk::MediaRoutePlayback);
         EXPECT_EQ(frame.header.State, Vesk::StreamStateFrame);
         EXPECT_EQ(frame.header.SourceId, videoIns[1]);
         EXPECT_EQ(frame.requestId, static_cast<long long>(session));
@@ -239,14 +239,14 @@ TEST_F(StreamingEndToEnd, PlaybackPausesAndResumesWithoutAskingTheRecorder) {
 TEST_F(StreamingEndToEnd, AStreamWithoutKnownStreamsEndsAtOnce) {
     // Nothing to play: one end-of-stream frame with result 0, carrying the client's request id.
     Vesk::ComMsgMgntRecStartStreaming empty;
-    empty.MediaRoute = kRoutePlayback;
+    empty.MediaRoute = Vesk::MediaRoutePlayback;
     empty.FlowId = 3;
     empty.ClientSessionId = 42;
     Send(empty);
     ASSERT_TRUE(WaitForEnd(42, 0));
     Frame end = FramesFrom(0).back();
     EXPECT_EQ(end.result, kOk);
-    EXPECT_EQ(end.route, kRoutePlayback);
+    EXPECT_EQ(end.route, Vesk::MediaRoutePlayback);
     EXPECT_EQ(end.bodyLength, 104u);
     EXPECT_EQ(end.header.HeaderLength, 84);
     EXPECT_EQ(end.header.MediaKind, Vesk::StreamMediaKindVideo);
@@ -260,7 +260,7 @@ TEST_F(StreamingEndToEnd, AStreamWithoutKnownStreamsEndsAtOnce) {
 
     // Streams that name no camera of the recorder end at once too, saying why.
     Vesk::ComMsgMgntRecStartStreaming unknown;
-    unknown.MediaRoute = kRoutePlayback;
+    unknown.MediaRoute = Vesk::MediaRoutePlayback;
     unknown.FlowId = 3;
     unknown.ClientSessionId = 43;
     unknown.VideoStreams = {Vesk::StreamId{NewId(), 0}};
@@ -271,7 +271,7 @@ TEST_F(StreamingEndToEnd, AStreamWithoutKnownStreamsEndsAtOnce) {
     // Pausing or resuming a live stream does nothing at all; the answer to a later request comes first.
     const std::size_t before = observer.StreamCount();
     Vesk::ComMsgMgntRecResumeStreaming resume;
-    resume.MediaRoute = kRouteLive;
+    resume.MediaRoute = Vesk::MediaRouteLive;
     resume.ClientSessionId = 44;
     Send(resume);
     Vesk::ComMsgGetVideoInName names;
