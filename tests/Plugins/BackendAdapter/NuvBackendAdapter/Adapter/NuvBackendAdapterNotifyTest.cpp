@@ -16,7 +16,6 @@ using VeskSim::SimRecorderState;
 
 namespace {
 
-constexpr const char* kCameraApi = "get_setup.camera.camera";
 constexpr unsigned int kPollMs = 100;
 constexpr std::uint32_t kCovert = 4;
 
@@ -34,12 +33,6 @@ protected:
         ConnectAndLogIn();
     }
 
-    std::size_t CameraReads() const {
-        std::size_t count = 0;
-        for (const auto& request : sim.HttpRequests())
-            count += request.Param("api") == kCameraApi;
-        return count;
-    }
     // Lets the poll read the camera list a few more times, so that a second report would have come by now.
     void LetThePollRun(std::size_t times = 3) {
         const std::size_t target = CameraReads() + times;
@@ -115,17 +108,13 @@ TEST_F(NotifyTest, CamerasBeyondTheStoreAreNotReported) {
 TEST_F(NotifyTest, PollIdlesWhileDisconnected) {
     ASSERT_EQ(kOk, adapter->Disconnect());
     ASSERT_TRUE(observer.WaitFor([](const Event& e) { return e.kind == Event::Disconnected; }));
-    // A read under way when the connection ended may still finish; after it, none follows.
-    std::size_t reads = CameraReads();
-    ASSERT_TRUE(Eventually([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs * 3));
-        const std::size_t now = CameraReads();
-        const bool settled = now == reads;
-        reads = now;
-        return settled;
-    }));
+    // A read under way when the connection ended finishes before the poll looks again; after that look, none follows.
+    const std::size_t firstLook = adapter->idlePollLooks + 1;
+    ASSERT_TRUE(Eventually([&] { return adapter->idlePollLooks >= firstLook; }));
+    const std::size_t reads = CameraReads();
     sim.Update([](SimRecorderState& s) { s.cameras[0].title = "LATER"; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs * 5));
+    const std::size_t laterLooks = adapter->idlePollLooks + 3;
+    ASSERT_TRUE(Eventually([&] { return adapter->idlePollLooks >= laterLooks; }));
     EXPECT_EQ(reads, CameraReads());
     EXPECT_EQ(0u, Triggers());
 }

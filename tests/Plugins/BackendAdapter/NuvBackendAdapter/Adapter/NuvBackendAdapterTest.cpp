@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace AdapterTest;
 using DeviceTest::kHost;
@@ -21,8 +23,6 @@ using VeskSim::SimHttpFaultMode;
 using VeskSim::SimRecorderState;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class ConnectTest : public AdapterFixture {};
 
@@ -122,9 +122,12 @@ TEST_F(ConnectTest, SecondConnectAnswersAlreadyConnectedAndChangesNothing) {
     ASSERT_EQ(kOk, adapter->GetAccount(user, password));
     EXPECT_EQ(kUser, user);
     EXPECT_EQ(kPassword, password);
-    // No second connected event.
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(2u, observer.Events().size());
+    // No second connected event: one would have been posted before the answer to a request sent afterwards.
+    ASSERT_EQ(kOk, Send(Vesk::MsgIdGetVideoInName));
+    ASSERT_TRUE(observer.WaitForMessage(Vesk::MsgIdGetVideoInNameReply));
+    const auto events = observer.Events();
+    ASSERT_EQ(3u, events.size());
+    EXPECT_EQ(Event::Message, events[2].kind);
 }
 
 TEST_F(ConnectTest, AddressAndAccountQueries) {
@@ -164,16 +167,15 @@ TEST_F(ConnectTest, DisconnectReportsOnceAndStopsRequests) {
     EXPECT_FALSE(adapter->IsAuthenticated());
     EXPECT_EQ(kOk, adapter->Disconnect());
     EXPECT_EQ(kNotConnected, Send(Vesk::MsgIdGetVideoInName));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(1u, [&] {
-        std::size_t count = 0;
-        for (const Event& e : observer.Events())
-            count += e.kind == Event::Disconnected;
-        return count;
-    }());
-    // The adapter connects again.
+    // The adapter connects again. A second disconnected report would have been posted before the new connection's.
     ASSERT_EQ(kOk, Connect());
     ASSERT_TRUE(observer.WaitForEvents(5));
+    std::vector<Event::Kind> kinds;
+    for (const Event& e : observer.Events())
+        kinds.push_back(e.kind);
+    const std::vector<Event::Kind> expected{Event::Connected, Event::Authentication, Event::Disconnected,
+                                            Event::Connected, Event::Authentication};
+    EXPECT_EQ(expected, kinds);
 }
 
 TEST_F(ConnectTest, LogoutRequestDisconnects) {
@@ -197,17 +199,18 @@ TEST_F(ConnectTest, HttpRequestsPassOnlyWhileConnected) {
     EXPECT_EQ(0, daylight);
 }
 
-TEST_F(ConnectTest, StopJoinsEveryThreadPromptly) {
-    // The default five-second poll: the stop must not wait for its period.
+TEST_F(ConnectTest, StopDoesNotWaitForTheCameraPollsPeriod) {
+    // A period far beyond the wait below: a stop that waited for the poll's next look would not be seen to end.
+    adapter->SetCameraPollPeriod(60000);
     ConnectAndLogIn();
     ASSERT_TRUE(adapter->CameraPollRunning());
-    const auto start = Clock::now();
-    adapter->Stop();
+    auto stopping = std::async(std::launch::async, [&] { adapter->Stop(); });
+    ASSERT_EQ(std::future_status::ready, stopping.wait_for(kWait));
     EXPECT_FALSE(adapter->AnyQueueThreadRunning());
     EXPECT_FALSE(adapter->IsConnected());
     EXPECT_EQ(kNotConnected, adapter->GetStatus());
-    adapter.reset();
-    EXPECT_LT(Clock::now() - start, 3s);
+    auto destroying = std::async(std::launch::async, [&] { adapter.reset(); });
+    EXPECT_EQ(std::future_status::ready, destroying.wait_for(kWait));
 }
 
 TEST_F(ConnectTest, StopWaitsForTheHandlerInHand) {
@@ -226,12 +229,16 @@ TEST_F(ConnectTest, StopWaitsForTheHandlerInHand) {
         adapter->Stop();
         stopped = true;
     });
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(stopped.load());
+    // Once the stop has asked the send thread to end, it can only wait: the handler is still held.
+    const bool asked = Eventually([&] { return adapter->SendThreadAskedToStop(); });
+    const bool stoppedEarly = stopped.load();
     held.unlock();
     stopper.join();
-    EXPECT_TRUE(stopped.load());
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(stoppedEarly);
     EXPECT_FALSE(adapter->AnyQueueThreadRunning());
+    // The handler had returned before the stop did.
+    EXPECT_EQ(1u, adapter->videoInNameCalls.Calls().size());
 }
 
 TEST_F(ConnectTest, StartAgainAfterStop) {

@@ -17,6 +17,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AdapterTest {
@@ -272,9 +274,27 @@ public:
         return NuvBackendAdapter::ReqSetPlayStreamingPath(mode, index, time);
     }
 
+    // Counts the camera poll's looks that found the connection down.
+    int IsConnected() override {
+        const int connected = NuvBackendAdapter::IsConnected();
+        if (onCameraPoll && !connected)
+            ++idlePollLooks;
+        return connected;
+    }
+    int OnThreadHandlerEntry(Vesk::Thread& thread) override {
+        onCameraPoll = &thread == &cameraPollThread;
+        return NuvBackendAdapter::OnThreadHandlerEntry(thread);
+    }
+    std::atomic<std::size_t> idlePollLooks{0};
+
     pthread_t ReplyThreadId() const { return replyThread.GetThreadId(); }
     bool AnyQueueThreadRunning() const { return sendThread.IsThreadRunning() || replyThread.IsThreadRunning(); }
     bool CameraPollRunning() const { return cameraPollThread.IsThreadRunning(); }
+    // Whether Stop has asked the send thread to end (true also once it ended).
+    bool SendThreadAskedToStop() const { return sendThread.IsStopThread(0); }
+
+private:
+    inline static thread_local bool onCameraPoll = false;
 };
 
 // Polls a condition until it holds or the time is up.
@@ -316,6 +336,13 @@ protected:
     void ConnectAndLogIn() {
         ASSERT_EQ(kOk, Connect());
         ASSERT_TRUE(observer.WaitFor([](const Event& e) { return e.kind == Event::Authentication; }));
+    }
+    // How often the recorder was asked for its camera list (the camera poll's request).
+    std::size_t CameraReads() const {
+        std::size_t count = 0;
+        for (const auto& request : sim.HttpRequests())
+            count += request.Param("api") == "get_setup.camera.camera";
+        return count;
     }
     // Sends a default request of the identifier, made by the shared factory.
     Vesk::Result Send(std::uint32_t msgId) {
