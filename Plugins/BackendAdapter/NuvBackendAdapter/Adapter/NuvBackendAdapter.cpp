@@ -215,10 +215,14 @@ Result NuvBackendAdapter::ConfirmLogin() {
 }
 
 Result NuvBackendAdapter::ReqLogin() {
+    // A disconnect between the check and the stores would leave a login without a connection, reported after the
+    // disconnection.
+    CsLocker connecting(connectLock);
     if (!IsConnected())
         return NotConnected;
     if (IsAuthenticated() && !(flags & FlagLoginGateOpen))
         return AlreadyLoggedIn;
+    AfterConnectionCheck(GuardedStep::Login);
     status = LoggedIn;
     authenticated = 1;
     AddAsyncReplyMsg(ReplyItemAuthentication, LoggedIn);
@@ -226,9 +230,10 @@ Result NuvBackendAdapter::ReqLogin() {
 }
 
 Result NuvBackendAdapter::ReqLogin(const std::string& user, const std::string& newPassword) {
+    CsLocker connecting(connectLock);
     if (!IsConnected())
         return NotConnected;
-    CsLocker connecting(connectLock);
+    AfterConnectionCheck(GuardedStep::Login);
     std::string host;
     std::string webPort;
     std::string previousUser;
@@ -297,6 +302,11 @@ void NuvBackendAdapter::OnHttpDisconnect(Result) {}
 void NuvBackendAdapter::OnRtspConnect(Result) {}
 
 void NuvBackendAdapter::OnRtspDisconnect(Result) {}
+
+void NuvBackendAdapter::AfterConnectionCheck(GuardedStep step) {
+    if (afterConnectionCheck)
+        afterConnectionCheck(step);
+}
 
 RtspInfo NuvBackendAdapter::CurrentRtspInfo() const {
     CsLocker locker(connectionLock);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -234,6 +235,9 @@ protected:
         std::unique_ptr<ComMsgHdr> message;
     };
 
+    // Steps that act on the connection once they found it up.
+    enum class GuardedStep { Login, StartStreaming };
+
     // The connection data under connectionLock, as one copy; handlers pass it to every device call.
     RtspInfo CurrentRtspInfo() const;
 
@@ -277,8 +281,14 @@ protected:
     std::map<unsigned char, DvrStreamMode> playStreamModes;
 
     Cs connectionLock;
-    Cs connectLock; // one Connect or login check at a time
+    // Connect, Disconnect and the logins: one at a time, each from its check of the connection to its last change.
+    // Taken before the store's and the queues' locks, never while holding one, and never held while waiting for the
+    // send or reply thread.
+    Cs connectLock;
     std::atomic<unsigned int> cameraPollPeriod{DefaultCameraPollPeriodMs};
+    // Test seam: when set, runs right after a guarded step found the connection up, before it acts on it. Set it
+    // before any thread can reach the step.
+    std::function<void(GuardedStep)> afterConnectionCheck;
 
 private:
     void OnAsyncSendMsgThreadEntry();
@@ -300,6 +310,7 @@ private:
     // Delivers one reply item on the reply thread.
     void DeliverReplyItem(AsyncReplyItem& item);
     void PollCameras();
+    void AfterConnectionCheck(GuardedStep step);
     void StartPollThreads();
     void StopPollThreads();
     // Posts one trigger of the class with one entry, when the factory makes that class for the identifier.

@@ -202,6 +202,8 @@ private:
 // (each still runs the adapter's own handler afterwards).
 class TestableAdapter : public Vesk::NuvBackendAdapter {
 public:
+    using NuvBackendAdapter::afterConnectionCheck;
+    using NuvBackendAdapter::GuardedStep;
     using NuvBackendAdapter::properties;
 
     CallLog<GetterCall> videoInNameCalls;

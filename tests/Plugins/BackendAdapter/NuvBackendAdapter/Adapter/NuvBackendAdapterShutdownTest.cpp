@@ -1,0 +1,113 @@
+// A disconnect that meets work in flight: a login held between its connection check and what it does with the
+// connection.
+
+#include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace AdapterTest;
+using GuardedStep = TestableAdapter::GuardedStep;
+using VeskSim::SimRecorderState;
+
+namespace {
+
+// Time for a disconnect to slip into a held step if nothing keeps it out; the outcome never depends on it.
+constexpr std::chrono::milliseconds kSlipIn{1000};
+
+// Holds every thread that reaches it until released; after the release all pass.
+class Hold {
+public:
+    void Pass() {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    }
+    bool WaitEntered() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kWait, [&] { return entered; });
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+class ShutdownTest : public AdapterFixture {
+protected:
+    void TearDown() override {
+        hold.Release();
+        for (std::thread& worker : workers)
+            if (worker.joinable())
+                worker.join();
+        AdapterFixture::TearDown();
+    }
+
+    // The step waits in the hold once it found the connection up; other steps pass.
+    void HoldAt(GuardedStep step) {
+        adapter->afterConnectionCheck = [this, step](GuardedStep reached) {
+            if (reached == step)
+                hold.Pass();
+        };
+    }
+    // Once the step is held: a disconnect from another thread, then the step goes on and the disconnect ends.
+    void DisconnectWhileHeld() {
+        ASSERT_TRUE(hold.WaitEntered());
+        workers.emplace_back([this] { adapter->Disconnect(); });
+        // A disconnect that nothing keeps out ends the connection at once; one kept out leaves it up until the
+        // step is done.
+        Eventually([&] { return !adapter->IsConnected(); }, kSlipIn);
+        hold.Release();
+        workers.back().join();
+    }
+    // The disconnect is the last thing reported, and nothing of the connection is left.
+    void ExpectDisconnectedLast(std::size_t events) {
+        ASSERT_TRUE(observer.WaitForEvents(events));
+        EXPECT_EQ(Event::Disconnected, observer.Events()[events - 1].kind);
+        EXPECT_FALSE(adapter->IsConnected());
+        EXPECT_FALSE(adapter->IsAuthenticated());
+        EXPECT_EQ(kNotConnected, adapter->GetStatus());
+    }
+
+    Hold hold;
+    std::vector<std::thread> workers;
+};
+
+} // namespace
+
+TEST_F(ShutdownTest, LoginAfterConnectIsNotSplitByADisconnect) {
+    HoldAt(GuardedStep::Login);
+    ASSERT_EQ(kOk, Connect());
+    DisconnectWhileHeld();
+    ExpectDisconnectedLast(3);
+    EXPECT_EQ(Event::Connected, observer.Events()[0].kind);
+    EXPECT_EQ(Event::Authentication, observer.Events()[1].kind);
+}
+
+TEST_F(ShutdownTest, LoginWithAnAccountIsNotSplitByADisconnect) {
+    ConnectAndLogIn();
+    ASSERT_EQ(kOk, adapter->ReqLogout());
+    sim.Update([](SimRecorderState& s) { s.password = "5678"; });
+    HoldAt(GuardedStep::Login);
+    std::atomic<Vesk::Result> login{kFailed};
+    workers.emplace_back([&] { login = adapter->ReqLogin(DeviceTest::kUser, "5678"); });
+    DisconnectWhileHeld();
+    workers.front().join();
+    EXPECT_EQ(kOk, login.load());
+    ExpectDisconnectedLast(4);
+}
