@@ -58,11 +58,15 @@ Result NuvBackendAdapter::ReqStartStreaming(MediaKey key, unsigned long long req
                                             unsigned char direction, unsigned long speed, DvrStreamMode mode,
                                             int iframeOnly) {
     const unsigned char mediaCode = MediaRouteOf(key.type);
+    // A disconnect between the login check and the play would leave a stream on the old connection that no stop
+    // reaches any more; a disconnect waits for the play instead, then ends its stream.
+    CsLocker connecting(connectLock);
     const Result login = ConfirmLogin();
     if (login != Ok) {
         SendStoppedStream(mediaCode, key.index, requestId, login);
         return login;
     }
+    AfterConnectionCheck(GuardedStep::StartStreaming);
     if (video.empty() && audio.empty()) {
         SendStoppedStream(mediaCode, key.index, requestId, Ok);
         return InvalidArgument;

@@ -1,12 +1,17 @@
-// A disconnect that meets work in flight: a login held between its connection check and what it does with the
-// connection.
+// A disconnect that meets work in flight: a login or a stream start held between its connection check and what it
+// does with the connection.
 
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
+
+#include "Frameworks/Common/ComMsg/ComMsgStartStreaming.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +24,35 @@ namespace {
 
 // Time for a disconnect to slip into a held step if nothing keeps it out; the outcome never depends on it.
 constexpr std::chrono::milliseconds kSlipIn{1000};
+const Vesk::MediaKey kLiveKey{Vesk::MediaKeyLive, 0};
+
+// Connections to this local port that its owner has not closed yet (established, or closed by the peer only), from
+// the system's table of IPv4 TCP sockets; -1 when the table cannot be read.
+int OpenConnectionsTo(std::uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    if (!table)
+        return -1;
+    std::string line;
+    std::getline(table, line); // the heading
+    int open = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot;
+        std::string local;
+        std::string remote;
+        std::string state;
+        if (!(fields >> slot >> local >> remote >> state))
+            continue;
+        const auto colon = local.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const unsigned long localPort = std::strtoul(local.c_str() + colon + 1, nullptr, 16);
+        // 01 established, 08 close-wait
+        if (localPort == port && (state == "01" || state == "08"))
+            ++open;
+    }
+    return open;
+}
 
 // Holds every thread that reaches it until released; after the release all pass.
 class Hold {
@@ -50,6 +84,11 @@ private:
 
 class ShutdownTest : public AdapterFixture {
 protected:
+    void SetUp() override {
+        AdapterFixture::SetUp();
+        // The recorder tells its RTSP port in its network settings.
+        sim.Update([&](SimRecorderState& s) { s.network.rtspport = std::to_string(sim.RtspPort()); });
+    }
     void TearDown() override {
         hold.Release();
         for (std::thread& worker : workers)
@@ -83,6 +122,21 @@ protected:
         EXPECT_FALSE(adapter->IsAuthenticated());
         EXPECT_EQ(kNotConnected, adapter->GetStatus());
     }
+    void StartLive() {
+        Vesk::ComMsgStartStreaming request;
+        request.MediaRoute = Vesk::MediaRouteLive;
+        request.FlowId = 0;
+        Vesk::StreamId stream;
+        stream.AvId = adapter->properties.GetVideoInIdByChannel(0);
+        request.VideoStreams = {stream};
+        ASSERT_EQ(kOk, adapter->SendPacket(request));
+    }
+    std::size_t PlaysSeen() const {
+        std::size_t plays = 0;
+        for (const auto& request : sim.RtspRequests())
+            plays += request.method == "PLAY";
+        return plays;
+    }
 
     Hold hold;
     std::vector<std::thread> workers;
@@ -110,4 +164,17 @@ TEST_F(ShutdownTest, LoginWithAnAccountIsNotSplitByADisconnect) {
     workers.front().join();
     EXPECT_EQ(kOk, login.load());
     ExpectDisconnectedLast(4);
+}
+
+TEST_F(ShutdownTest, DisconnectDuringAStreamStartLeavesNoStreamBehind) {
+    ConnectAndLogIn();
+    HoldAt(GuardedStep::StartStreaming);
+    StartLive();
+    DisconnectWhileHeld();
+    ASSERT_TRUE(adapter->startResults.WaitFor(1));
+    // No stream service kept the old connection's data, and the recorder's stream was closed.
+    EXPECT_FALSE(adapter->HasStreamService(kLiveKey));
+    EXPECT_TRUE(Eventually([&] { return OpenConnectionsTo(sim.RtspPort()) == 0; }));
+    // The start went first: a stream was played and then ended, not merely never opened.
+    EXPECT_EQ(1u, PlaysSeen());
 }

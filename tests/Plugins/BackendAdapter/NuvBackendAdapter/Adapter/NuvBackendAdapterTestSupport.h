@@ -11,6 +11,7 @@
 #include "Frameworks/Common/FrontendAdapterService.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapter.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrServiceMgr.h"
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,7 @@ public:
     CallLog<ListCall<std::string>> setCfgCalls; // the first video input's name of each video-input record
     CallLog<pthread_t> getCfgCalls;
     CallLog<StreamCall> startCalls;
+    CallLog<Vesk::Result> startResults; // each start handler's answer, once it returned
     CallLog<StreamCall> stopCalls;
     CallLog<PathCall> livePathCalls;
     CallLog<PathCall> playPathCalls;
@@ -253,8 +255,10 @@ public:
                                    long long start, long long end, unsigned char direction, unsigned long speed,
                                    Vesk::DvrStreamMode mode, int iframeOnly) override {
         startCalls.Add(StreamCall{key, requestId, video, audio, start, end, direction, speed, mode, iframeOnly});
-        return NuvBackendAdapter::ReqStartStreaming(key, requestId, video, audio, start, end, direction, speed, mode,
-                                                    iframeOnly);
+        const Vesk::Result result = NuvBackendAdapter::ReqStartStreaming(key, requestId, video, audio, start, end,
+                                                                         direction, speed, mode, iframeOnly);
+        startResults.Add(result);
+        return result;
     }
     Vesk::Result ReqStopStreaming(Vesk::MediaKey key, unsigned long long requestId,
                                   const std::set<Vesk::StreamId>& video,
@@ -294,6 +298,7 @@ public:
     bool CameraPollRunning() const { return cameraPollThread.IsThreadRunning(); }
     // Whether Stop has asked the send thread to end (true also once it ended).
     bool SendThreadAskedToStop() const { return sendThread.IsStopThread(0); }
+    bool HasStreamService(const Vesk::MediaKey& key) const { return streamManager->GetStreamService(key) != nullptr; }
 
 private:
     inline static thread_local bool onCameraPoll = false;
