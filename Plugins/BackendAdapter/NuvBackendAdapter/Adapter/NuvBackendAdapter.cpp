@@ -23,12 +23,11 @@ NuvBackendAdapter::NuvBackendAdapter()
 }
 
 NuvBackendAdapter::~NuvBackendAdapter() {
+    // Also ends the camera poll and the streams.
     Stop();
-    StopPollThreads();
     // The store reports its own clearing to its observer; this object is going, so nobody listens any more.
     properties.SetObserver(nullptr);
-    // The stream services' receive threads end with the manager; frames they post meanwhile are freed with the
-    // reply queue below.
+    // Stop has ended every stream, so no receive thread posts any more.
     streamManager.reset();
     controlService.reset();
 }

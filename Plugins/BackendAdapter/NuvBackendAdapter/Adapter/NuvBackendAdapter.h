@@ -281,9 +281,9 @@ protected:
     std::map<unsigned char, DvrStreamMode> playStreamModes;
 
     Cs connectionLock;
-    // Connect, Disconnect, the logins and the stream starts: one at a time, each from its check of the connection to
-    // its last change. Taken before the store's, the stream manager's and the queues' locks, never while holding
-    // one, and never held while waiting for the send or reply thread.
+    // Connect, Disconnect, Stop's changes, the logins and the stream starts: one at a time, each from its check of
+    // the connection to its last change. Taken before the store's, the stream manager's and the queues' locks,
+    // never while holding one, and never held while waiting for the send or reply thread.
     Cs connectLock;
     std::atomic<unsigned int> cameraPollPeriod{DefaultCameraPollPeriodMs};
     // Test seam: when set, runs right after a guarded step found the connection up, before it acts on it. Set it

@@ -11,6 +11,7 @@
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCamera.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrRtspControlService.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrServiceMgr.h"
 
 #include <locale>
 #include <utility>
@@ -36,12 +37,24 @@ Result NuvBackendAdapter::Start() {
 }
 
 void NuvBackendAdapter::Stop() {
-    status = NotConnected;
-    connected = 0;
-    authenticated = 0;
-    AddAsyncReplyMsg(ReplyItemDisconnected, Ok);
+    {
+        // A login or stream start in hand ends first, or finds the connection gone.
+        CsLocker connecting(connectLock);
+        status = NotConnected;
+        connected = 0;
+        authenticated = 0;
+        AddAsyncReplyMsg(ReplyItemDisconnected, Ok);
+    }
     // Each queue thread sees its stop request within one wait, or once the handler or observer call in hand returns.
+    // Neither is waited for under connectLock: the work in hand may need it.
     sendThread.StopThread(VeskSemaphore::Infinite, 0);
+    {
+        // Once the reply thread is gone nothing drains the streams' frames or the poll's posts: both end first.
+        CsLocker connecting(connectLock);
+        if (streamManager)
+            streamManager->DeleteAllService();
+        StopPollThreads();
+    }
     replyThread.StopThread(VeskSemaphore::Infinite, 0);
     {
         CsLocker locker(sendLock);

@@ -1,9 +1,10 @@
-// A disconnect that meets work in flight: a login or a stream start held between its connection check and what it
-// does with the connection.
+// A disconnect or a stop that meets work in flight: a login or a stream start held between its connection check and
+// what it does with the connection, and streams and the camera poll still running when the adapter stops.
 
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
 #include "Frameworks/Common/ComMsg/ComMsgStartStreaming.h"
+#include "Frameworks/Common/ComMsg/ComMsgStream.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,7 @@ using VeskSim::SimRecorderState;
 
 namespace {
 
+constexpr unsigned int kPollMs = 100;
 // Time for a disconnect to slip into a held step if nothing keeps it out; the outcome never depends on it.
 constexpr std::chrono::milliseconds kSlipIn{1000};
 const Vesk::MediaKey kLiveKey{Vesk::MediaKeyLive, 0};
@@ -88,6 +90,7 @@ protected:
         AdapterFixture::SetUp();
         // The recorder tells its RTSP port in its network settings.
         sim.Update([&](SimRecorderState& s) { s.network.rtspport = std::to_string(sim.RtspPort()); });
+        adapter->SetCameraPollPeriod(kPollMs);
     }
     void TearDown() override {
         hold.Release();
@@ -177,4 +180,24 @@ TEST_F(ShutdownTest, DisconnectDuringAStreamStartLeavesNoStreamBehind) {
     EXPECT_TRUE(Eventually([&] { return OpenConnectionsTo(sim.RtspPort()) == 0; }));
     // The start went first: a stream was played and then ended, not merely never opened.
     EXPECT_EQ(1u, PlaysSeen());
+}
+
+TEST_F(ShutdownTest, StopEndsTheStreamsAndTheCameraPoll) {
+    ConnectAndLogIn();
+    StartLive();
+    ASSERT_TRUE(observer.WaitForMessage(Vesk::MsgIdStream));
+    ASSERT_TRUE(Eventually([&] { return OpenConnectionsTo(sim.RtspPort()) == 1; }));
+    const std::size_t readsBefore = CameraReads();
+    ASSERT_TRUE(Eventually([&] { return CameraReads() > readsBefore; }));
+
+    adapter->Stop();
+    EXPECT_FALSE(adapter->HasStreamService(kLiveKey));
+    EXPECT_FALSE(adapter->CameraPollRunning());
+    EXPECT_TRUE(Eventually([&] { return OpenConnectionsTo(sim.RtspPort()) == 0; }));
+    // Nothing posts any more, so nothing piles up in the queue whose thread is gone.
+    EXPECT_EQ(0u, adapter->QueuedReplies());
+    // The camera list is not read any more: five poll periods pass without a read.
+    const std::size_t readsAfter = CameraReads();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs * 5));
+    EXPECT_EQ(readsAfter, CameraReads());
 }

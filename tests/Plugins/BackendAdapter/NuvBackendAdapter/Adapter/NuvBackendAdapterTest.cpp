@@ -207,6 +207,7 @@ TEST_F(ConnectTest, StopDoesNotWaitForTheCameraPollsPeriod) {
     auto stopping = std::async(std::launch::async, [&] { adapter->Stop(); });
     ASSERT_EQ(std::future_status::ready, stopping.wait_for(kWait));
     EXPECT_FALSE(adapter->AnyQueueThreadRunning());
+    EXPECT_FALSE(adapter->CameraPollRunning());
     EXPECT_FALSE(adapter->IsConnected());
     EXPECT_EQ(kNotConnected, adapter->GetStatus());
     auto destroying = std::async(std::launch::async, [&] { adapter.reset(); });

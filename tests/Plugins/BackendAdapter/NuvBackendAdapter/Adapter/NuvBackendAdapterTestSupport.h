@@ -299,6 +299,10 @@ public:
     // Whether Stop has asked the send thread to end (true also once it ended).
     bool SendThreadAskedToStop() const { return sendThread.IsStopThread(0); }
     bool HasStreamService(const Vesk::MediaKey& key) const { return streamManager->GetStreamService(key) != nullptr; }
+    std::size_t QueuedReplies() const {
+        Vesk::CsLocker locker(replyLock);
+        return replyQueue.size();
+    }
 
 private:
     inline static thread_local bool onCameraPoll = false;
