@@ -5,6 +5,7 @@
 #include "Platform/ComService/Impl/Shm/ComShmIoService.h"
 #include "Platform/ComService/Impl/Shm/ComShmListener.h"
 #include "Platform/ComService/Impl/Shm/ComShmObjectHelper.h"
+#include "Platform/ComService/Impl/Shm/ComShmRing.h"
 #include "Platform/ComService/Impl/Shm/ComShmSessionOption.h"
 
 #include "tests/Platform/ComService/LocalTransport.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -267,6 +269,81 @@ TEST_F(ComShmTest, ListenerThatDiedHoldingItsLockDoesNotHangANewOne) {
     LocalSide next(ComChannelShm, false);
     EXPECT_NE(next.Connect(name), 0u);
     EXPECT_NE(server.WaitAccepted(), 0u);
+}
+
+TEST_F(ComShmTest, PeerThatDiesHoldingTheListenerLockIsNoticed) {
+    // A listener block that takes one request, with nobody to accept it: the child plays the server.
+    const std::string name = NewName();
+    std::string blockName;
+    std::string lockName;
+    std::string eventName;
+    Vesk::ComShmNameHelper::ListenerBlock(name, blockName);
+    Vesk::ComShmNameHelper::ListenerLock(name, lockName);
+    Vesk::ComShmNameHelper::ListenerEvent(name, eventName);
+    Vesk::Shm block;
+    Vesk::Mutex lock;
+    Vesk::Event event;
+    ASSERT_TRUE(Vesk::ComShmObjectHelper::Create(blockName, lockName, eventName, Vesk::ComShmListener::BlockSize, block,
+                                                 lock, event));
+    auto* mapped = static_cast<unsigned char*>(block.Map());
+    ASSERT_NE(mapped, nullptr);
+    const uint32_t accepting = 1;
+    std::memcpy(mapped + Vesk::ComShmListener::AcceptingOffset, &accepting, sizeof accepting);
+
+    VeskTest::Pipe go;
+    VeskTest::Pipe ready;
+    // It takes the listener lock for good, writes its id and only then makes its side, so the client meets a lock
+    // that is never free again from the moment it can connect.
+    VeskTest::ChildProcess child([&] {
+        if (go.Receive() != 'g')
+            return 1;
+        Vesk::Mutex held;
+        if (!held.Open(lockName.c_str()) || !held.Lock(Vesk::ComShmListener::LockLimitMs))
+            return 2;
+        const auto pid = static_cast<uint32_t>(getpid());
+        std::memcpy(mapped + Vesk::ComShmListener::ServerPidOffset, &pid, sizeof pid);
+        Vesk::Shm side;
+        Vesk::Mutex sideLock;
+        Vesk::Event sideEvent;
+        std::string sideBlock;
+        std::string sideLockName;
+        std::string sideEventName;
+        Vesk::ComShmNameHelper::SessionBlock(name, Vesk::ComShmNameHelper::RoleServer, sideBlock);
+        Vesk::ComShmNameHelper::SessionLock(name, Vesk::ComShmNameHelper::RoleServer, sideLockName);
+        Vesk::ComShmNameHelper::SessionEvent(name, Vesk::ComShmNameHelper::RoleServer, sideEventName);
+        if (!Vesk::ComShmObjectHelper::Create(sideBlock, sideLockName, sideEventName, Vesk::ComShmRing::MinBlockSize,
+                                              side, sideLock, sideEvent))
+            return 3;
+        auto* ring = static_cast<unsigned char*>(side.Map());
+        if (!ring)
+            return 4;
+        Vesk::ComShmRing(ring, side.GetSize()).Init();
+        side.Unmap(ring);
+        ready.Send('h');
+        for (;;)
+            pause();
+    });
+    ASSERT_TRUE(child.Started());
+
+    LocalSide client(ComChannelShm, false);
+    Id id = 0;
+    ASSERT_EQ(client.service.Connect("shm://127.0.0.1:" + name, &id, nullptr), 0u);
+    ASSERT_TRUE(go.Send('g'));
+    ASSERT_EQ(ready.Receive(), 'h');
+    ASSERT_TRUE(client.observer.WaitFor([&](const RecordingObserver& o) {
+        return std::find(o.m_connected.begin(), o.m_connected.end(), id) != o.m_connected.end();
+    }));
+
+    kill(child.Pid(), SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.Wait(), -1);
+    ASSERT_TRUE(client.WaitDisconnected(id));
+    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
+    // The dead server's objects went with the client's own.
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
+    block.Unmap(mapped);
+    Vesk::ComShmObjectHelper::Close(block, lock, event);
 }
 
 // A header word of one side's block written out of range while the session runs.
