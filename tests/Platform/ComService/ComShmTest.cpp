@@ -151,7 +151,9 @@ TEST_F(ComShmTest, TwoProcessesExchangeMessagesAcrossTheWrap) {
         EXPECT_EQ(other.service.GetAllSessionCount(), 0u);
         EXPECT_EQ(ListenerWord(name, Vesk::ComShmListener::RequestOffset), 1u);
         EXPECT_EQ(ListenerWord(name, Vesk::ComShmListener::ClientPidOffset), static_cast<uint32_t>(child.Pid()));
-        EXPECT_EQ(ListenerWord(name, Vesk::ComShmListener::AcceptingOffset), 0u);
+        // The accept thread's pass after the accept finds the session blocks and closes the listener.
+        EXPECT_TRUE(
+            VeskTest::WaitUntil([&] { return ListenerWord(name, Vesk::ComShmListener::AcceptingOffset) == 0; }));
     }
 
     ASSERT_TRUE(server.observer.WaitFor([](const RecordingObserver& o) { return o.m_messages.size() == Frames; }));
