@@ -60,6 +60,18 @@ uint64_t SegmentSize(const std::string& name) {
     return size;
 }
 
+// Kills the child that holds the peer of the session id of side, and expects side to notice within the limit and
+// to remove the session objects of both roles, the dead peer's with its own.
+void KillAndExpectNoticed(VeskTest::ChildProcess& child, LocalSide& side, Id id, const std::string& name) {
+    kill(child.Pid(), SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.Wait(), -1);
+    ASSERT_TRUE(side.WaitDisconnected(id));
+    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
+}
+
 // Stops the reports of raw bytes of one side at the first chunk until let go, so that bytes stay in the ring.
 class ReaderGate {
 public:
@@ -93,6 +105,44 @@ private:
     std::condition_variable m_changed;
     bool m_held = false;
     bool m_open = false;
+};
+
+// A listener's objects made by hand, taking requests with nobody to accept them; removed at the end.
+class IdleListener {
+public:
+    explicit IdleListener(const std::string& name) {
+        std::string blockName;
+        std::string eventName;
+        Vesk::ComShmNameHelper::ListenerBlock(name, blockName);
+        Vesk::ComShmNameHelper::ListenerLock(name, m_lockName);
+        Vesk::ComShmNameHelper::ListenerEvent(name, eventName);
+        if (!Vesk::ComShmObjectHelper::Create(blockName, m_lockName, eventName, Vesk::ComShmListener::BlockSize,
+                                              m_block, m_lock, m_event))
+            return;
+        m_mapped = static_cast<unsigned char*>(m_block.Map());
+        if (m_mapped) {
+            const uint32_t accepting = 1;
+            std::memcpy(m_mapped + Vesk::ComShmListener::AcceptingOffset, &accepting, sizeof accepting);
+        }
+    }
+    ~IdleListener() {
+        if (m_mapped)
+            m_block.Unmap(m_mapped);
+        Vesk::ComShmObjectHelper::Close(m_block, m_lock, m_event);
+    }
+    IdleListener(const IdleListener&) = delete;
+    IdleListener& operator=(const IdleListener&) = delete;
+
+    bool IsUp() const { return m_mapped != nullptr; }
+    unsigned char* Mapped() const { return m_mapped; }
+    const std::string& LockName() const { return m_lockName; }
+
+private:
+    std::string m_lockName;
+    Vesk::Shm m_block;
+    Vesk::Mutex m_lock;
+    Vesk::Event m_event;
+    unsigned char* m_mapped = nullptr;
 };
 
 using ComShmTest = VeskTest::LocalTransportTest;
@@ -210,13 +260,7 @@ TEST_F(ComShmTest, KilledClientIsNoticedAndItsNamesBecomeFree) {
     const Id accepted = server.WaitAccepted();
     ASSERT_NE(accepted, 0u);
 
-    kill(child.Pid(), SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
-    EXPECT_EQ(child.Wait(), -1);
-    ASSERT_TRUE(server.WaitDisconnected(accepted));
-    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
+    ASSERT_NO_FATAL_FAILURE(KillAndExpectNoticed(child, server, accepted, name));
     EXPECT_EQ(VeskTest::SemaphoreFiles(name).size(), 2u); // the listener's lock and event
 
     // The listener accepts the next client.
@@ -253,14 +297,8 @@ TEST_F(ComShmTest, ListenerThatDiedHoldingItsLockDoesNotHangANewOne) {
     ASSERT_NE(id, 0u);
     ASSERT_EQ(ready.Receive(), 'h');
 
-    kill(child.Pid(), SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
-    EXPECT_EQ(child.Wait(), -1);
-    ASSERT_TRUE(client.WaitDisconnected(id));
-    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
-    // The client removed the dead server's session objects with its own; the dead listener's stay behind.
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
+    ASSERT_NO_FATAL_FAILURE(KillAndExpectNoticed(child, client, id, name));
+    // The dead listener's objects stay behind.
     EXPECT_EQ(VeskTest::LeftObjects(name).size(), 3u);
 
     // A new listener takes the name over at once, with a lock nobody holds, and serves.
@@ -274,23 +312,10 @@ TEST_F(ComShmTest, ListenerThatDiedHoldingItsLockDoesNotHangANewOne) {
 }
 
 TEST_F(ComShmTest, PeerThatDiesHoldingTheListenerLockIsNoticed) {
-    // A listener block that takes one request, with nobody to accept it: the child plays the server.
+    // The child plays the server of a listener that nobody else serves.
     const std::string name = NewName();
-    std::string blockName;
-    std::string lockName;
-    std::string eventName;
-    Vesk::ComShmNameHelper::ListenerBlock(name, blockName);
-    Vesk::ComShmNameHelper::ListenerLock(name, lockName);
-    Vesk::ComShmNameHelper::ListenerEvent(name, eventName);
-    Vesk::Shm block;
-    Vesk::Mutex lock;
-    Vesk::Event event;
-    ASSERT_TRUE(Vesk::ComShmObjectHelper::Create(blockName, lockName, eventName, Vesk::ComShmListener::BlockSize, block,
-                                                 lock, event));
-    auto* mapped = static_cast<unsigned char*>(block.Map());
-    ASSERT_NE(mapped, nullptr);
-    const uint32_t accepting = 1;
-    std::memcpy(mapped + Vesk::ComShmListener::AcceptingOffset, &accepting, sizeof accepting);
+    const IdleListener listener(name);
+    ASSERT_TRUE(listener.IsUp());
 
     VeskTest::Pipe go;
     VeskTest::Pipe ready;
@@ -300,10 +325,10 @@ TEST_F(ComShmTest, PeerThatDiesHoldingTheListenerLockIsNoticed) {
         if (go.Receive() != 'g')
             return 1;
         Vesk::Mutex held;
-        if (!held.Open(lockName.c_str()) || !held.Lock(Vesk::ComShmListener::LockLimitMs))
+        if (!held.Open(listener.LockName().c_str()) || !held.Lock(Vesk::ComShmListener::LockLimitMs))
             return 2;
         const auto pid = static_cast<uint32_t>(getpid());
-        std::memcpy(mapped + Vesk::ComShmListener::ServerPidOffset, &pid, sizeof pid);
+        std::memcpy(listener.Mapped() + Vesk::ComShmListener::ServerPidOffset, &pid, sizeof pid);
         Vesk::Shm side;
         Vesk::Mutex sideLock;
         Vesk::Event sideEvent;
@@ -336,16 +361,7 @@ TEST_F(ComShmTest, PeerThatDiesHoldingTheListenerLockIsNoticed) {
         return std::find(o.m_connected.begin(), o.m_connected.end(), id) != o.m_connected.end();
     }));
 
-    kill(child.Pid(), SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
-    EXPECT_EQ(child.Wait(), -1);
-    ASSERT_TRUE(client.WaitDisconnected(id));
-    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
-    // The dead server's objects went with the client's own.
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
-    block.Unmap(mapped);
-    Vesk::ComShmObjectHelper::Close(block, lock, event);
+    ASSERT_NO_FATAL_FAILURE(KillAndExpectNoticed(child, client, id, name));
 }
 
 // A header word of one side's block written out of range while the session runs.
@@ -559,23 +575,9 @@ TEST_F(ComShmTest, ObjectsAreTheOwnersOnly) {
 }
 
 TEST_F(ComShmTest, ClientWhosePeerNeverComesGivesUp) {
-    // A listener block that takes requests, with nobody to accept them.
     const std::string name = NewName();
-    std::string blockName;
-    std::string lockName;
-    std::string eventName;
-    Vesk::ComShmNameHelper::ListenerBlock(name, blockName);
-    Vesk::ComShmNameHelper::ListenerLock(name, lockName);
-    Vesk::ComShmNameHelper::ListenerEvent(name, eventName);
-    Vesk::Shm block;
-    Vesk::Mutex lock;
-    Vesk::Event event;
-    ASSERT_TRUE(Vesk::ComShmObjectHelper::Create(blockName, lockName, eventName, Vesk::ComShmListener::BlockSize, block,
-                                                 lock, event));
-    auto* mapped = static_cast<unsigned char*>(block.Map());
-    ASSERT_NE(mapped, nullptr);
-    const uint32_t accepting = 1;
-    std::memcpy(mapped + Vesk::ComShmListener::AcceptingOffset, &accepting, sizeof accepting);
+    const IdleListener listener(name);
+    ASSERT_TRUE(listener.IsUp());
 
     LocalSide client(ComChannelShm, false);
     Id id = 0;
@@ -592,8 +594,6 @@ TEST_F(ComShmTest, ClientWhosePeerNeverComesGivesUp) {
     });
     EXPECT_TRUE(VeskTest::WaitUntil([&] { return client.service.GetAllSessionCount() == 0; }));
     EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
-    block.Unmap(mapped);
-    Vesk::ComShmObjectHelper::Close(block, lock, event);
 }
 
 TEST_F(ComShmTest, ListenerListensUnderOneNameAtATime) {
