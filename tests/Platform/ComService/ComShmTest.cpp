@@ -5,6 +5,7 @@
 #include "Platform/ComService/Impl/Shm/ComShmIoService.h"
 #include "Platform/ComService/Impl/Shm/ComShmListener.h"
 #include "Platform/ComService/Impl/Shm/ComShmObjectHelper.h"
+#include "Platform/ComService/Impl/Shm/ComShmRing.h"
 #include "Platform/ComService/Impl/Shm/ComShmSessionOption.h"
 
 #include "tests/Platform/ComService/LocalTransport.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -58,6 +60,18 @@ uint64_t SegmentSize(const std::string& name) {
     return size;
 }
 
+// Kills the child that holds the peer of the session id of side, and expects side to notice within the limit and
+// to remove the session objects of both roles, the dead peer's with its own.
+void KillAndExpectNoticed(VeskTest::ChildProcess& child, LocalSide& side, Id id, const std::string& name) {
+    kill(child.Pid(), SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.Wait(), -1);
+    ASSERT_TRUE(side.WaitDisconnected(id));
+    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
+}
+
 // Stops the reports of raw bytes of one side at the first chunk until let go, so that bytes stay in the ring.
 class ReaderGate {
 public:
@@ -91,6 +105,44 @@ private:
     std::condition_variable m_changed;
     bool m_held = false;
     bool m_open = false;
+};
+
+// A listener's objects made by hand, taking requests with nobody to accept them; removed at the end.
+class IdleListener {
+public:
+    explicit IdleListener(const std::string& name) {
+        std::string blockName;
+        std::string eventName;
+        Vesk::ComShmNameHelper::ListenerBlock(name, blockName);
+        Vesk::ComShmNameHelper::ListenerLock(name, m_lockName);
+        Vesk::ComShmNameHelper::ListenerEvent(name, eventName);
+        if (!Vesk::ComShmObjectHelper::Create(blockName, m_lockName, eventName, Vesk::ComShmListener::BlockSize,
+                                              m_block, m_lock, m_event))
+            return;
+        m_mapped = static_cast<unsigned char*>(m_block.Map());
+        if (m_mapped) {
+            const uint32_t accepting = 1;
+            std::memcpy(m_mapped + Vesk::ComShmListener::AcceptingOffset, &accepting, sizeof accepting);
+        }
+    }
+    ~IdleListener() {
+        if (m_mapped)
+            m_block.Unmap(m_mapped);
+        Vesk::ComShmObjectHelper::Close(m_block, m_lock, m_event);
+    }
+    IdleListener(const IdleListener&) = delete;
+    IdleListener& operator=(const IdleListener&) = delete;
+
+    bool IsUp() const { return m_mapped != nullptr; }
+    unsigned char* Mapped() const { return m_mapped; }
+    const std::string& LockName() const { return m_lockName; }
+
+private:
+    std::string m_lockName;
+    Vesk::Shm m_block;
+    Vesk::Mutex m_lock;
+    Vesk::Event m_event;
+    unsigned char* m_mapped = nullptr;
 };
 
 using ComShmTest = VeskTest::LocalTransportTest;
@@ -149,7 +201,9 @@ TEST_F(ComShmTest, TwoProcessesExchangeMessagesAcrossTheWrap) {
         EXPECT_EQ(other.service.GetAllSessionCount(), 0u);
         EXPECT_EQ(ListenerWord(name, Vesk::ComShmListener::RequestOffset), 1u);
         EXPECT_EQ(ListenerWord(name, Vesk::ComShmListener::ClientPidOffset), static_cast<uint32_t>(child.Pid()));
-        EXPECT_EQ(ListenerWord(name, Vesk::ComShmListener::AcceptingOffset), 0u);
+        // The accept thread's pass after the accept finds the session blocks and closes the listener.
+        EXPECT_TRUE(
+            VeskTest::WaitUntil([&] { return ListenerWord(name, Vesk::ComShmListener::AcceptingOffset) == 0; }));
     }
 
     ASSERT_TRUE(server.observer.WaitFor([](const RecordingObserver& o) { return o.m_messages.size() == Frames; }));
@@ -206,13 +260,7 @@ TEST_F(ComShmTest, KilledClientIsNoticedAndItsNamesBecomeFree) {
     const Id accepted = server.WaitAccepted();
     ASSERT_NE(accepted, 0u);
 
-    kill(child.Pid(), SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
-    EXPECT_EQ(child.Wait(), -1);
-    ASSERT_TRUE(server.WaitDisconnected(accepted));
-    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
+    ASSERT_NO_FATAL_FAILURE(KillAndExpectNoticed(child, server, accepted, name));
     EXPECT_EQ(VeskTest::SemaphoreFiles(name).size(), 2u); // the listener's lock and event
 
     // The listener accepts the next client.
@@ -249,14 +297,8 @@ TEST_F(ComShmTest, ListenerThatDiedHoldingItsLockDoesNotHangANewOne) {
     ASSERT_NE(id, 0u);
     ASSERT_EQ(ready.Receive(), 'h');
 
-    kill(child.Pid(), SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
-    EXPECT_EQ(child.Wait(), -1);
-    ASSERT_TRUE(client.WaitDisconnected(id));
-    EXPECT_LT(VeskTest::Elapsed(killed), NoticeLimitMs);
-    // The client removed the dead server's session objects with its own; the dead listener's stay behind.
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
-    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
+    ASSERT_NO_FATAL_FAILURE(KillAndExpectNoticed(child, client, id, name));
+    // The dead listener's objects stay behind.
     EXPECT_EQ(VeskTest::LeftObjects(name).size(), 3u);
 
     // A new listener takes the name over at once, with a lock nobody holds, and serves.
@@ -267,6 +309,59 @@ TEST_F(ComShmTest, ListenerThatDiedHoldingItsLockDoesNotHangANewOne) {
     LocalSide next(ComChannelShm, false);
     EXPECT_NE(next.Connect(name), 0u);
     EXPECT_NE(server.WaitAccepted(), 0u);
+}
+
+TEST_F(ComShmTest, PeerThatDiesHoldingTheListenerLockIsNoticed) {
+    // The child plays the server of a listener that nobody else serves.
+    const std::string name = NewName();
+    const IdleListener listener(name);
+    ASSERT_TRUE(listener.IsUp());
+
+    VeskTest::Pipe go;
+    VeskTest::Pipe ready;
+    // It takes the listener lock for good, writes its id and only then makes its side, so the client meets a lock
+    // that is never free again from the moment it can connect.
+    VeskTest::ChildProcess child([&] {
+        if (go.Receive() != 'g')
+            return 1;
+        Vesk::Mutex held;
+        if (!held.Open(listener.LockName().c_str()) || !held.Lock(Vesk::ComShmListener::LockLimitMs))
+            return 2;
+        const auto pid = static_cast<uint32_t>(getpid());
+        std::memcpy(listener.Mapped() + Vesk::ComShmListener::ServerPidOffset, &pid, sizeof pid);
+        Vesk::Shm side;
+        Vesk::Mutex sideLock;
+        Vesk::Event sideEvent;
+        std::string sideBlock;
+        std::string sideLockName;
+        std::string sideEventName;
+        Vesk::ComShmNameHelper::SessionBlock(name, Vesk::ComShmNameHelper::RoleServer, sideBlock);
+        Vesk::ComShmNameHelper::SessionLock(name, Vesk::ComShmNameHelper::RoleServer, sideLockName);
+        Vesk::ComShmNameHelper::SessionEvent(name, Vesk::ComShmNameHelper::RoleServer, sideEventName);
+        if (!Vesk::ComShmObjectHelper::Create(sideBlock, sideLockName, sideEventName, Vesk::ComShmRing::MinBlockSize,
+                                              side, sideLock, sideEvent))
+            return 3;
+        auto* ring = static_cast<unsigned char*>(side.Map());
+        if (!ring)
+            return 4;
+        Vesk::ComShmRing(ring, side.GetSize()).Init();
+        side.Unmap(ring);
+        ready.Send('h');
+        for (;;)
+            pause();
+    });
+    ASSERT_TRUE(child.Started());
+
+    LocalSide client(ComChannelShm, false);
+    Id id = 0;
+    ASSERT_EQ(client.service.Connect("shm://127.0.0.1:" + name, &id, nullptr), 0u);
+    ASSERT_TRUE(go.Send('g'));
+    ASSERT_EQ(ready.Receive(), 'h');
+    ASSERT_TRUE(client.observer.WaitFor([&](const RecordingObserver& o) {
+        return std::find(o.m_connected.begin(), o.m_connected.end(), id) != o.m_connected.end();
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(KillAndExpectNoticed(child, client, id, name));
 }
 
 // A header word of one side's block written out of range while the session runs.
@@ -480,23 +575,9 @@ TEST_F(ComShmTest, ObjectsAreTheOwnersOnly) {
 }
 
 TEST_F(ComShmTest, ClientWhosePeerNeverComesGivesUp) {
-    // A listener block that takes requests, with nobody to accept them.
     const std::string name = NewName();
-    std::string blockName;
-    std::string lockName;
-    std::string eventName;
-    Vesk::ComShmNameHelper::ListenerBlock(name, blockName);
-    Vesk::ComShmNameHelper::ListenerLock(name, lockName);
-    Vesk::ComShmNameHelper::ListenerEvent(name, eventName);
-    Vesk::Shm block;
-    Vesk::Mutex lock;
-    Vesk::Event event;
-    ASSERT_TRUE(Vesk::ComShmObjectHelper::Create(blockName, lockName, eventName, Vesk::ComShmListener::BlockSize, block,
-                                                 lock, event));
-    auto* mapped = static_cast<unsigned char*>(block.Map());
-    ASSERT_NE(mapped, nullptr);
-    const uint32_t accepting = 1;
-    std::memcpy(mapped + Vesk::ComShmListener::AcceptingOffset, &accepting, sizeof accepting);
+    const IdleListener listener(name);
+    ASSERT_TRUE(listener.IsUp());
 
     LocalSide client(ComChannelShm, false);
     Id id = 0;
@@ -513,8 +594,6 @@ TEST_F(ComShmTest, ClientWhosePeerNeverComesGivesUp) {
     });
     EXPECT_TRUE(VeskTest::WaitUntil([&] { return client.service.GetAllSessionCount() == 0; }));
     EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
-    block.Unmap(mapped);
-    Vesk::ComShmObjectHelper::Close(block, lock, event);
 }
 
 TEST_F(ComShmTest, ListenerListensUnderOneNameAtATime) {

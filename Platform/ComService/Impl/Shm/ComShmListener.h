@@ -19,7 +19,8 @@ class ComShmIoService;
 class ComShmListener : public ComListener, public Thread {
 public:
     static constexpr uint64_t BlockSize = 1024;
-    // Words of the listener block, u32 in host order, read and written only under the listener lock.
+    // Words of the listener block, u32 in host order, written only under the listener lock; a session reads its
+    // peer's process id without it.
     static constexpr uint64_t AcceptingOffset = 0;
     static constexpr uint64_t RequestOffset = 4;
     static constexpr uint64_t ClosedOffset = 8;

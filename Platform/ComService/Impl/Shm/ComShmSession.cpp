@@ -106,8 +106,16 @@ bool ComShmSession::UseListenerBlock(uint32_t limitMs, const std::function<void(
     return had;
 }
 
-bool ComShmSession::ReadListenerWord(uint64_t offset, uint32_t limitMs, uint32_t& value) {
-    return UseListenerBlock(limitMs, [&](unsigned char* block) { value = ComShmWordHelper::Load32(block, offset); });
+uint32_t ComShmSession::ReadPeerPid() {
+    auto* block = static_cast<unsigned char*>(m_listenerBlock.Map());
+    if (!block)
+        return 0;
+    // Without the listener lock: the word is read whole, and a process that died holding the lock must neither hide
+    // the id nor, killed while it reads, leave the listener wedged.
+    const uint32_t pid = ComShmWordHelper::Load32(block, m_serverSide ? ComShmListener::ClientPidOffset
+                                                                      : ComShmListener::ServerPidOffset);
+    m_listenerBlock.Unmap(block);
+    return pid;
 }
 
 bool ComShmSession::WriteListenerWord(uint64_t offset, uint32_t limitMs, uint32_t value) {
@@ -166,10 +174,7 @@ bool ComShmSession::OpenPeer() {
         return false;
     if (!OpenSession(GetListenerName(), PeerRole(), PeerBlock(), PeerLock(), PeerEvent()))
         return false;
-    uint32_t pid = 0;
-    if (ReadListenerWord(m_serverSide ? ComShmListener::ClientPidOffset : ComShmListener::ServerPidOffset,
-                         PingLockLimitMs, pid) &&
-        pid != 0)
+    if (const uint32_t pid = ReadPeerPid())
         m_peerPid = static_cast<int>(pid);
     return true;
 }
@@ -216,12 +221,9 @@ void ComShmSession::SetOwnEvent() {
 }
 
 bool ComShmSession::IsPeerGone() {
-    uint32_t pid = 0;
-    if (ReadListenerWord(m_serverSide ? ComShmListener::ClientPidOffset : ComShmListener::ServerPidOffset,
-                         PingLockLimitMs, pid) &&
-        pid != 0)
+    if (const uint32_t pid = ReadPeerPid())
         m_peerPid = static_cast<int>(pid);
-    // The id last read still tells when the listener block or its lock cannot be had any more.
+    // The id last read still tells when the listener block cannot be mapped any more.
     const int known = m_peerPid;
     if (known == 0 || IsExistProcess(known))
         return false;

@@ -18,7 +18,7 @@ namespace Vesk {
 class ComShmSession : public ComLocalSession {
 public:
     // The limits of the waits for a session lock: the reader's for the peer's, the writer's and Disconnect's for
-    // the own one; for the listener lock, the ping's.
+    // the own one; for the listener lock, the ping's when it marks the peer gone.
     static constexpr uint32_t ReaderLockLimitMs = 1000;
     static constexpr uint32_t WriterLockLimitMs = 1000;
     static constexpr uint32_t PingLockLimitMs = 100;
@@ -64,8 +64,8 @@ private:
     const char* PeerRole() const;
     // Runs use on the mapped listener block under the listener lock (within limitMs); false when not had.
     bool UseListenerBlock(uint32_t limitMs, const std::function<void(unsigned char*)>& use);
-    // A word of the listener block under the listener lock; false when not had.
-    bool ReadListenerWord(uint64_t offset, uint32_t limitMs, uint32_t& value);
+    // The peer's process id from the listener block; 0 when not known (or the block cannot be mapped).
+    uint32_t ReadPeerPid();
     bool WriteListenerWord(uint64_t offset, uint32_t limitMs, uint32_t value);
     void ReleaseListener();
     void Unmap(unsigned char*& mapping, Shm& block);
