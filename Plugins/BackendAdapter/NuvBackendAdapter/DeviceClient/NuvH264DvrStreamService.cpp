@@ -40,8 +40,6 @@ constexpr std::size_t kDigestHexChars = 32;
 constexpr timeval kIoLimit{10, 500000};
 constexpr std::chrono::milliseconds kConnectLimit{3500};
 constexpr std::chrono::milliseconds kPlayPause{10};
-// A stop wakes the receive thread at once; this only bounds an observer that does not return.
-constexpr uint32_t kStopLimitMs = 15000;
 constexpr uint32_t kPauseStepMs = 50;
 
 constexpr std::size_t kFrameBufferBytes = DvrMaxFrameSize;
@@ -660,7 +658,9 @@ void NuvH264DvrStreamService::StopThread() {
         CsLocker locker(lock);
         socket.Shutdown();
     }
-    receiveThread.StopThread(kStopLimitMs, 1);
+    // Waited for without a limit and never cancelled: the thread may be inside the observer's frame callback, which
+    // must return by itself. Every other wait of the thread ends at the shutdown or the stop request.
+    receiveThread.StopThread(VeskSemaphore::Infinite, 0);
     stopRequested = false;
 }
 

@@ -33,7 +33,7 @@ namespace Vesk {
 // Threads: the play, stop, path and audio operations run on the caller's thread (the adapter's send thread), one at
 // a time; the receive thread reads the connection, hands frames to the observer and plays again after a break. Only
 // the pause flag, the stop flag and the socket are shared while the receive thread runs; every play, stop and path
-// operation stops the receive thread first (within a bounded time) before it changes the stream's fields.
+// operation stops the receive thread first, and waits for it, before it changes the stream's fields.
 class NuvH264DvrStreamService : public ThreadHandler {
 public:
     explicit NuvH264DvrStreamService(const NuvH264ResourceProperties& store);
@@ -82,8 +82,8 @@ public:
     // Starts the receive thread unless one is held already (1 then).
     int StartStreamThread(int suspended);
     bool IsRunningStreamThread() const;
-    // Stops the receive thread: wakes it from any receive at once and waits for it, at most a bounded time. The
-    // pause flag keeps its value.
+    // Stops the receive thread: wakes it from any receive at once and waits until it has ended, however long the
+    // observer's callback takes. The pause flag keeps its value.
     void StopThread();
     void OnRtspStreamThread();
     // Exactly size bytes of the stream connection; size, or -1 when the connection closed, failed or stayed silent

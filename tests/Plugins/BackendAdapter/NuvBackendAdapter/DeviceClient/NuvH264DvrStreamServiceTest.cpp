@@ -5,6 +5,7 @@
 #include "Bases/CryptoHashMd5.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCodecId.h"
 
+#include <atomic>
 #include <memory>
 
 using namespace StreamTest;
@@ -467,6 +468,79 @@ TEST_F(StreamServiceTest, StopDuringAPlayAgainThatHangsEndsAtOnce) {
     service->StopStream();
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
     EXPECT_FALSE(service->IsRunningStreamThread());
+}
+
+// Holds the receive thread inside its first frame callback until the test lets it go, and tells whether the
+// callback returned by itself.
+class HoldingObserver : public NuvH264DvrStreamServiceObserver {
+public:
+    void OnStartedStream(Result) override {}
+
+    void OnStream(Stream* frame, unsigned char, Result) override {
+        if (entered++ > 0) {
+            delete[] reinterpret_cast<unsigned char*>(frame);
+            return;
+        }
+        const auto cap = Clock::now() + kHoldCap;
+        while (!released && Clock::now() < cap)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Not reached when the thread is cancelled meanwhile: the frame is lost with the unwinding.
+        delete[] reinterpret_cast<unsigned char*>(frame);
+        returned = true;
+    }
+
+    void OnClientFull(unsigned char, unsigned char, unsigned long long) override {}
+    void OnOverwrite(unsigned char, unsigned char, unsigned long long) override {}
+
+    // Bounds the hold when the test ends early.
+    static constexpr std::chrono::seconds kHoldCap{60};
+
+    std::atomic<int> entered{0};
+    std::atomic<bool> released{false};
+    std::atomic<bool> returned{false};
+};
+
+class StopInCallbackTest : public StreamServiceTest {
+protected:
+    void Release() override {
+        // The observer outlives the service, whatever the test left held.
+        holder.released = true;
+        service.reset();
+    }
+
+    HoldingObserver holder;
+};
+
+TEST_F(StopInCallbackTest, StopWaitsForTheFrameCallbackAndNeverCancelsIt) {
+    // Longer than the 15 s after which a stop once cancelled a thread that had not ended.
+    constexpr std::chrono::seconds kHold{17};
+    service->SetObserver(&holder);
+    ASSERT_EQ(0u, PlayLive());
+    const auto entered = Clock::now() + kFrameWait;
+    while (holder.entered == 0 && Clock::now() < entered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(1, holder.entered.load());
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        service->StopStream();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(kHold);
+    const bool stoppedWhileHeld = stopped;
+    holder.released = true;
+    const auto deadline = Clock::now() + kFrameWait;
+    while (!stopped && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool stoppedAfterRelease = stopped;
+    stopper.join();
+
+    EXPECT_FALSE(stoppedWhileHeld) << "the stop ended while the callback still ran";
+    EXPECT_TRUE(stoppedAfterRelease) << "the stop did not end once the callback returned";
+    EXPECT_TRUE(holder.returned) << "the callback did not return by itself";
+    EXPECT_EQ(1, holder.entered.load()) << "a frame came after the stop";
+    EXPECT_FALSE(service->IsRunningStreamThread());
+    EXPECT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
 }
 
 TEST_F(StreamServiceTest, PausedStreamIsNotReadUntilResumed) {
