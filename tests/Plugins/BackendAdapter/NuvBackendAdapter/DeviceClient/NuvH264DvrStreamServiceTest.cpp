@@ -548,17 +548,26 @@ TEST_F(StreamServiceTest, PausedStreamIsNotReadUntilResumed) {
     ASSERT_TRUE(collector.WaitForFrames(5));
     EXPECT_EQ(1, service->PauseStream());
     EXPECT_TRUE(service->IsPauseStream());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t atPause = collector.Count();
+    // The packet being read when the flag was set may still complete a frame; after it nothing is read, while the
+    // live stream would bring a frame every 33 ms.
+    ASSERT_TRUE(collector.WaitForQuiet()) << "frames kept coming while paused";
+    EXPECT_LE(collector.Count(), atPause + 1);
+    EXPECT_EQ(1u, sim.OpenRtspConnections()) << "the stream's connection stays open while paused";
     const std::size_t paused = collector.Count();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(paused, collector.Count());
+
     EXPECT_EQ(1, service->ResumeStream());
     EXPECT_FALSE(service->IsPauseStream());
-    EXPECT_TRUE(collector.WaitForFrames(paused + 5));
+    ASSERT_TRUE(collector.WaitForFrames(paused + 5));
+    // Reading went on where it stopped: the same connection, every frame sent on it handed up in order.
+    EXPECT_EQ(1u, Methods("OPTIONS").size());
+    ExpectHandedUpAsSent(collector.Frames(), Sent(1));
+
     // A stop keeps the flag as it was.
     service->PauseStream();
     service->StopStream();
     EXPECT_TRUE(service->IsPauseStream());
+    EXPECT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
 }
 
 // ---- Frame conversion, on headers made here ----

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +37,8 @@ constexpr std::uint32_t kRemainingChannels = 142;
 constexpr std::chrono::seconds kFrameWait{20};
 // The client gives up on a silent connection after 10.5 s.
 constexpr std::chrono::seconds kSilenceWait{25};
+// How long no frame may come for a stream to count as held: many frame intervals of a paced stream.
+constexpr std::chrono::seconds kQuiet{1};
 
 // What an observer was handed, copied before the frame was freed.
 struct ReceivedFrame {
@@ -69,6 +72,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             frames.push_back(std::move(copy));
+            lastFrame = Clock::now();
         }
         changed.notify_all();
     }
@@ -99,6 +103,23 @@ public:
         });
     }
 
+    // Waits until no frame has come for quiet since the call or the last frame; false when frames kept coming until
+    // timeout.
+    bool WaitForQuiet(std::chrono::milliseconds quiet = kQuiet, std::chrono::milliseconds timeout = kFrameWait) {
+        const auto called = Clock::now();
+        const auto deadline = called + timeout;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            const auto calm = std::max(called, lastFrame) + quiet;
+            const auto now = Clock::now();
+            if (now >= calm)
+                return true;
+            if (now >= deadline)
+                return false;
+            changed.wait_until(lock, std::min(calm, deadline));
+        }
+    }
+
     std::vector<ReceivedFrame> Frames() {
         std::lock_guard<std::mutex> lock(mutex);
         return frames;
@@ -126,6 +147,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<ReceivedFrame> frames;
+    Clock::time_point lastFrame;
     std::vector<Notice> notices;
 };
 
