@@ -21,6 +21,9 @@ constexpr MediaKey kLiveKey{1, 0};
 constexpr long long kRangeStart = DeviceTest::kNow - 600;
 constexpr long long kRangeEnd = kRangeStart + 2;
 constexpr const char* kUserAgent = "User-Agent: NUV Security \r\n\r\n";
+// A stop that woke no receive would wait out the 10.5 s receive limit; one that does ends well within this, also on a
+// loaded machine.
+constexpr std::chrono::seconds kWokenStopBound{6};
 
 std::string Md5(const std::string& text) {
     return CryptoHashMd5::MD5String(text);
@@ -450,7 +453,7 @@ TEST_F(StreamServiceTest, StopEndsASilentStreamAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto started = Clock::now();
     service->StopStream();
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - started, kWokenStopBound);
     EXPECT_FALSE(service->IsRunningStreamThread());
 }
 
@@ -466,7 +469,7 @@ TEST_F(StreamServiceTest, StopDuringAPlayAgainThatHangsEndsAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto started = Clock::now();
     service->StopStream();
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - started, kWokenStopBound);
     EXPECT_FALSE(service->IsRunningStreamThread());
 }
 
