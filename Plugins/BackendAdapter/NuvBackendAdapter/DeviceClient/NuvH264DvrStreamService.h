@@ -6,6 +6,7 @@
 #include "Bases/Thread.h"
 #include "Frameworks/Common/ComMsg/Stream.h"
 #include "Platform/Common/Result.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspState.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamMode.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamState.h"
@@ -129,7 +130,8 @@ private:
     enum class FrameEnd { Next, EndOfStream, Oversized };
 
     CycleEnd ReceiveCycle();
-    FrameEnd DeliverFrame(const DvrVFrameInfo& info, std::size_t collected);
+    FrameEnd DeliverFrame(const DvrVFrameInfo& info, std::size_t collected,
+                          const DvrFrameConverter::StreamTraits& traits);
     // After a break: plays the stream again when it should; true when it plays.
     bool PlayAgain();
     // The rest of an RTSP answer that began with the four bytes read; parsed in the current state.
@@ -144,7 +146,8 @@ private:
     bool StopRequested() const;
     void SetRecordTimes(long long start, long long end);
     void SetRecordMasks(unsigned int videoMask, unsigned int audioMask);
-    unsigned char StreamTypeByte() const { return streamTypeByte; }
+    // What the frames of the stream as it is asked for now carry.
+    DvrFrameConverter::StreamTraits FrameTraits() const;
 
     const NuvH264ResourceProperties* store;
     NuvH264DvrStreamServiceObserver* observer = nullptr;
@@ -181,10 +184,7 @@ private:
     uint8_t streamTypeByte = 0;
     DvrStreamMode streamIndex = DvrStreamModeNone;
     long long lastFrameTime = 0;
-    Guid lastSource = GuidNone;
-    unsigned char lastSourceFormat = 0;
     SerialBuffer audioOut;
-    int32_t gopTable[16];
 
     // Guards the stream state record and the socket descriptor against the thread that stops the stream.
     Cs lock;
@@ -192,6 +192,7 @@ private:
     // The receive thread's buffers and reader, kept for the life of one thread.
     InterleavedReader reader;
     unsigned char* frameBuffer = nullptr;
+    DvrFrameConverter converter;
 };
 
 } // namespace Vesk
