@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -40,13 +39,8 @@ constexpr std::chrono::milliseconds kConnectLimit{3500};
 constexpr std::chrono::milliseconds kPlayPause{10};
 constexpr uint32_t kPauseStepMs = 50;
 
-constexpr std::size_t kFrameBufferBytes = DvrMaxFrameSize;
-constexpr std::size_t kPacketBufferBytes = DvrMaxFrameSize;
 constexpr std::size_t kPrefixBytes = 4;
-constexpr std::size_t kRtpHeaderBytes = 12;
 constexpr unsigned char kInterleaved = '$';
-constexpr unsigned char kMarkerBit = 0x80;
-constexpr unsigned char kMaxDataChannel = 3;
 
 constexpr unsigned long kMaxSpeed = 64;
 
@@ -631,32 +625,26 @@ void NuvH264DvrStreamService::StopThread() {
 }
 
 void NuvH264DvrStreamService::OnRtspStreamThread() {
-    // The two buffers live as long as the thread; nothing of them is read before it was written for a frame.
-    std::unique_ptr<unsigned char[]> frames(new (std::nothrow) unsigned char[kFrameBufferBytes]);
-    std::unique_ptr<unsigned char[]> packets(new (std::nothrow) unsigned char[kPacketBufferBytes]);
-    if (!frames || !packets)
+    if (!assembler.Allocate()) {
+        assembler.Release();
         return;
-    frameBuffer = frames.get();
+    }
     for (;;) {
         converter.ResetGopNum();
         if (receiveThread.IsStopThread(0))
             break;
-        reader.Attach(&socket, packets.get(), kPacketBufferBytes);
+        assembler.Attach(&socket);
         CycleEnd end = ReceiveCycle();
         if (end != CycleEnd::Break || !PlayAgain())
             break;
     }
-    reader.Attach(nullptr, nullptr, 0);
-    frameBuffer = nullptr;
+    assembler.Release();
 }
 
 NuvH264DvrStreamService::CycleEnd NuvH264DvrStreamService::ReceiveCycle() {
     auto broken = [this] { return StopRequested() ? CycleEnd::Stop : CycleEnd::Break; };
     // The request does not change while the thread runs: every play operation stops it first.
     const DvrFrameConverter::StreamTraits traits = FrameTraits();
-    bool frameOpen = false;
-    std::size_t collected = 0;
-    DvrVFrameInfo info{};
     for (;;) {
         if (pauseFlag.load() != 0) {
             // Paused: nothing is read until the flag is cleared.
@@ -665,56 +653,21 @@ NuvH264DvrStreamService::CycleEnd NuvH264DvrStreamService::ReceiveCycle() {
                     return CycleEnd::Stop;
             }
         } else {
-            unsigned char prefix[kPrefixBytes];
-            if (!reader.Read(prefix, sizeof prefix))
-                return broken();
-            std::size_t length = static_cast<std::size_t>(prefix[2]) << 8 | prefix[3];
-            if (prefix[0] == kInterleaved && prefix[1] == 0) {
-                // A packet too short for its RTP header carries nothing: it ends where its length says.
-                if (length < kRtpHeaderBytes) {
-                    if (!reader.Skip(length))
-                        return broken();
-                    continue;
-                }
-                unsigned char rtp[kRtpHeaderBytes];
-                if (!reader.Read(rtp, sizeof rtp))
-                    return broken();
-                const bool marker = (rtp[1] & kMarkerBit) != 0;
-                std::size_t payload = length - kRtpHeaderBytes;
-                if (!frameOpen) {
-                    if (payload < DvrVFrameInfoSize) {
-                        // Too short for the frame header: dropped without starting a frame.
-                        if (!reader.Skip(payload))
-                            return broken();
-                        continue;
-                    }
-                    unsigned char header[DvrVFrameInfoSize];
-                    if (!reader.Read(header, sizeof header))
-                        return broken();
-                    info = DvrVFrameInfo::FromBytes(header);
-                    if (!VerifyVFrameInfo(info))
-                        return CycleEnd::Break;
-                    payload -= DvrVFrameInfoSize;
-                    collected = 0;
-                    frameOpen = true;
-                } else if (collected + payload > kFrameBufferBytes) {
+            switch (assembler.Next()) {
+            case DvrFrameAssembler::Step::Packet:
+                break;
+            case DvrFrameAssembler::Step::Frame:
+                if (DeliverFrame(traits) != FrameEnd::Next)
                     return CycleEnd::Break;
-                }
-                if (!reader.Read(frameBuffer + collected, payload))
-                    return broken();
-                collected += payload;
-                if (marker) {
-                    frameOpen = false;
-                    FrameEnd end = DeliverFrame(info, collected, traits);
-                    collected = 0;
-                    if (end != FrameEnd::Next)
-                        return CycleEnd::Break;
-                }
-            } else if (prefix[0] == kInterleaved && prefix[1] <= kMaxDataChannel) {
-                if (!reader.Skip(length))
-                    return broken();
-            } else if (!ReceiveAnswer(prefix)) {
-                return CycleEnd::Fatal;
+                break;
+            case DvrFrameAssembler::Step::Answer:
+                if (!ReceiveAnswer())
+                    return CycleEnd::Fatal;
+                break;
+            case DvrFrameAssembler::Step::Closed:
+                return broken();
+            case DvrFrameAssembler::Step::Invalid:
+                return CycleEnd::Break;
             }
         }
         if (receiveThread.IsStopThread(0))
@@ -722,39 +675,18 @@ NuvH264DvrStreamService::CycleEnd NuvH264DvrStreamService::ReceiveCycle() {
     }
 }
 
-bool NuvH264DvrStreamService::ReceiveAnswer(const unsigned char* start) {
+bool NuvH264DvrStreamService::ReceiveAnswer() {
     char copy[kParseBytes];
-    std::size_t kept = 0;
-    std::size_t length = 0;
-    char last[kPrefixBytes] = {};
-    auto take = [&](char c) {
-        if (kept + 1 < sizeof copy)
-            copy[kept++] = c;
-        std::memmove(last, last + 1, sizeof last - 1);
-        last[sizeof last - 1] = c;
-        ++length;
-    };
-    for (std::size_t i = 0; i < kPrefixBytes; ++i)
-        take(static_cast<char>(start[i]));
-    while (std::memcmp(last, "\r\n\r\n", kPrefixBytes) != 0) {
-        // An answer must end within the receive buffer.
-        if (length + 1 >= kPacketBufferBytes)
-            return false;
-        char c = 0;
-        if (!reader.Read(&c, 1))
-            return false;
-        take(c);
-    }
-    copy[kept] = '\0';
+    if (!assembler.ReadAnswer(copy, sizeof copy))
+        return false;
     ParsingMsg(copy);
     return true;
 }
 
-NuvH264DvrStreamService::FrameEnd NuvH264DvrStreamService::DeliverFrame(const DvrVFrameInfo& info,
-                                                                        std::size_t collected,
-                                                                        const DvrFrameConverter::StreamTraits& traits) {
+NuvH264DvrStreamService::FrameEnd NuvH264DvrStreamService::DeliverFrame(const DvrFrameConverter::StreamTraits& traits) {
+    const DvrVFrameInfo& info = assembler.Info();
     std::unique_ptr<unsigned char[]> bytes;
-    switch (converter.Make(info, frameBuffer, collected, traits, bytes)) {
+    switch (converter.Make(info, assembler.Bytes(), assembler.Collected(), traits, bytes)) {
     case DvrFrameConverter::Outcome::Made:
         break;
     case DvrFrameConverter::Outcome::Rejected:
@@ -800,7 +732,7 @@ bool NuvH264DvrStreamService::PlayAgain() {
 int NuvH264DvrStreamService::VideoStreamRecv(char* buffer, int size) {
     if (size <= 0)
         return 0;
-    return reader.Read(buffer, static_cast<std::size_t>(size)) ? size : -1;
+    return assembler.Read(buffer, static_cast<std::size_t>(size)) ? size : -1;
 }
 
 int NuvH264DvrStreamService::AudioStreamRecv(char* /*buffer*/, int /*size*/) {
@@ -808,9 +740,7 @@ int NuvH264DvrStreamService::AudioStreamRecv(char* /*buffer*/, int /*size*/) {
 }
 
 bool NuvH264DvrStreamService::VerifyVFrameInfo(const DvrVFrameInfo& info) {
-    if (info.type == DvrFrameTypeFour || info.type == DvrFrameEnd)
-        return true;
-    return info.size <= DvrMaxFrameSize && info.channel <= DvrMaxFrameChannel;
+    return DvrFrameAssembler::Acceptable(info);
 }
 
 void NuvH264DvrStreamService::ResetGopNum() {

@@ -6,13 +6,13 @@
 #include "Bases/Thread.h"
 #include "Frameworks/Common/ComMsg/Stream.h"
 #include "Platform/Common/Result.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspState.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamMode.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamState.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTcpSocket.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrVFrameInfo.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/InterleavedReader.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/MediaKey.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamServiceObserver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
@@ -130,12 +130,12 @@ private:
     enum class FrameEnd { Next, EndOfStream, Oversized };
 
     CycleEnd ReceiveCycle();
-    FrameEnd DeliverFrame(const DvrVFrameInfo& info, std::size_t collected,
-                          const DvrFrameConverter::StreamTraits& traits);
+    // Hands up the frame the assembler completed.
+    FrameEnd DeliverFrame(const DvrFrameConverter::StreamTraits& traits);
     // After a break: plays the stream again when it should; true when it plays.
     bool PlayAgain();
-    // The rest of an RTSP answer that began with the four bytes read; parsed in the current state.
-    bool ReceiveAnswer(const unsigned char* start);
+    // The rest of an RTSP answer that began among the packets; parsed in the current state.
+    bool ReceiveAnswer();
     // The SDP body: exactly length bytes off the connection, the first ones kept in body (bodySize bytes with the
     // terminator), the rest dropped.
     bool ReceiveSdp(long length, char* body, std::size_t bodySize);
@@ -189,9 +189,8 @@ private:
     // Guards the stream state record and the socket descriptor against the thread that stops the stream.
     Cs lock;
     std::atomic<bool> stopRequested{false};
-    // The receive thread's buffers and reader, kept for the life of one thread.
-    InterleavedReader reader;
-    unsigned char* frameBuffer = nullptr;
+    // The receive thread's; its buffers live as long as the thread.
+    DvrFrameAssembler assembler;
     DvrFrameConverter converter;
 };
 
