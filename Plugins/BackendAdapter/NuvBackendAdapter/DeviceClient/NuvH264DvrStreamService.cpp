@@ -1,17 +1,13 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamService.h"
 
-#include "Bases/CryptoHashMd5.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 namespace Vesk {
@@ -20,113 +16,26 @@ namespace {
 
 using namespace ResultCode;
 
-constexpr int32_t kFirstCSeq = 10;
-constexpr std::size_t kRequestBytes = 512;
 constexpr std::size_t kAnswerBytes = 51200;
-// Answers are parsed from their first 2,047 bytes.
-constexpr std::size_t kParseBytes = 2048;
-constexpr std::size_t kSdpBytes = 1024;
-// A Content-Length above this is not an SDP this client can use: the answer is refused instead of read.
-constexpr long kMaxSdpLength = 51200;
-constexpr std::size_t kMaxTextChars = 63;
-constexpr std::size_t kMaxDigestChars = 64;
 constexpr int kMaxAnswers = 6;
-constexpr int kSdpTrackLine = 10;
-constexpr std::size_t kDigestHexChars = 32;
 
-constexpr timeval kIoLimit{10, 500000};
 constexpr std::chrono::milliseconds kConnectLimit{3500};
-constexpr std::chrono::milliseconds kPlayPause{10};
 constexpr uint32_t kPauseStepMs = 50;
-
-constexpr std::size_t kPrefixBytes = 4;
-constexpr unsigned char kInterleaved = '$';
 
 constexpr unsigned long kMaxSpeed = 64;
 
 constexpr uint8_t kForward = 1;
 constexpr uint8_t kBackward = 2;
 
-constexpr const char* kLivePath = "/live";
-constexpr const char* kPlaybackPath = "/playback";
 constexpr const char* kForwardText = "Forward";
 constexpr const char* kBackwardText = "Backward";
-constexpr const char* kStatusOk = "RTSP/1.0 200 OK";
-// Some recorders drop the protocol name from the status line.
-constexpr const char* kStatusOkShort = "/1.0 200 OK";
-constexpr const char* kStatusUnauthorized = "RTSP/1.0 401 Unauthorized";
-constexpr const char* kStatusNotPlay = "RTSP/1.0 505 Not Play";
-constexpr const char* kStatusMaximumClient = "RTSP/1.0 506 Maximum client";
-constexpr int kBadAnswer = -1;
-constexpr int kNotPlay = -2;
-constexpr int kMaximumClient = -3;
 
 // Outgoing audio on interleaved channel 1.
+constexpr unsigned char kInterleaved = '$';
 constexpr unsigned char kAudioStart[] = {'$', 1, 0x00, 0x04, 0x0F, 0x0E, 0x00, 0x00};
 constexpr unsigned char kAudioStop[] = {'$', 1, 0x00, 0x04, 0x0E, 0x0F, 0x00, 0x00};
 constexpr std::size_t kAudioHeadBytes = 8;
 constexpr std::size_t kMaxAudioPayload = 0xFFFF - 4;
-
-// Texts that go into a request line or a quoted header value: a quote, a blank or a line end would change the
-// request.
-bool IsRequestSafe(const std::string& text, bool allowBlank) {
-    return std::none_of(text.begin(), text.end(), [allowBlank](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '"' || (c == ' ' && !allowBlank);
-    });
-}
-
-// Line n (from 1) of text, lines split at CR and LF with empty lines not counted.
-bool NthLine(std::string_view text, int n, std::string_view& line) {
-    std::size_t pos = 0;
-    int count = 0;
-    while (pos < text.size()) {
-        std::size_t stop = text.find_first_of("\r\n", pos);
-        if (stop == std::string_view::npos)
-            stop = text.size();
-        if (stop > pos && ++count == n) {
-            line = text.substr(pos, stop - pos);
-            return true;
-        }
-        pos = stop + 1;
-    }
-    return false;
-}
-
-// Word n (from 1) of a line, words split at blanks.
-bool NthWord(std::string_view line, int n, std::string_view& word) {
-    std::size_t pos = 0;
-    int count = 0;
-    while (pos < line.size()) {
-        std::size_t stop = line.find(' ', pos);
-        if (stop == std::string_view::npos)
-            stop = line.size();
-        if (stop > pos && ++count == n) {
-            word = line.substr(pos, stop - pos);
-            return true;
-        }
-        pos = stop + 1;
-    }
-    return false;
-}
-
-// The leading decimal number of text (an optional sign, then at least one digit).
-bool LeadingNumber(std::string_view text, long& value) {
-    std::size_t pos = text.find_first_not_of(' ');
-    if (pos == std::string_view::npos)
-        return false;
-    bool negative = text[pos] == '-';
-    if (text[pos] == '-' || text[pos] == '+')
-        ++pos;
-    if (pos >= text.size() || text[pos] < '0' || text[pos] > '9')
-        return false;
-    long number = 0;
-    constexpr long kLimit = 1000000000L;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && number < kLimit; ++pos)
-        number = number * 10 + (text[pos] - '0');
-    value = negative ? -number : number;
-    return true;
-}
 
 std::string MaskText(unsigned int mask) {
     char text[16];
@@ -137,7 +46,7 @@ std::string MaskText(unsigned int mask) {
 } // namespace
 
 NuvH264DvrStreamService::NuvH264DvrStreamService(const NuvH264ResourceProperties& properties)
-    : store(&properties), converter(properties) {
+    : store(&properties), exchange(socket, connectionData), converter(properties) {
     receiveThread.SetThreadHandler(this);
 }
 
@@ -201,7 +110,7 @@ DvrFrameConverter::StreamTraits NuvH264DvrStreamService::FrameTraits() const {
     traits.route = streamTypeByte;
     traits.direction = direction;
     traits.index = key.index;
-    traits.speed = speed;
+    traits.speed = query.speed;
     traits.requestId = requestId;
     CsLocker locker(lock);
     traits.endTime = state.end;
@@ -216,17 +125,15 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
     if (type == MediaKeyLive) {
         if (videoMask == 0)
             return InvalidArgument;
-        urlPath = kLivePath;
     } else {
         if ((first | second) < 0)
             return InvalidArgument;
-        speed = playSpeed == 0 ? 1 : std::min(playSpeed, kMaxSpeed);
-        urlPath = kPlaybackPath;
+        query.speed = playSpeed == 0 ? 1 : std::min(playSpeed, kMaxSpeed);
     }
     // Host and user name go into request lines and quoted Digest values unchanged.
-    if (!IsRequestSafe(connectionData.host, false) || !IsRequestSafe(connectionData.user, true))
+    if (!DvrRtspExchange::CanCarry(connectionData))
         return InvalidArgument;
-    rtspState = DvrRtspSendOptions;
+    exchange.Begin(type == MediaKeyLive);
     transport = RTP_TYPE_RTSP_TCP;
 
     sockaddr_in address{};
@@ -239,13 +146,12 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
         if (StopRequested() || !socket.Open())
             return NotConnected;
     }
-    if (!socket.Connect(address, kConnectLimit, &stopRequested) || !socket.SetIoLimits(kIoLimit, kIoLimit)) {
+    if (!socket.Connect(address, kConnectLimit, &stopRequested) ||
+        !socket.SetIoLimits(DvrRtspExchange::IoLimit, DvrRtspExchange::IoLimit)) {
         Disconnect();
         return NotConnected;
     }
 
-    authorised = 0;
-    cseq = kFirstCSeq;
     {
         CsLocker locker(lock);
         state.streamType = type;
@@ -257,103 +163,18 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
         state.end = playDirection == kBackward ? first : second;
         state.direction = playDirection;
     }
-    playStart = static_cast<uint32_t>(first);
-    playEnd = static_cast<uint32_t>(second);
+    query.start = static_cast<uint32_t>(first);
+    query.end = static_cast<uint32_t>(second);
 
     if (!RtspMakeSendMsg(info))
         return Failed;
     return RtspMediaControl() > 0 ? Ok : NotPlaying;
 }
 
-bool NuvH264DvrStreamService::Send(const char* format, ...) {
-    char request[kRequestBytes];
-    va_list arguments;
-    va_start(arguments, format);
-    int length = std::vsnprintf(request, sizeof request, format, arguments);
-    va_end(arguments);
-    // A request that does not fit its buffer would go out cut short.
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof request)
-        return false;
-    return RtspSessionSend(request);
-}
-
-std::string NuvH264DvrStreamService::CredentialsLine(const char* /*method*/) {
-    char response[kDigestHexChars + 1];
-    CreateResponse(connectionData, response);
-    return "Authorization: Digest username=\"" + connectionData.user + "\", realm=\"" + realm + "\", nonce=\"" + nonce +
-           "\", uri=\"" + requestUri + "\", response=\"" + response + "\"\r\n";
-}
-
 bool NuvH264DvrStreamService::RtspMakeSendMsg(const RtspInfo& /*info*/) {
-    const char* host = connectionData.host.c_str();
-    const char* path = urlPath.c_str();
-    DvrRtspState next = rtspState;
-    bool sent = true;
-    switch (rtspState) {
-    case DvrRtspSendOptions:
-        requestUri = "rtsp://" + connectionData.host + urlPath;
-        sent = Send("OPTIONS rtsp://%s%s  RTSP/1.0\r\nCSeq:%d\r\nUser-Agent: NUV Security \r\n\r\n", host, path, cseq);
-        next = DvrRtspWaitOptions;
-        break;
-    case DvrRtspSendDescribe:
-        sent = Send("DESCRIBE rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nAccept: application/sdp\r\n"
-                    "User-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq);
-        next = DvrRtspWaitDescribe;
-        break;
-    case DvrRtspSendDescribeAuth:
-        sent = Send("DESCRIBE rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nAccept: application/sdp\r\n%s"
-                    "User-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq, CredentialsLine("DESCRIBE").c_str());
-        next = DvrRtspWaitDescribe;
-        break;
-    case DvrRtspSendGetParameter:
-        sent = Send("GET_PARAMETER rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\ntime_zone: \r\ndst_onoff: \r\n"
-                    "User-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq);
-        next = DvrRtspWaitGetParameter;
-        break;
-    case DvrRtspSendSetup:
-        // Only the interleaved TCP transport is ever selected.
-        sent = Send("SETUP rtsp://%s%s/%s RTSP/1.0\r\nCSeq: %d\r\nTransport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n"
-                    "%sUser-Agent: NUV Security \r\n\r\n",
-                    host, path, track.c_str(), cseq, authorised ? CredentialsLine("SETUP").c_str() : "");
-        next = DvrRtspWaitSetup;
-        break;
-    case DvrRtspSendPlay:
-        if (urlPath == kLivePath)
-            sent = Send("PLAY rtsp://%s%s?Live_video_channel_mask=%s&Live_audio_channel_mask=%s&Iframe_only=%d"
-                        "&Stream_index=%d/ RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nRange: npt=0.000-\r\n"
-                        "User-Agent: NUV Security \r\n\r\n",
-                        host, path, videoMaskText.c_str(), audioMaskText.c_str(), iframeOnly,
-                        static_cast<int>(streamIndex), cseq, sessionId.c_str());
-        else
-            sent = Send("PLAY rtsp://%s%s?Pb_video_channel_mask=%s&Pb_audio_channel_mask=%s&Pb_start_time=%u"
-                        "&Pb_end_time=%u&Pb_direction=%s&Pb_speed=%d&Stream_index=%d&Pb_is_start_end=%d"
-                        "&Iframe_only=%d/ RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nRange: npt=0.000-\r\n"
-                        "User-Agent: NUV Security \r\n\r\n",
-                        host, path, videoMaskText.c_str(), audioMaskText.c_str(), playStart, playEnd,
-                        directionText.c_str(), static_cast<int>(speed), static_cast<int>(streamIndex), startEndFlag,
-                        iframeOnly, cseq, sessionId.c_str());
-        next = DvrRtspPlaying;
-        break;
-    case DvrRtspSendPause:
-        sent = Send("PAUSE rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nUser-Agent: NUV Security \r\n\r\n", host,
-                    path, cseq, sessionId.c_str());
-        next = DvrRtspWaitPause;
-        break;
-    case DvrRtspSendTeardown:
-        sent = Send("TEARDOWN rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nUser-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq, sessionId.c_str());
-        next = DvrRtspTornDown;
-        break;
-    default:
-        return true; // waiting for an answer: nothing to send
-    }
-    if (!sent)
+    if (!exchange.SendRequest(query))
         return false;
-    rtspState = next;
-    if (rtspState == DvrRtspPlaying)
+    if (exchange.State() == DvrRtspPlaying)
         StartStreamThread(0);
     return true;
 }
@@ -366,221 +187,44 @@ int NuvH264DvrStreamService::RtspMediaControl() {
             return 0;
         ++answers;
         int parsed = ParsingMsg(answer.data());
-        if (parsed == kMaximumClient) {
+        if (parsed == DvrRtspExchange::MaximumClient) {
             if (observer)
                 observer->OnClientFull(streamTypeByte, key.index, requestId);
-            return kMaximumClient;
+            return DvrRtspExchange::MaximumClient;
         }
         if (parsed < 1)
             return parsed;
         if (!RtspMakeSendMsg(connectionData))
             return 0;
         if (answers == kMaxAnswers)
-            return kBadAnswer;
-        if (rtspState == DvrRtspPlaying)
+            return DvrRtspExchange::BadAnswer;
+        if (exchange.State() == DvrRtspPlaying)
             return parsed;
     }
 }
 
 int NuvH264DvrStreamService::SessionMsgRecv(char* buffer, unsigned long size) {
-    if (!buffer || size < kPrefixBytes + 1 || !socket.SetReceiveLimit(kIoLimit))
-        return -1;
-    unsigned long length = 0;
-    // One byte at a time: the connection carries nothing of the next answer or of the stream beyond this one.
-    while (length + 1 < size) {
-        if (socket.Receive(buffer + length, 1) <= 0)
-            return -1;
-        ++length;
-        if (length >= kPrefixBytes && std::memcmp(buffer + length - kPrefixBytes, "\r\n\r\n", kPrefixBytes) == 0) {
-            buffer[length] = '\0';
-            return static_cast<int>(length);
-        }
-    }
-    return -1;
+    return exchange.ReceiveAnswer(buffer, size);
 }
 
 bool NuvH264DvrStreamService::RtspSessionSend(const char* text) {
-    return text && socket.SendAll(text, std::strlen(text));
+    return exchange.SendText(text);
 }
 
 int NuvH264DvrStreamService::ParsingMsg(char* answer) {
-    switch (rtspState) {
-    case DvrRtspWaitOptions:
-    case DvrRtspWaitDescribe:
-    case DvrRtspWaitGetParameter:
-    case DvrRtspWaitSetup:
-        return ParsingData(rtspState, answer);
-    case DvrRtspPlaying:
-    case DvrRtspWaitPause:
-        // Nothing is compared in these answers.
-        ++cseq;
-        return std::max(1, static_cast<int>(std::strlen(answer)));
-    default:
-        return 1;
-    }
+    return exchange.Parse(answer);
 }
 
 int NuvH264DvrStreamService::ParsingData(DvrRtspState kind, char* answer) {
-    if (!answer)
-        return kBadAnswer;
-    // A working copy of at most the answer's first 2,047 bytes.
-    char copy[kParseBytes];
-    std::size_t length = strnlen(answer, kParseBytes - 1);
-    std::memcpy(copy, answer, length);
-    copy[length] = '\0';
-    std::string_view text(copy, length);
-    const int result = length > 0 ? static_cast<int>(length) : 1;
-
-    std::string_view status;
-    std::string_view line;
-    std::string_view word;
-    long number = 0;
-    auto accepted = [&] { return status == kStatusOk || status == kStatusOkShort; };
-    auto matchingCSeq = [&] {
-        return NthLine(text, 2, line) && NthWord(line, 2, word) && LeadingNumber(word, number) && number == cseq;
-    };
-    if (!NthLine(text, 1, status))
-        return kBadAnswer;
-
-    switch (kind) {
-    case DvrRtspWaitOptions:
-        if (!accepted() || !matchingCSeq())
-            return kBadAnswer;
-        rtspState = DvrRtspSendDescribe;
-        ++cseq;
-        return result;
-    case DvrRtspWaitDescribe:
-        if (status == kStatusUnauthorized) {
-            authorised = 1;
-            if (!matchingCSeq() || !NthLine(text, 3, line))
-                return kBadAnswer;
-            // realm between the first two quotes, nonce between the third and the fourth
-            std::size_t q1 = line.find('"');
-            std::size_t q2 = q1 == std::string_view::npos ? q1 : line.find('"', q1 + 1);
-            std::size_t q3 = q2 == std::string_view::npos ? q2 : line.find('"', q2 + 1);
-            std::size_t q4 = q3 == std::string_view::npos ? q3 : line.find('"', q3 + 1);
-            if (q4 == std::string_view::npos)
-                return kBadAnswer;
-            realm = std::string(line.substr(q1 + 1, std::min(q2 - q1 - 1, kMaxDigestChars)));
-            nonce = std::string(line.substr(q3 + 1, std::min(q4 - q3 - 1, kMaxDigestChars)));
-            rtspState = DvrRtspSendDescribeAuth;
-            ++cseq;
-            return result;
-        }
-        if (accepted()) {
-            if (!matchingCSeq() || !ParseDescribe(copy))
-                return kBadAnswer;
-            rtspState = DvrRtspSendGetParameter;
-            ++cseq;
-            return result;
-        }
-        if (status == kStatusNotPlay)
-            return kNotPlay;
-        if (status == kStatusMaximumClient)
-            return kMaximumClient;
-        return kBadAnswer;
-    case DvrRtspWaitGetParameter: {
-        // Neither status nor CSeq is compared; the values are kept and not used.
-        std::string_view zoneLine;
-        std::string_view dstLine;
-        if (!NthLine(text, 3, zoneLine) || !NthLine(text, 4, dstLine))
-            return kBadAnswer;
-        std::size_t zoneColon = zoneLine.find(':');
-        std::size_t dstColon = dstLine.find(':');
-        if (zoneColon == std::string_view::npos || dstColon == std::string_view::npos)
-            return kBadAnswer;
-        long zone = 0;
-        long dst = 0;
-        LeadingNumber(zoneLine.substr(zoneColon + 1), zone);
-        LeadingNumber(dstLine.substr(dstColon + 1), dst);
-        recorderTimeZone = static_cast<uint16_t>(zone);
-        recorderDst = static_cast<uint16_t>(dst);
-        rtspState = DvrRtspSendSetup;
-        ++cseq;
-        return result;
-    }
-    case DvrRtspWaitSetup:
-        if (!accepted() || !matchingCSeq() || !NthLine(text, 4, line) || !NthWord(line, 2, word))
-            return kBadAnswer;
-        sessionId = std::string(word.substr(0, kMaxTextChars));
-        rtspState = DvrRtspSendPlay;
-        ++cseq;
-        std::this_thread::sleep_for(kPlayPause);
-        return result;
-    default:
-        return 1;
-    }
-}
-
-bool NuvH264DvrStreamService::ParseDescribe(const char* copy) {
-    std::string_view line;
-    std::string_view word;
-    long length = 0;
-    if (!NthLine(copy, 5, line) || !NthWord(line, 2, word) || !LeadingNumber(word, length) || length < 0 ||
-        length > kMaxSdpLength)
-        return false;
-    sdpLength = length;
-    char body[kSdpBytes];
-    if (!ReceiveSdp(length, body, sizeof body))
-        return false;
-    // The control name sits on the body's tenth line, between its first and second colon.
-    if (!NthLine(body, kSdpTrackLine, line))
-        return false;
-    std::size_t first = line.find(':');
-    if (first == std::string_view::npos)
-        return false;
-    std::string_view rest = line.substr(first + 1);
-    std::string candidate(rest.substr(0, std::min(rest.find(':'), kMaxTextChars)));
-    if (candidate.empty() || !IsRequestSafe(candidate, false))
-        return false;
-    track = candidate;
-    return true;
-}
-
-bool NuvH264DvrStreamService::ReceiveSdp(long length, char* body, std::size_t bodySize) {
-    std::size_t kept = 0;
-    std::size_t left = static_cast<std::size_t>(length);
-    char discard[kSdpBytes];
-    while (left > 0) {
-        // What fits before the terminator is kept; the rest of a longer body is read and dropped.
-        bool keep = kept + 1 < bodySize;
-        char* into = keep ? body + kept : discard;
-        std::size_t room = keep ? bodySize - 1 - kept : sizeof discard;
-        ssize_t n = socket.Receive(into, std::min(left, room));
-        if (n <= 0)
-            return false;
-        if (keep)
-            kept += static_cast<std::size_t>(n);
-        left -= static_cast<std::size_t>(n);
-    }
-    body[kept] = '\0';
-    return true;
+    return exchange.ParseAnswer(kind, answer);
 }
 
 void NuvH264DvrStreamService::CreateResponse(const RtspInfo& info, char* response) {
-    const char* method = rtspState == DvrRtspSendSetup ? "SETUP" : "DESCRIBE";
-    char ha1[kDigestHexChars + 1];
-    char ha2[kDigestHexChars + 1];
-    const char* first[] = {info.user.c_str(), realm.c_str(), info.password.c_str()};
-    md5_hash(first, 3, ha1);
-    const char* second[] = {method, requestUri.c_str()};
-    md5_hash(second, 2, ha2);
-    const char* last[] = {ha1, nonce.c_str(), ha2};
-    md5_hash(last, 3, response);
+    exchange.CreateResponse(info, response);
 }
 
 void NuvH264DvrStreamService::md5_hash(const char* const* parts, int count, char* out) {
-    CryptoHashMd5::MD5Context context;
-    CryptoHashMd5::MD5Init(&context);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            CryptoHashMd5::MD5Update(&context, reinterpret_cast<const unsigned char*>(":"), 1);
-        CryptoHashMd5::MD5Update(&context, reinterpret_cast<const unsigned char*>(parts[i]), std::strlen(parts[i]));
-    }
-    CryptoHashMd5::MD5Digest_struct digest;
-    CryptoHashMd5::MD5Final(&digest, &context);
-    std::string hex = CryptoHashMd5::MD5DigestToBase16(digest);
-    std::memcpy(out, hex.c_str(), kDigestHexChars + 1);
+    DvrRtspExchange::Md5Hash(parts, count, out);
 }
 
 void NuvH264DvrStreamService::Disconnect() {
@@ -676,7 +320,7 @@ NuvH264DvrStreamService::CycleEnd NuvH264DvrStreamService::ReceiveCycle() {
 }
 
 bool NuvH264DvrStreamService::ReceiveAnswer() {
-    char copy[kParseBytes];
+    char copy[DvrRtspExchange::ParsedAnswerBytes];
     if (!assembler.ReadAnswer(copy, sizeof copy))
         return false;
     ParsingMsg(copy);
@@ -714,10 +358,10 @@ bool NuvH264DvrStreamService::PlayAgain() {
             Disconnect();
             if (record.direction == kForward && lastFrameTime < record.end)
                 playing = PlayStream(record.info, record.videoMask, record.audioMask, lastFrameTime, record.end,
-                                     record.direction, speed, MediaKeySearch) == Ok;
+                                     record.direction, query.speed, MediaKeySearch) == Ok;
             else if (record.direction == kBackward && record.end < lastFrameTime)
                 playing = PlayStream(record.info, record.videoMask, record.audioMask, record.end, lastFrameTime,
-                                     record.direction, speed, MediaKeySearch) == Ok;
+                                     record.direction, query.speed, MediaKeySearch) == Ok;
         } else if (record.streamType == MediaKeyLive) {
             Disconnect();
             playing = PlayStream(record.info, record.videoMask, record.audioMask, record.start, record.end,
@@ -813,23 +457,23 @@ Result NuvH264DvrStreamService::PushAudioOutStream(MediaKey /*key*/, const Strea
 Result NuvH264DvrStreamService::PlayLiveStream(MediaKey newKey, unsigned int videoMask, unsigned int audioMask,
                                                int newIframeOnly, DvrStreamMode mode) {
     DvrStreamState record = GetVideoStates();
-    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == streamIndex &&
-        newIframeOnly == iframeOnly && direction == kForward)
+    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == query.streamIndex &&
+        newIframeOnly == query.iframeOnly && direction == kForward)
         return Ok;
     if (newKey.type != MediaKeyLive)
         return Failed;
     StopStream();
-    streamIndex = mode;
+    query.streamIndex = mode;
     key = newKey;
     direction = kForward;
     requestId = 0;
-    iframeOnly = newIframeOnly;
+    query.iframeOnly = newIframeOnly;
     streamTypeByte = MediaRouteLive;
     // Channels join those that play already.
     const unsigned int video = videoMask | record.videoMask;
     const unsigned int audio = audioMask | record.audioMask;
-    videoMaskText = MaskText(video);
-    audioMaskText = MaskText(audio);
+    query.videoMaskText = MaskText(video);
+    query.audioMaskText = MaskText(audio);
     return PlayStream(connectionData, video, audio, 0, 0, kForward, 1, MediaKeyLive);
 }
 
@@ -838,8 +482,8 @@ Result NuvH264DvrStreamService::PlaySearchStream(MediaKey newKey, unsigned int v
                                                  unsigned long newSpeed, int newIframeOnly,
                                                  unsigned long long newRequestId, DvrStreamMode mode) {
     DvrStreamState record = GetVideoStates();
-    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == streamIndex &&
-        newIframeOnly == iframeOnly && newDirection == direction && newRequestId == requestId &&
+    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == query.streamIndex &&
+        newIframeOnly == query.iframeOnly && newDirection == direction && newRequestId == requestId &&
         start == record.start && end == record.end)
         return Ok;
     if (newKey.type != MediaKeySearch)
@@ -849,8 +493,8 @@ Result NuvH264DvrStreamService::PlaySearchStream(MediaKey newKey, unsigned int v
     key = newKey;
     direction = newDirection;
     requestId = newRequestId;
-    iframeOnly = newIframeOnly;
-    streamIndex = mode;
+    query.iframeOnly = newIframeOnly;
+    query.streamIndex = mode;
     unsigned int currentAudio = record.audioMask;
     long long recordStart = 0;
     if (record.videoMask != 0 || record.audioMask != 0) {
@@ -864,13 +508,13 @@ Result NuvH264DvrStreamService::PlaySearchStream(MediaKey newKey, unsigned int v
     SetRecordTimes(recordStart, end);
     const unsigned int video = videoMask | record.videoMask;
     const unsigned int audio = audioMask | currentAudio;
-    videoMaskText = MaskText(video);
-    audioMaskText = MaskText(audio);
+    query.videoMaskText = MaskText(video);
+    query.audioMaskText = MaskText(audio);
     if (direction == kBackward) {
-        directionText = kBackwardText;
+        query.directionText = kBackwardText;
         return PlayStream(connectionData, video, audio, end, recordStart, kBackward, newSpeed, MediaKeySearch);
     }
-    directionText = kForwardText;
+    query.directionText = kForwardText;
     return PlayStream(connectionData, video, audio, recordStart, end, direction, newSpeed, MediaKeySearch);
 }
 
@@ -888,14 +532,14 @@ Result NuvH264DvrStreamService::PlayBackupStream(MediaKey newKey, unsigned int v
     key = newKey;
     direction = kForward;
     requestId = newRequestId;
-    iframeOnly = 0;
-    streamIndex = DvrStreamModeFirst;
+    query.iframeOnly = 0;
+    query.streamIndex = DvrStreamModeFirst;
     // A backup replaces its channels.
     SetRecordMasks(videoMask, audioMask);
     SetRecordTimes(start, end);
-    videoMaskText = MaskText(videoMask);
-    audioMaskText = MaskText(audioMask);
-    directionText = kForwardText;
+    query.videoMaskText = MaskText(videoMask);
+    query.audioMaskText = MaskText(audioMask);
+    query.directionText = kForwardText;
     return PlayStream(connectionData, videoMask, audioMask, start, end, kForward, newSpeed, MediaKeyBackup);
 }
 
@@ -912,10 +556,10 @@ Result NuvH264DvrStreamService::StopStream(MediaKey stopKey, unsigned int videoM
         return Ok;
     Result result = Ok;
     if (stopKey.type == MediaKeySearch)
-        result = PlaySearchStream(stopKey, remainingVideo, remainingAudio, lastFrameTime, record.end, direction, speed,
-                                  iframeOnly, requestId, streamIndex);
+        result = PlaySearchStream(stopKey, remainingVideo, remainingAudio, lastFrameTime, record.end, direction,
+                                  query.speed, query.iframeOnly, requestId, query.streamIndex);
     else if (stopKey.type == MediaKeyLive)
-        result = PlayLiveStream(stopKey, remainingVideo, remainingAudio, iframeOnly, streamIndex);
+        result = PlayLiveStream(stopKey, remainingVideo, remainingAudio, query.iframeOnly, query.streamIndex);
     else
         return Ok;
     return result == Ok ? RemainingChannels : result;
@@ -931,10 +575,10 @@ void NuvH264DvrStreamService::StopStream() {
 Result NuvH264DvrStreamService::SetLiveStreamingPath(DvrStreamMode mode) {
     if (key.type != MediaKeyLive)
         return Failed;
-    if (mode == streamIndex)
+    if (mode == query.streamIndex)
         return Ok;
     StopStream();
-    streamIndex = mode;
+    query.streamIndex = mode;
     const DvrStreamState record = GetVideoStates();
     return PlayStream(connectionData, record.videoMask, record.audioMask, 0, 0, kForward, 1, MediaKeyLive);
 }
@@ -942,24 +586,24 @@ Result NuvH264DvrStreamService::SetLiveStreamingPath(DvrStreamMode mode) {
 Result NuvH264DvrStreamService::SetPlayStreamingPath(DvrStreamMode mode, long long time) {
     if (key.type != MediaKeySearch)
         return Failed;
-    if (mode == streamIndex)
+    if (mode == query.streamIndex)
         return Ok;
     pauseFlag = 0;
     StopStream();
-    streamIndex = mode;
+    query.streamIndex = mode;
     if (time == 0)
         time = lastFrameTime;
     const DvrStreamState record = GetVideoStates();
     if (direction == kBackward) {
-        directionText = kBackwardText;
+        query.directionText = kBackwardText;
         if (time < record.end || time > record.start)
             time = lastFrameTime;
-        return PlayStream(connectionData, record.videoMask, record.audioMask, record.end, time, kBackward, speed,
+        return PlayStream(connectionData, record.videoMask, record.audioMask, record.end, time, kBackward, query.speed,
                           MediaKeySearch);
     }
-    directionText = kForwardText;
-    return PlayStream(connectionData, record.videoMask, record.audioMask, lastFrameTime, record.end, direction, speed,
-                      MediaKeySearch);
+    query.directionText = kForwardText;
+    return PlayStream(connectionData, record.videoMask, record.audioMask, lastFrameTime, record.end, direction,
+                      query.speed, MediaKeySearch);
 }
 
 } // namespace Vesk

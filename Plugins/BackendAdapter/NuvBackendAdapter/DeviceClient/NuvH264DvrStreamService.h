@@ -8,6 +8,7 @@
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspExchange.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspState.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamMode.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamState.h"
@@ -28,9 +29,10 @@
 namespace Vesk {
 
 // One stream of a recorder (live view, recorded playback or backup): its own RTSP connection with the control
-// exchange (OPTIONS, DESCRIBE with Digest after a 401, GET_PARAMETER, SETUP over TCP, PLAY), the receive thread that
-// cuts the interleaved RTP packets into frames and hands them up as stream frames, and the play, stop and path
-// operations that decide how a request changes the running stream.
+// exchange (OPTIONS, DESCRIBE with Digest after a 401, GET_PARAMETER, SETUP over TCP, PLAY; DvrRtspExchange), the
+// receive thread that cuts the interleaved RTP packets into frames (DvrFrameAssembler) and hands them up as stream
+// frames (DvrFrameConverter), and the play, stop and path operations that decide how a request changes the running
+// stream.
 // Threads: the play, stop, path and audio operations run on the caller's thread (the adapter's send thread), one at
 // a time; the receive thread reads the connection, hands frames to the observer and plays again after a break. Only
 // the pause flag, the stop flag and the socket are shared while the receive thread runs; every play, stop and path
@@ -136,13 +138,7 @@ private:
     bool PlayAgain();
     // The rest of an RTSP answer that began among the packets; parsed in the current state.
     bool ReceiveAnswer();
-    // The SDP body: exactly length bytes off the connection, the first ones kept in body (bodySize bytes with the
-    // terminator), the rest dropped.
-    bool ReceiveSdp(long length, char* body, std::size_t bodySize);
-    bool ParseDescribe(const char* copy);
-    bool Send(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool SendAudio(const unsigned char* bytes, std::size_t length);
-    std::string CredentialsLine(const char* method);
     bool StopRequested() const;
     void SetRecordTimes(long long start, long long end);
     void SetRecordMasks(unsigned int videoMask, unsigned int audioMask);
@@ -157,38 +153,21 @@ private:
     RtspInfo connectionData;
     eRTP_TYPE transport = RTP_TYPE_RTSP_TCP;
     uint8_t direction = 1;
-    DvrRtspState rtspState = DvrRtspSendOptions;
-    std::string track;
-    int32_t cseq = 0;
-    std::string sessionId;
-    std::string realm;
-    std::string nonce;
-    std::string requestUri;
-    int32_t startEndFlag = 0;
-    int32_t authorised = 0;
-    std::string urlPath;
-    std::string videoMaskText;
-    std::string audioMaskText;
-    std::string directionText;
-    uint32_t playStart = 0;
-    uint32_t playEnd = 0;
-    unsigned long speed = 1;
-    int32_t iframeOnly = 0;
+    // The PLAY's query; its speed, I-frame-only flag and stream index are the request's.
+    DvrRtspExchange::PlayQuery query;
     DvrTcpSocket socket;
-    long sdpLength = 0;
-    uint16_t recorderDst = 0;
-    uint16_t recorderTimeZone = 0;
     std::atomic<uint32_t> pauseFlag{0};
     unsigned long long requestId = 0;
     MediaKey key;
     uint8_t streamTypeByte = 0;
-    DvrStreamMode streamIndex = DvrStreamModeNone;
     long long lastFrameTime = 0;
     SerialBuffer audioOut;
 
     // Guards the stream state record and the socket descriptor against the thread that stops the stream.
     Cs lock;
     std::atomic<bool> stopRequested{false};
+    // On the socket and the connection data above.
+    DvrRtspExchange exchange;
     // The receive thread's; its buffers live as long as the thread.
     DvrFrameAssembler assembler;
     DvrFrameConverter converter;
