@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -106,18 +105,8 @@ public:
     // Waits until no frame has come for quiet since the call or the last frame; false when frames kept coming until
     // timeout.
     bool WaitForQuiet(std::chrono::milliseconds quiet = kQuiet, std::chrono::milliseconds timeout = kFrameWait) {
-        const auto called = Clock::now();
-        const auto deadline = called + timeout;
         std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            const auto calm = std::max(called, lastFrame) + quiet;
-            const auto now = Clock::now();
-            if (now >= calm)
-                return true;
-            if (now >= deadline)
-                return false;
-            changed.wait_until(lock, std::min(calm, deadline));
-        }
+        return DeviceTest::WaitForQuiet(lock, changed, lastFrame, quiet, timeout);
     }
 
     std::vector<ReceivedFrame> Frames() {

@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -183,18 +182,8 @@ public:
     // until timeout.
     bool WaitForStreamQuiet(std::chrono::milliseconds quiet = kStreamQuiet,
                             std::chrono::milliseconds timeout = kStreamWait) {
-        const auto called = Clock::now();
-        const auto deadline = called + timeout;
         std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            const auto calm = std::max(called, lastStream) + quiet;
-            const auto now = Clock::now();
-            if (now >= calm)
-                return true;
-            if (now >= deadline)
-                return false;
-            changed.wait_until(lock, std::min(calm, deadline));
-        }
+        return DeviceTest::WaitForQuiet(lock, changed, lastStream, quiet, timeout);
     }
 
     std::size_t StreamCount() {
