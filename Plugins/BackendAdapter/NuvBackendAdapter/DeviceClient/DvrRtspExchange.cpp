@@ -44,16 +44,16 @@ bool IsRequestSafe(const std::string& text, bool allowBlank) {
     });
 }
 
-// Line n (from 1) of text, lines split at CR and LF with empty lines not counted.
-bool NthLine(std::string_view text, int n, std::string_view& line) {
+// Part n (from 1) of text, parts split at any of the separators with empty parts not counted.
+bool NthPart(std::string_view text, int n, const char* separators, std::string_view& part) {
     std::size_t pos = 0;
     int count = 0;
     while (pos < text.size()) {
-        std::size_t stop = text.find_first_of("\r\n", pos);
+        std::size_t stop = text.find_first_of(separators, pos);
         if (stop == std::string_view::npos)
             stop = text.size();
         if (stop > pos && ++count == n) {
-            line = text.substr(pos, stop - pos);
+            part = text.substr(pos, stop - pos);
             return true;
         }
         pos = stop + 1;
@@ -61,21 +61,14 @@ bool NthLine(std::string_view text, int n, std::string_view& line) {
     return false;
 }
 
+// Line n (from 1) of text, lines split at CR and LF.
+bool NthLine(std::string_view text, int n, std::string_view& line) {
+    return NthPart(text, n, "\r\n", line);
+}
+
 // Word n (from 1) of a line, words split at blanks.
 bool NthWord(std::string_view line, int n, std::string_view& word) {
-    std::size_t pos = 0;
-    int count = 0;
-    while (pos < line.size()) {
-        std::size_t stop = line.find(' ', pos);
-        if (stop == std::string_view::npos)
-            stop = line.size();
-        if (stop > pos && ++count == n) {
-            word = line.substr(pos, stop - pos);
-            return true;
-        }
-        pos = stop + 1;
-    }
-    return false;
+    return NthPart(line, n, " ", word);
 }
 
 // The leading decimal number of text (an optional sign, then at least one digit).
