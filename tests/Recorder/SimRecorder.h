@@ -62,6 +62,13 @@ public:
         return store.WaitForRtspRequests(count, timeout);
     }
 
+    // RTSP connections being served: each counts from its accept until its client closed it or the simulator
+    // ended it.
+    std::size_t OpenRtspConnections() const { return store.OpenRtspConnections(); }
+    bool WaitForRtspConnectionsClosed(std::chrono::milliseconds timeout) const {
+        return store.WaitForRtspConnectionsClosed(timeout);
+    }
+
     // The first frames sent after every PLAY, and the count of all.
     std::vector<SimSentFrame> SentFrames() const { return store.SentFrames(); }
     std::size_t SentFrameCount() const { return store.SentFrameCount(); }

@@ -297,6 +297,15 @@ std::string SimRecorderRtsp::Respond(const SimRtspRequest& request, const SimRec
 
 void SimRecorderRtsp::Serve(SimConnection& connection) {
     const int id = store.NextRtspConnection();
+    // Open until serving ends, however it ends.
+    struct Ended {
+        SimRecorderStore& store;
+        ~Ended() { store.EndRtspConnection(); }
+    } ended{store};
+    ServeRequests(connection, id);
+}
+
+void SimRecorderRtsp::ServeRequests(SimConnection& connection, int id) {
     std::string pending;
     bool authorised = false;
     bool setUp = false;

@@ -34,6 +34,8 @@ private:
         int speed = 1;
     };
 
+    // The requests of one connection, then its stream when a PLAY was answered.
+    void ServeRequests(SimConnection& connection, int id);
     // Reads one request head into request; false when the peer went away, stayed silent or sent garbage.
     bool ReadRequest(SimConnection& connection, std::string& pending, SimRtspRequest& request);
     // The answer to one request; streaming set when a PLAY was answered and the stream is to follow.

@@ -274,6 +274,25 @@ TEST_F(SimRecorderRtspTest, PlaybackRunsFromStartToEndThenSendsTheEndFrame) {
     }
 }
 
+TEST_F(SimRecorderRtspTest, ConnectionsCountAsOpenUntilTheirClientCloses) {
+    {
+        RtspClient idle(sim.RtspPort());
+        EXPECT_EQ("RTSP/1.0 200 OK",
+                  Line(idle.Exchange("OPTIONS rtsp://127.0.0.1/live  RTSP/1.0\r\nCSeq:10\r\n\r\n"), 1));
+        // A client that reads nothing of its stream: the recorder is left blocked in a write.
+        RtspClient streaming(sim.RtspPort());
+        ASSERT_NO_FATAL_FAILURE(SetUpSession(streaming, "/live"));
+        streaming.Exchange("PLAY rtsp://127.0.0.1/live?Live_video_channel_mask=0x00000001"
+                           "&Live_audio_channel_mask=0x00000000&Iframe_only=0&Stream_index=2/ RTSP/1.0\r\n"
+                           "CSeq: 13\r\nSession: 5A1E0C01\r\nRange: npt=0.000-\r\n\r\n");
+        ASSERT_TRUE(sim.WaitForSentFrames(1, std::chrono::seconds(10)));
+        EXPECT_EQ(2u, sim.OpenRtspConnections());
+        EXPECT_FALSE(sim.WaitForRtspConnectionsClosed(std::chrono::milliseconds(0)));
+    }
+    EXPECT_TRUE(sim.WaitForRtspConnectionsClosed(std::chrono::seconds(20)));
+    EXPECT_EQ(0u, sim.OpenRtspConnections());
+}
+
 TEST_F(SimRecorderRtspTest, AnswerFaultsSendTheRecorderRefusals) {
     struct Case {
         SimRtspFaultMode mode;

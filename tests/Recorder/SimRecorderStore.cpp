@@ -105,7 +105,27 @@ SimRtspFault SimRecorderStore::TakeRtspFault(const std::string& method) {
 
 int SimRecorderStore::NextRtspConnection() {
     std::lock_guard<std::mutex> lock(mutex);
+    ++openRtspConnections;
     return ++rtspConnections;
+}
+
+void SimRecorderStore::EndRtspConnection() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (openRtspConnections > 0)
+            --openRtspConnections;
+    }
+    logged.notify_all();
+}
+
+std::size_t SimRecorderStore::OpenRtspConnections() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return openRtspConnections;
+}
+
+bool SimRecorderStore::WaitForRtspConnectionsClosed(std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    return logged.wait_for(lock, timeout, [&] { return openRtspConnections == 0; });
 }
 
 void SimRecorderStore::LogRtspRequest(SimRtspRequest request) {

@@ -44,8 +44,13 @@ public:
     // apply to PLAY requests.
     SimRtspFault TakeRtspFault(const std::string& method);
 
-    // Numbers the RTSP connections from 1.
+    // Numbers the RTSP connections from 1 and counts each as open until EndRtspConnection.
     int NextRtspConnection();
+    // The connection is served no more: its client closed it, or the simulator ended it.
+    void EndRtspConnection();
+    std::size_t OpenRtspConnections() const;
+    // True once every RTSP connection taken so far has ended.
+    bool WaitForRtspConnectionsClosed(std::chrono::milliseconds timeout) const;
     void LogRtspRequest(SimRtspRequest request);
     std::vector<SimRtspRequest> RtspRequests() const;
     void ClearRtspRequests();
@@ -65,6 +70,7 @@ private:
     std::vector<SimHttpRequest> httpRequests;
     std::vector<SimRtspFault> rtspFaults;
     int rtspConnections = 0;
+    std::size_t openRtspConnections = 0;
     std::vector<SimRtspRequest> rtspRequests;
     std::vector<SimSentFrame> sentFrames;
     std::size_t sentFrameCount = 0;

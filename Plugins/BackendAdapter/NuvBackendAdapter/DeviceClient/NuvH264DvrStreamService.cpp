@@ -1,20 +1,13 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamService.h"
 
-#include "Bases/CryptoHashMd5.h"
-#include "Frameworks/Common/EngineTime.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCodecId.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 namespace Vesk {
@@ -23,125 +16,26 @@ namespace {
 
 using namespace ResultCode;
 
-constexpr int32_t kFirstCSeq = 10;
-constexpr std::size_t kRequestBytes = 512;
 constexpr std::size_t kAnswerBytes = 51200;
-// Answers are parsed from their first 2,047 bytes.
-constexpr std::size_t kParseBytes = 2048;
-constexpr std::size_t kSdpBytes = 1024;
-// A Content-Length above this is not an SDP this client can use: the answer is refused instead of read.
-constexpr long kMaxSdpLength = 51200;
-constexpr std::size_t kMaxTextChars = 63;
-constexpr std::size_t kMaxDigestChars = 64;
 constexpr int kMaxAnswers = 6;
-constexpr int kSdpTrackLine = 10;
-constexpr std::size_t kDigestHexChars = 32;
 
-constexpr timeval kIoLimit{10, 500000};
 constexpr std::chrono::milliseconds kConnectLimit{3500};
-constexpr std::chrono::milliseconds kPlayPause{10};
-// A stop wakes the receive thread at once; this only bounds an observer that does not return.
-constexpr uint32_t kStopLimitMs = 15000;
 constexpr uint32_t kPauseStepMs = 50;
 
-constexpr std::size_t kFrameBufferBytes = DvrMaxFrameSize;
-constexpr std::size_t kPacketBufferBytes = DvrMaxFrameSize;
-constexpr std::size_t kPrefixBytes = 4;
-constexpr std::size_t kRtpHeaderBytes = 12;
-constexpr unsigned char kInterleaved = '$';
-constexpr unsigned char kMarkerBit = 0x80;
-constexpr unsigned char kMaxDataChannel = 3;
-constexpr std::size_t kTrailerBytes = 26;
-constexpr int kGopChannels = 16;
-
 constexpr unsigned long kMaxSpeed = 64;
-// Above this speed the recorder's pictures other than key frames are not handed up.
-constexpr unsigned long kMaxSpeedAllFrames = 7;
-constexpr long long kTickMs = 5;
 
 constexpr uint8_t kForward = 1;
 constexpr uint8_t kBackward = 2;
 
-constexpr const char* kLivePath = "/live";
-constexpr const char* kPlaybackPath = "/playback";
 constexpr const char* kForwardText = "Forward";
 constexpr const char* kBackwardText = "Backward";
-constexpr const char* kStatusOk = "RTSP/1.0 200 OK";
-// Some recorders drop the protocol name from the status line.
-constexpr const char* kStatusOkShort = "/1.0 200 OK";
-constexpr const char* kStatusUnauthorized = "RTSP/1.0 401 Unauthorized";
-constexpr const char* kStatusNotPlay = "RTSP/1.0 505 Not Play";
-constexpr const char* kStatusMaximumClient = "RTSP/1.0 506 Maximum client";
-constexpr int kBadAnswer = -1;
-constexpr int kNotPlay = -2;
-constexpr int kMaximumClient = -3;
 
 // Outgoing audio on interleaved channel 1.
+constexpr unsigned char kInterleaved = '$';
 constexpr unsigned char kAudioStart[] = {'$', 1, 0x00, 0x04, 0x0F, 0x0E, 0x00, 0x00};
 constexpr unsigned char kAudioStop[] = {'$', 1, 0x00, 0x04, 0x0E, 0x0F, 0x00, 0x00};
 constexpr std::size_t kAudioHeadBytes = 8;
 constexpr std::size_t kMaxAudioPayload = 0xFFFF - 4;
-
-// Texts that go into a request line or a quoted header value: a quote, a blank or a line end would change the
-// request.
-bool IsRequestSafe(const std::string& text, bool allowBlank) {
-    return std::none_of(text.begin(), text.end(), [allowBlank](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || c == '"' || (c == ' ' && !allowBlank);
-    });
-}
-
-// Line n (from 1) of text, lines split at CR and LF with empty lines not counted.
-bool NthLine(std::string_view text, int n, std::string_view& line) {
-    std::size_t pos = 0;
-    int count = 0;
-    while (pos < text.size()) {
-        std::size_t stop = text.find_first_of("\r\n", pos);
-        if (stop == std::string_view::npos)
-            stop = text.size();
-        if (stop > pos && ++count == n) {
-            line = text.substr(pos, stop - pos);
-            return true;
-        }
-        pos = stop + 1;
-    }
-    return false;
-}
-
-// Word n (from 1) of a line, words split at blanks.
-bool NthWord(std::string_view line, int n, std::string_view& word) {
-    std::size_t pos = 0;
-    int count = 0;
-    while (pos < line.size()) {
-        std::size_t stop = line.find(' ', pos);
-        if (stop == std::string_view::npos)
-            stop = line.size();
-        if (stop > pos && ++count == n) {
-            word = line.substr(pos, stop - pos);
-            return true;
-        }
-        pos = stop + 1;
-    }
-    return false;
-}
-
-// The leading decimal number of text (an optional sign, then at least one digit).
-bool LeadingNumber(std::string_view text, long& value) {
-    std::size_t pos = text.find_first_not_of(' ');
-    if (pos == std::string_view::npos)
-        return false;
-    bool negative = text[pos] == '-';
-    if (text[pos] == '-' || text[pos] == '+')
-        ++pos;
-    if (pos >= text.size() || text[pos] < '0' || text[pos] > '9')
-        return false;
-    long number = 0;
-    constexpr long kLimit = 1000000000L;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && number < kLimit; ++pos)
-        number = number * 10 + (text[pos] - '0');
-    value = negative ? -number : number;
-    return true;
-}
 
 std::string MaskText(unsigned int mask) {
     char text[16];
@@ -149,51 +43,11 @@ std::string MaskText(unsigned int mask) {
     return text;
 }
 
-// Picture fields of the recorder's resolution codes; -1 leaves a byte as it is.
-struct Resolution {
-    uint8_t code;
-    uint32_t width;
-    uint32_t height;
-    uint8_t standard;
-    int structure;
-    int flags;
-};
-
-constexpr Resolution kResolutions[] = {
-    {0x01, 352, 240, 1, -1, -1},   {0x02, 704, 240, 1, -1, -1},   {0x04, 704, 480, 1, 1, 4},
-    {0x11, 352, 288, 2, -1, -1},   {0x12, 704, 288, 2, -1, -1},   {0x14, 704, 576, 2, 1, 4},
-    {0x41, 480, 240, 1, -1, -1},   {0x42, 960, 240, 1, -1, -1},   {0x44, 960, 480, 1, 2, 0},
-    {0xC4, 960, 480, 1, 2, 0},     {0x51, 480, 288, 2, -1, -1},   {0x52, 960, 288, 2, -1, -1},
-    {0x54, 960, 576, 2, 2, 0},     {0xD4, 960, 576, 2, 2, 0},     {0x84, 704, 480, 1, 2, 0},
-    {0x85, 640, 480, 1, -1, -1},   {0x86, 720, 480, 1, -1, -1},   {0x87, 720, 576, 1, -1, -1},
-    {0x88, 800, 600, 1, -1, -1},   {0x89, 1024, 768, 1, -1, -1},  {0x8A, 1280, 1024, 1, -1, -1},
-    {0x8B, 1600, 1200, 1, -1, -1}, {0x8C, 1280, 720, 1, -1, -1},  {0x8D, 1920, 1080, 1, -1, -1},
-    {0x8E, 640, 352, 1, -1, -1},   {0x8F, 640, 360, 1, -1, -1},   {0x90, 640, 360, 1, 1, 4},
-    {0x92, 1280, 720, 1, 1, 4},    {0x93, 1920, 1080, 1, 1, 4},   {0x94, 704, 576, 2, 2, 0},
-    {0xA0, 640, 400, 1, -1, -1},   {0xA1, 800, 450, 1, -1, -1},   {0xA2, 1440, 900, 1, -1, -1},
-    {0xA3, 320, 180, 1, -1, -1},   {0xA4, 2304, 1296, 1, -1, -1}, {0xA5, 2048, 1536, 1, -1, -1},
-    {0xA6, 2560, 1440, 1, -1, -1}, {0xA7, 2688, 1520, 1, -1, -1}, {0xA8, 2560, 1600, 1, -1, -1},
-    {0xA9, 2560, 1920, 1, -1, -1}, {0xAA, 2592, 1920, 1, -1, -1}, {0xAB, 2592, 1944, 1, -1, -1},
-    {0xAC, 2992, 1680, 1, -1, -1}, {0xAD, 2880, 1800, 1, -1, -1}, {0xAE, 3200, 1800, 1, -1, -1},
-    {0xAF, 2880, 2160, 1, -1, -1}, {0xE0, 3072, 2048, 1, -1, -1}, {0xE1, 3200, 2400, 1, -1, -1},
-    {0xE2, 3840, 2160, 1, -1, -1},
-};
-// The 704 x 480 code of the KRV family sets other picture flags.
-constexpr uint8_t kResolutionD1 = 0x04;
-constexpr int kKrvStructure = 2;
-constexpr int kKrvFlags = 0;
-
-void WriteTrailer(unsigned char* trailer, unsigned long long requestId) {
-    // "Search frame", then the request id; the rest of the trailer stays zero.
-    std::memset(trailer, 0, kTrailerBytes);
-    WriteStreamTrailer(trailer, StreamTrailerTagSearch, requestId);
-}
-
 } // namespace
 
-NuvH264DvrStreamService::NuvH264DvrStreamService(const NuvH264ResourceProperties& properties) : store(&properties) {
+NuvH264DvrStreamService::NuvH264DvrStreamService(const NuvH264ResourceProperties& properties)
+    : store(&properties), exchange(socket, connectionData), converter(properties) {
     receiveThread.SetThreadHandler(this);
-    ResetGopNum();
 }
 
 NuvH264DvrStreamService::~NuvH264DvrStreamService() {
@@ -250,6 +104,19 @@ bool NuvH264DvrStreamService::StopRequested() const {
     return stopRequested.load();
 }
 
+DvrFrameConverter::StreamTraits NuvH264DvrStreamService::FrameTraits() const {
+    DvrFrameConverter::StreamTraits traits;
+    traits.model = connectionData.model;
+    traits.route = streamTypeByte;
+    traits.direction = direction;
+    traits.index = key.index;
+    traits.speed = query.speed;
+    traits.requestId = requestId;
+    CsLocker locker(lock);
+    traits.endTime = state.end;
+    return traits;
+}
+
 // ---- Control exchange ----
 
 Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int videoMask, unsigned int audioMask,
@@ -258,17 +125,15 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
     if (type == MediaKeyLive) {
         if (videoMask == 0)
             return InvalidArgument;
-        urlPath = kLivePath;
     } else {
         if ((first | second) < 0)
             return InvalidArgument;
-        speed = playSpeed == 0 ? 1 : std::min(playSpeed, kMaxSpeed);
-        urlPath = kPlaybackPath;
+        query.speed = playSpeed == 0 ? 1 : std::min(playSpeed, kMaxSpeed);
     }
     // Host and user name go into request lines and quoted Digest values unchanged.
-    if (!IsRequestSafe(connectionData.host, false) || !IsRequestSafe(connectionData.user, true))
+    if (!DvrRtspExchange::CanCarry(connectionData))
         return InvalidArgument;
-    rtspState = DvrRtspSendOptions;
+    exchange.Begin(type == MediaKeyLive);
     transport = RTP_TYPE_RTSP_TCP;
 
     sockaddr_in address{};
@@ -281,13 +146,12 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
         if (StopRequested() || !socket.Open())
             return NotConnected;
     }
-    if (!socket.Connect(address, kConnectLimit, &stopRequested) || !socket.SetIoLimits(kIoLimit, kIoLimit)) {
+    if (!socket.Connect(address, kConnectLimit, &stopRequested) ||
+        !socket.SetIoLimits(DvrRtspExchange::IoLimit, DvrRtspExchange::IoLimit)) {
         Disconnect();
         return NotConnected;
     }
 
-    authorised = 0;
-    cseq = kFirstCSeq;
     {
         CsLocker locker(lock);
         state.streamType = type;
@@ -299,103 +163,18 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
         state.end = playDirection == kBackward ? first : second;
         state.direction = playDirection;
     }
-    playStart = static_cast<uint32_t>(first);
-    playEnd = static_cast<uint32_t>(second);
+    query.start = static_cast<uint32_t>(first);
+    query.end = static_cast<uint32_t>(second);
 
     if (!RtspMakeSendMsg(info))
         return Failed;
     return RtspMediaControl() > 0 ? Ok : NotPlaying;
 }
 
-bool NuvH264DvrStreamService::Send(const char* format, ...) {
-    char request[kRequestBytes];
-    va_list arguments;
-    va_start(arguments, format);
-    int length = std::vsnprintf(request, sizeof request, format, arguments);
-    va_end(arguments);
-    // A request that does not fit its buffer would go out cut short.
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof request)
-        return false;
-    return RtspSessionSend(request);
-}
-
-std::string NuvH264DvrStreamService::CredentialsLine(const char* /*method*/) {
-    char response[kDigestHexChars + 1];
-    CreateResponse(connectionData, response);
-    return "Authorization: Digest username=\"" + connectionData.user + "\", realm=\"" + realm + "\", nonce=\"" + nonce +
-           "\", uri=\"" + requestUri + "\", response=\"" + response + "\"\r\n";
-}
-
 bool NuvH264DvrStreamService::RtspMakeSendMsg(const RtspInfo& /*info*/) {
-    const char* host = connectionData.host.c_str();
-    const char* path = urlPath.c_str();
-    DvrRtspState next = rtspState;
-    bool sent = true;
-    switch (rtspState) {
-    case DvrRtspSendOptions:
-        requestUri = "rtsp://" + connectionData.host + urlPath;
-        sent = Send("OPTIONS rtsp://%s%s  RTSP/1.0\r\nCSeq:%d\r\nUser-Agent: NUV Security \r\n\r\n", host, path, cseq);
-        next = DvrRtspWaitOptions;
-        break;
-    case DvrRtspSendDescribe:
-        sent = Send("DESCRIBE rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nAccept: application/sdp\r\n"
-                    "User-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq);
-        next = DvrRtspWaitDescribe;
-        break;
-    case DvrRtspSendDescribeAuth:
-        sent = Send("DESCRIBE rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nAccept: application/sdp\r\n%s"
-                    "User-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq, CredentialsLine("DESCRIBE").c_str());
-        next = DvrRtspWaitDescribe;
-        break;
-    case DvrRtspSendGetParameter:
-        sent = Send("GET_PARAMETER rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\ntime_zone: \r\ndst_onoff: \r\n"
-                    "User-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq);
-        next = DvrRtspWaitGetParameter;
-        break;
-    case DvrRtspSendSetup:
-        // Only the interleaved TCP transport is ever selected.
-        sent = Send("SETUP rtsp://%s%s/%s RTSP/1.0\r\nCSeq: %d\r\nTransport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n"
-                    "%sUser-Agent: NUV Security \r\n\r\n",
-                    host, path, track.c_str(), cseq, authorised ? CredentialsLine("SETUP").c_str() : "");
-        next = DvrRtspWaitSetup;
-        break;
-    case DvrRtspSendPlay:
-        if (urlPath == kLivePath)
-            sent = Send("PLAY rtsp://%s%s?Live_video_channel_mask=%s&Live_audio_channel_mask=%s&Iframe_only=%d"
-                        "&Stream_index=%d/ RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nRange: npt=0.000-\r\n"
-                        "User-Agent: NUV Security \r\n\r\n",
-                        host, path, videoMaskText.c_str(), audioMaskText.c_str(), iframeOnly,
-                        static_cast<int>(streamIndex), cseq, sessionId.c_str());
-        else
-            sent = Send("PLAY rtsp://%s%s?Pb_video_channel_mask=%s&Pb_audio_channel_mask=%s&Pb_start_time=%u"
-                        "&Pb_end_time=%u&Pb_direction=%s&Pb_speed=%d&Stream_index=%d&Pb_is_start_end=%d"
-                        "&Iframe_only=%d/ RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nRange: npt=0.000-\r\n"
-                        "User-Agent: NUV Security \r\n\r\n",
-                        host, path, videoMaskText.c_str(), audioMaskText.c_str(), playStart, playEnd,
-                        directionText.c_str(), static_cast<int>(speed), static_cast<int>(streamIndex), startEndFlag,
-                        iframeOnly, cseq, sessionId.c_str());
-        next = DvrRtspPlaying;
-        break;
-    case DvrRtspSendPause:
-        sent = Send("PAUSE rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nUser-Agent: NUV Security \r\n\r\n", host,
-                    path, cseq, sessionId.c_str());
-        next = DvrRtspWaitPause;
-        break;
-    case DvrRtspSendTeardown:
-        sent = Send("TEARDOWN rtsp://%s%s RTSP/1.0\r\nCSeq: %d\r\nSession: %s\r\nUser-Agent: NUV Security \r\n\r\n",
-                    host, path, cseq, sessionId.c_str());
-        next = DvrRtspTornDown;
-        break;
-    default:
-        return true; // waiting for an answer: nothing to send
-    }
-    if (!sent)
+    if (!exchange.SendRequest(query))
         return false;
-    rtspState = next;
-    if (rtspState == DvrRtspPlaying)
+    if (exchange.State() == DvrRtspPlaying)
         StartStreamThread(0);
     return true;
 }
@@ -408,221 +187,44 @@ int NuvH264DvrStreamService::RtspMediaControl() {
             return 0;
         ++answers;
         int parsed = ParsingMsg(answer.data());
-        if (parsed == kMaximumClient) {
+        if (parsed == DvrRtspExchange::MaximumClient) {
             if (observer)
                 observer->OnClientFull(streamTypeByte, key.index, requestId);
-            return kMaximumClient;
+            return DvrRtspExchange::MaximumClient;
         }
         if (parsed < 1)
             return parsed;
         if (!RtspMakeSendMsg(connectionData))
             return 0;
         if (answers == kMaxAnswers)
-            return kBadAnswer;
-        if (rtspState == DvrRtspPlaying)
+            return DvrRtspExchange::BadAnswer;
+        if (exchange.State() == DvrRtspPlaying)
             return parsed;
     }
 }
 
 int NuvH264DvrStreamService::SessionMsgRecv(char* buffer, unsigned long size) {
-    if (!buffer || size < kPrefixBytes + 1 || !socket.SetReceiveLimit(kIoLimit))
-        return -1;
-    unsigned long length = 0;
-    // One byte at a time: the connection carries nothing of the next answer or of the stream beyond this one.
-    while (length + 1 < size) {
-        if (socket.Receive(buffer + length, 1) <= 0)
-            return -1;
-        ++length;
-        if (length >= kPrefixBytes && std::memcmp(buffer + length - kPrefixBytes, "\r\n\r\n", kPrefixBytes) == 0) {
-            buffer[length] = '\0';
-            return static_cast<int>(length);
-        }
-    }
-    return -1;
+    return exchange.ReceiveAnswer(buffer, size);
 }
 
 bool NuvH264DvrStreamService::RtspSessionSend(const char* text) {
-    return text && socket.SendAll(text, std::strlen(text));
+    return exchange.SendText(text);
 }
 
 int NuvH264DvrStreamService::ParsingMsg(char* answer) {
-    switch (rtspState) {
-    case DvrRtspWaitOptions:
-    case DvrRtspWaitDescribe:
-    case DvrRtspWaitGetParameter:
-    case DvrRtspWaitSetup:
-        return ParsingData(rtspState, answer);
-    case DvrRtspPlaying:
-    case DvrRtspWaitPause:
-        // Nothing is compared in these answers.
-        ++cseq;
-        return std::max(1, static_cast<int>(std::strlen(answer)));
-    default:
-        return 1;
-    }
+    return exchange.Parse(answer);
 }
 
 int NuvH264DvrStreamService::ParsingData(DvrRtspState kind, char* answer) {
-    if (!answer)
-        return kBadAnswer;
-    // A working copy of at most the answer's first 2,047 bytes.
-    char copy[kParseBytes];
-    std::size_t length = strnlen(answer, kParseBytes - 1);
-    std::memcpy(copy, answer, length);
-    copy[length] = '\0';
-    std::string_view text(copy, length);
-    const int result = length > 0 ? static_cast<int>(length) : 1;
-
-    std::string_view status;
-    std::string_view line;
-    std::string_view word;
-    long number = 0;
-    auto accepted = [&] { return status == kStatusOk || status == kStatusOkShort; };
-    auto matchingCSeq = [&] {
-        return NthLine(text, 2, line) && NthWord(line, 2, word) && LeadingNumber(word, number) && number == cseq;
-    };
-    if (!NthLine(text, 1, status))
-        return kBadAnswer;
-
-    switch (kind) {
-    case DvrRtspWaitOptions:
-        if (!accepted() || !matchingCSeq())
-            return kBadAnswer;
-        rtspState = DvrRtspSendDescribe;
-        ++cseq;
-        return result;
-    case DvrRtspWaitDescribe:
-        if (status == kStatusUnauthorized) {
-            authorised = 1;
-            if (!matchingCSeq() || !NthLine(text, 3, line))
-                return kBadAnswer;
-            // realm between the first two quotes, nonce between the third and the fourth
-            std::size_t q1 = line.find('"');
-            std::size_t q2 = q1 == std::string_view::npos ? q1 : line.find('"', q1 + 1);
-            std::size_t q3 = q2 == std::string_view::npos ? q2 : line.find('"', q2 + 1);
-            std::size_t q4 = q3 == std::string_view::npos ? q3 : line.find('"', q3 + 1);
-            if (q4 == std::string_view::npos)
-                return kBadAnswer;
-            realm = std::string(line.substr(q1 + 1, std::min(q2 - q1 - 1, kMaxDigestChars)));
-            nonce = std::string(line.substr(q3 + 1, std::min(q4 - q3 - 1, kMaxDigestChars)));
-            rtspState = DvrRtspSendDescribeAuth;
-            ++cseq;
-            return result;
-        }
-        if (accepted()) {
-            if (!matchingCSeq() || !ParseDescribe(copy))
-                return kBadAnswer;
-            rtspState = DvrRtspSendGetParameter;
-            ++cseq;
-            return result;
-        }
-        if (status == kStatusNotPlay)
-            return kNotPlay;
-        if (status == kStatusMaximumClient)
-            return kMaximumClient;
-        return kBadAnswer;
-    case DvrRtspWaitGetParameter: {
-        // Neither status nor CSeq is compared; the values are kept and not used.
-        std::string_view zoneLine;
-        std::string_view dstLine;
-        if (!NthLine(text, 3, zoneLine) || !NthLine(text, 4, dstLine))
-            return kBadAnswer;
-        std::size_t zoneColon = zoneLine.find(':');
-        std::size_t dstColon = dstLine.find(':');
-        if (zoneColon == std::string_view::npos || dstColon == std::string_view::npos)
-            return kBadAnswer;
-        long zone = 0;
-        long dst = 0;
-        LeadingNumber(zoneLine.substr(zoneColon + 1), zone);
-        LeadingNumber(dstLine.substr(dstColon + 1), dst);
-        recorderTimeZone = static_cast<uint16_t>(zone);
-        recorderDst = static_cast<uint16_t>(dst);
-        rtspState = DvrRtspSendSetup;
-        ++cseq;
-        return result;
-    }
-    case DvrRtspWaitSetup:
-        if (!accepted() || !matchingCSeq() || !NthLine(text, 4, line) || !NthWord(line, 2, word))
-            return kBadAnswer;
-        sessionId = std::string(word.substr(0, kMaxTextChars));
-        rtspState = DvrRtspSendPlay;
-        ++cseq;
-        std::this_thread::sleep_for(kPlayPause);
-        return result;
-    default:
-        return 1;
-    }
-}
-
-bool NuvH264DvrStreamService::ParseDescribe(const char* copy) {
-    std::string_view line;
-    std::string_view word;
-    long length = 0;
-    if (!NthLine(copy, 5, line) || !NthWord(line, 2, word) || !LeadingNumber(word, length) || length < 0 ||
-        length > kMaxSdpLength)
-        return false;
-    sdpLength = length;
-    char body[kSdpBytes];
-    if (!ReceiveSdp(length, body, sizeof body))
-        return false;
-    // The control name sits on the body's tenth line, between its first and second colon.
-    if (!NthLine(body, kSdpTrackLine, line))
-        return false;
-    std::size_t first = line.find(':');
-    if (first == std::string_view::npos)
-        return false;
-    std::string_view rest = line.substr(first + 1);
-    std::string candidate(rest.substr(0, std::min(rest.find(':'), kMaxTextChars)));
-    if (candidate.empty() || !IsRequestSafe(candidate, false))
-        return false;
-    track = candidate;
-    return true;
-}
-
-bool NuvH264DvrStreamService::ReceiveSdp(long length, char* body, std::size_t bodySize) {
-    std::size_t kept = 0;
-    std::size_t left = static_cast<std::size_t>(length);
-    char discard[kSdpBytes];
-    while (left > 0) {
-        // What fits before the terminator is kept; the rest of a longer body is read and dropped.
-        bool keep = kept + 1 < bodySize;
-        char* into = keep ? body + kept : discard;
-        std::size_t room = keep ? bodySize - 1 - kept : sizeof discard;
-        ssize_t n = socket.Receive(into, std::min(left, room));
-        if (n <= 0)
-            return false;
-        if (keep)
-            kept += static_cast<std::size_t>(n);
-        left -= static_cast<std::size_t>(n);
-    }
-    body[kept] = '\0';
-    return true;
+    return exchange.ParseAnswer(kind, answer);
 }
 
 void NuvH264DvrStreamService::CreateResponse(const RtspInfo& info, char* response) {
-    const char* method = rtspState == DvrRtspSendSetup ? "SETUP" : "DESCRIBE";
-    char ha1[kDigestHexChars + 1];
-    char ha2[kDigestHexChars + 1];
-    const char* first[] = {info.user.c_str(), realm.c_str(), info.password.c_str()};
-    md5_hash(first, 3, ha1);
-    const char* second[] = {method, requestUri.c_str()};
-    md5_hash(second, 2, ha2);
-    const char* last[] = {ha1, nonce.c_str(), ha2};
-    md5_hash(last, 3, response);
+    exchange.CreateResponse(info, response);
 }
 
 void NuvH264DvrStreamService::md5_hash(const char* const* parts, int count, char* out) {
-    CryptoHashMd5::MD5Context context;
-    CryptoHashMd5::MD5Init(&context);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            CryptoHashMd5::MD5Update(&context, reinterpret_cast<const unsigned char*>(":"), 1);
-        CryptoHashMd5::MD5Update(&context, reinterpret_cast<const unsigned char*>(parts[i]), std::strlen(parts[i]));
-    }
-    CryptoHashMd5::MD5Digest_struct digest;
-    CryptoHashMd5::MD5Final(&digest, &context);
-    std::string hex = CryptoHashMd5::MD5DigestToBase16(digest);
-    std::memcpy(out, hex.c_str(), kDigestHexChars + 1);
+    DvrRtspExchange::Md5Hash(parts, count, out);
 }
 
 void NuvH264DvrStreamService::Disconnect() {
@@ -660,35 +262,33 @@ void NuvH264DvrStreamService::StopThread() {
         CsLocker locker(lock);
         socket.Shutdown();
     }
-    receiveThread.StopThread(kStopLimitMs, 1);
+    // Waited for without a limit and never cancelled: the thread may be inside the observer's frame callback, which
+    // must return by itself. Every other wait of the thread ends at the shutdown or the stop request.
+    receiveThread.StopThread(VeskSemaphore::Infinite, 0);
     stopRequested = false;
 }
 
 void NuvH264DvrStreamService::OnRtspStreamThread() {
-    // The two buffers live as long as the thread; nothing of them is read before it was written for a frame.
-    std::unique_ptr<unsigned char[]> frames(new (std::nothrow) unsigned char[kFrameBufferBytes]);
-    std::unique_ptr<unsigned char[]> packets(new (std::nothrow) unsigned char[kPacketBufferBytes]);
-    if (!frames || !packets)
+    if (!assembler.Allocate()) {
+        assembler.Release();
         return;
-    frameBuffer = frames.get();
+    }
     for (;;) {
-        ResetGopNum();
+        converter.ResetGopNum();
         if (receiveThread.IsStopThread(0))
             break;
-        reader.Attach(&socket, packets.get(), kPacketBufferBytes);
+        assembler.Attach(&socket);
         CycleEnd end = ReceiveCycle();
         if (end != CycleEnd::Break || !PlayAgain())
             break;
     }
-    reader.Attach(nullptr, nullptr, 0);
-    frameBuffer = nullptr;
+    assembler.Release();
 }
 
 NuvH264DvrStreamService::CycleEnd NuvH264DvrStreamService::ReceiveCycle() {
     auto broken = [this] { return StopRequested() ? CycleEnd::Stop : CycleEnd::Break; };
-    bool frameOpen = false;
-    std::size_t collected = 0;
-    DvrVFrameInfo info{};
+    // The request does not change while the thread runs: every play operation stops it first.
+    const DvrFrameConverter::StreamTraits traits = FrameTraits();
     for (;;) {
         if (pauseFlag.load() != 0) {
             // Paused: nothing is read until the flag is cleared.
@@ -697,56 +297,21 @@ NuvH264DvrStreamService::CycleEnd NuvH264DvrStreamService::ReceiveCycle() {
                     return CycleEnd::Stop;
             }
         } else {
-            unsigned char prefix[kPrefixBytes];
-            if (!reader.Read(prefix, sizeof prefix))
-                return broken();
-            std::size_t length = static_cast<std::size_t>(prefix[2]) << 8 | prefix[3];
-            if (prefix[0] == kInterleaved && prefix[1] == 0) {
-                // A packet too short for its RTP header carries nothing: it ends where its length says.
-                if (length < kRtpHeaderBytes) {
-                    if (!reader.Skip(length))
-                        return broken();
-                    continue;
-                }
-                unsigned char rtp[kRtpHeaderBytes];
-                if (!reader.Read(rtp, sizeof rtp))
-                    return broken();
-                const bool marker = (rtp[1] & kMarkerBit) != 0;
-                std::size_t payload = length - kRtpHeaderBytes;
-                if (!frameOpen) {
-                    if (payload < DvrVFrameInfoSize) {
-                        // Too short for the frame header: dropped without starting a frame.
-                        if (!reader.Skip(payload))
-                            return broken();
-                        continue;
-                    }
-                    unsigned char header[DvrVFrameInfoSize];
-                    if (!reader.Read(header, sizeof header))
-                        return broken();
-                    info = DvrVFrameInfo::FromBytes(header);
-                    if (!VerifyVFrameInfo(info))
-                        return CycleEnd::Break;
-                    payload -= DvrVFrameInfoSize;
-                    collected = 0;
-                    frameOpen = true;
-                } else if (collected + payload > kFrameBufferBytes) {
+            switch (assembler.Next()) {
+            case DvrFrameAssembler::Step::Packet:
+                break;
+            case DvrFrameAssembler::Step::Frame:
+                if (DeliverFrame(traits) != FrameEnd::Next)
                     return CycleEnd::Break;
-                }
-                if (!reader.Read(frameBuffer + collected, payload))
-                    return broken();
-                collected += payload;
-                if (marker) {
-                    frameOpen = false;
-                    FrameEnd end = DeliverFrame(info, collected);
-                    collected = 0;
-                    if (end != FrameEnd::Next)
-                        return CycleEnd::Break;
-                }
-            } else if (prefix[0] == kInterleaved && prefix[1] <= kMaxDataChannel) {
-                if (!reader.Skip(length))
-                    return broken();
-            } else if (!ReceiveAnswer(prefix)) {
-                return CycleEnd::Fatal;
+                break;
+            case DvrFrameAssembler::Step::Answer:
+                if (!ReceiveAnswer())
+                    return CycleEnd::Fatal;
+                break;
+            case DvrFrameAssembler::Step::Closed:
+                return broken();
+            case DvrFrameAssembler::Step::Invalid:
+                return CycleEnd::Break;
             }
         }
         if (receiveThread.IsStopThread(0))
@@ -754,74 +319,34 @@ NuvH264DvrStreamService::CycleEnd NuvH264DvrStreamService::ReceiveCycle() {
     }
 }
 
-bool NuvH264DvrStreamService::ReceiveAnswer(const unsigned char* start) {
-    char copy[kParseBytes];
-    std::size_t kept = 0;
-    std::size_t length = 0;
-    char last[kPrefixBytes] = {};
-    auto take = [&](char c) {
-        if (kept + 1 < sizeof copy)
-            copy[kept++] = c;
-        std::memmove(last, last + 1, sizeof last - 1);
-        last[sizeof last - 1] = c;
-        ++length;
-    };
-    for (std::size_t i = 0; i < kPrefixBytes; ++i)
-        take(static_cast<char>(start[i]));
-    while (std::memcmp(last, "\r\n\r\n", kPrefixBytes) != 0) {
-        // An answer must end within the receive buffer.
-        if (length + 1 >= kPacketBufferBytes)
-            return false;
-        char c = 0;
-        if (!reader.Read(&c, 1))
-            return false;
-        take(c);
-    }
-    copy[kept] = '\0';
+bool NuvH264DvrStreamService::ReceiveAnswer() {
+    char copy[DvrRtspExchange::ParsedAnswerBytes];
+    if (!assembler.ReadAnswer(copy, sizeof copy))
+        return false;
     ParsingMsg(copy);
     return true;
 }
 
-NuvH264DvrStreamService::FrameEnd NuvH264DvrStreamService::DeliverFrame(const DvrVFrameInfo& info,
-                                                                        std::size_t collected) {
-    Stream header{};
-    if (!ConvertNuvH264DvrToVeskStream(info, &header)) {
+NuvH264DvrStreamService::FrameEnd NuvH264DvrStreamService::DeliverFrame(const DvrFrameConverter::StreamTraits& traits) {
+    const DvrVFrameInfo& info = assembler.Info();
+    std::unique_ptr<unsigned char[]> bytes;
+    switch (converter.Make(info, assembler.Bytes(), assembler.Collected(), traits, bytes)) {
+    case DvrFrameConverter::Outcome::Made:
+        break;
+    case DvrFrameConverter::Outcome::Rejected:
         if (info.type == DvrFrameOverwrite && observer)
             observer->OnOverwrite(streamTypeByte, key.index, requestId);
         return FrameEnd::Next;
-    }
-    // Checked before anything is allocated: the size must be one the recorder may send, and its bytes must all
-    // have arrived, so that no byte of an earlier frame is handed up.
-    if (info.size > DvrMaxFrameSize)
-        return FrameEnd::Oversized;
-    std::size_t size = info.size;
-    if (size > collected) {
-        // A frame whose bytes did not all arrive is dropped; the end of a stream still ends it, with what came.
-        if (info.type != DvrFrameEnd)
-            return FrameEnd::Next;
-        size = collected;
-        header.PayloadLength = static_cast<unsigned int>(size);
-    }
-    const std::size_t trailer = streamTypeByte == MediaRouteLive ? 0 : kTrailerBytes;
-    const std::size_t total = sizeof(Stream) + size + trailer;
-    auto* bytes = new (std::nothrow) unsigned char[total];
-    if (!bytes)
+    case DvrFrameConverter::Outcome::Dropped:
         return FrameEnd::Next;
-    header.TrailerLength = static_cast<unsigned int>(trailer);
-    header.FrameRate = info.frameRate;
-    std::memcpy(bytes, &header, sizeof header);
-    std::memcpy(bytes + sizeof header, frameBuffer, size);
-    if (trailer)
-        WriteTrailer(bytes + sizeof header + size, requestId);
-
-    lastFrameTime = info.type == DvrFrameEnd ? header.Time : static_cast<long long>(info.seconds);
-    lastSource = header.SourceId;
-    lastSourceFormat = header.SourceFormatId;
-    auto* frame = reinterpret_cast<Stream*>(bytes);
+    case DvrFrameConverter::Outcome::Oversized:
+        return FrameEnd::Oversized;
+    }
+    auto* frame = reinterpret_cast<Stream*>(bytes.get());
+    lastFrameTime = info.type == DvrFrameEnd ? frame->Time : static_cast<long long>(info.seconds);
+    // The frame belongs to the observer from here on; without one it is freed.
     if (observer)
-        observer->OnStream(frame, streamTypeByte, Ok);
-    else
-        delete[] bytes;
+        observer->OnStream(reinterpret_cast<Stream*>(bytes.release()), streamTypeByte, Ok);
     return info.type == DvrFrameEnd ? FrameEnd::EndOfStream : FrameEnd::Next;
 }
 
@@ -833,10 +358,10 @@ bool NuvH264DvrStreamService::PlayAgain() {
             Disconnect();
             if (record.direction == kForward && lastFrameTime < record.end)
                 playing = PlayStream(record.info, record.videoMask, record.audioMask, lastFrameTime, record.end,
-                                     record.direction, speed, MediaKeySearch) == Ok;
+                                     record.direction, query.speed, MediaKeySearch) == Ok;
             else if (record.direction == kBackward && record.end < lastFrameTime)
                 playing = PlayStream(record.info, record.videoMask, record.audioMask, record.end, lastFrameTime,
-                                     record.direction, speed, MediaKeySearch) == Ok;
+                                     record.direction, query.speed, MediaKeySearch) == Ok;
         } else if (record.streamType == MediaKeyLive) {
             Disconnect();
             playing = PlayStream(record.info, record.videoMask, record.audioMask, record.start, record.end,
@@ -851,7 +376,7 @@ bool NuvH264DvrStreamService::PlayAgain() {
 int NuvH264DvrStreamService::VideoStreamRecv(char* buffer, int size) {
     if (size <= 0)
         return 0;
-    return reader.Read(buffer, static_cast<std::size_t>(size)) ? size : -1;
+    return assembler.Read(buffer, static_cast<std::size_t>(size)) ? size : -1;
 }
 
 int NuvH264DvrStreamService::AudioStreamRecv(char* /*buffer*/, int /*size*/) {
@@ -859,101 +384,19 @@ int NuvH264DvrStreamService::AudioStreamRecv(char* /*buffer*/, int /*size*/) {
 }
 
 bool NuvH264DvrStreamService::VerifyVFrameInfo(const DvrVFrameInfo& info) {
-    if (info.type == DvrFrameTypeFour || info.type == DvrFrameEnd)
-        return true;
-    return info.size <= DvrMaxFrameSize && info.channel <= DvrMaxFrameChannel;
+    return DvrFrameAssembler::Acceptable(info);
 }
 
 void NuvH264DvrStreamService::ResetGopNum() {
-    std::fill(std::begin(gopTable), std::end(gopTable), -1);
+    converter.ResetGopNum();
 }
 
 bool NuvH264DvrStreamService::CheckGopNum(const DvrVFrameInfo& info) {
-    if (!checkGopNumberModel(connectionData.model))
-        return true;
-    if (info.channel >= kGopChannels)
-        return false;
-    int32_t& previous = gopTable[info.channel];
-    bool passes = previous == -1 ? info.gop == 0 : (info.gop == 0 || info.gop == previous + 1);
-    if (passes)
-        previous = info.gop;
-    return passes;
+    return converter.CheckGopNum(info, connectionData.model);
 }
 
 bool NuvH264DvrStreamService::ConvertNuvH264DvrToVeskStream(const DvrVFrameInfo& info, Stream* stream) {
-    stream->HeaderLength = StreamHeaderLength;
-    stream->Direction = direction;
-    stream->StreamIndex = key.index;
-    switch (info.type) {
-    case DvrFrameTypeThree:
-    case DvrFrameTypeFour:
-    case DvrFrameTypeFive:
-    case DvrFrameTypeNine:
-    case DvrFrameOverwrite:
-        return false;
-    case DvrFrameVideo:
-        if (speed > kMaxSpeedAllFrames)
-            return false;
-        break;
-    default:
-        break;
-    }
-    if (info.type == DvrFrameEnd) {
-        stream->State = StreamStateEnd;
-        stream->SourceId = lastSource;
-        stream->SourceFormatId = lastSourceFormat;
-        stream->Time = GetVideoStates().end;
-        stream->MediaKind = StreamMediaKindVideo;
-        stream->CodecForm = StreamCodecFormNumbers;
-    } else {
-        stream->State = StreamStateFrame;
-        stream->Time = static_cast<long long>(info.seconds) * 1000 + info.ticks * kTickMs + Ms1601To1970;
-    }
-    stream->PayloadLength = info.size;
-
-    if (info.type == DvrFrameVideo || info.type == DvrFrameVideoKey) {
-        stream->SourceId = store->GetVideoInIdByChannel(info.channel);
-        stream->SourceFormatId = 0;
-        stream->MediaKind = StreamMediaKindVideo;
-        stream->CodecForm = StreamCodecFormGuid;
-        stream->PictureStructure = 0;
-        stream->PictureFlags = 0;
-        for (const Resolution& resolution : kResolutions) {
-            if (resolution.code != info.resolution)
-                continue;
-            stream->Width = resolution.width;
-            stream->Height = resolution.height;
-            stream->VideoStandard = resolution.standard;
-            int structure = resolution.structure;
-            int flags = resolution.flags;
-            if (resolution.code == kResolutionD1 && isKRVModel(connectionData.model)) {
-                structure = kKrvStructure;
-                flags = kKrvFlags;
-            }
-            if (structure >= 0)
-                stream->PictureStructure = static_cast<unsigned char>(structure);
-            if (flags >= 0)
-                stream->PictureFlags = static_cast<unsigned char>(flags);
-            break;
-        }
-        if (info.codec == DvrCodecH264)
-            stream->VideoCodecId = CodecIdH264;
-        else if (info.codec == DvrCodecImm5)
-            stream->VideoCodecId = CodecIdImm5;
-        else
-            stream->VideoCodecId = CodecIdImm5K;
-        stream->FrameType = info.type == DvrFrameVideoKey ? StreamFrameTypeKey : StreamFrameTypeOther;
-    } else if (info.type == DvrFrameAudio) {
-        stream->SourceId = streamTypeByte == MediaRouteLive ? store->GetAudioInIdByChannel(info.channel)
-                                                            : store->GetVideoInIdByChannel(info.channel);
-        stream->SourceFormatId = 0;
-        stream->MediaKind = StreamMediaKindAudio;
-        stream->CodecForm = StreamCodecFormGuid;
-        stream->SetAudioCodecId(isAudioCodecG723Model(connectionData.model) ? CodecIdG723 : CodecIdG711);
-    }
-    if (stream->MediaKind == StreamMediaKindVideo && !CheckGopNum(info))
-        return false;
-    return true;
+    return converter.Convert(info, FrameTraits(), stream);
 }
 
 bool NuvH264DvrStreamService::IsPauseStream() const {
@@ -1014,23 +457,23 @@ Result NuvH264DvrStreamService::PushAudioOutStream(MediaKey /*key*/, const Strea
 Result NuvH264DvrStreamService::PlayLiveStream(MediaKey newKey, unsigned int videoMask, unsigned int audioMask,
                                                int newIframeOnly, DvrStreamMode mode) {
     DvrStreamState record = GetVideoStates();
-    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == streamIndex &&
-        newIframeOnly == iframeOnly && direction == kForward)
+    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == query.streamIndex &&
+        newIframeOnly == query.iframeOnly && direction == kForward)
         return Ok;
     if (newKey.type != MediaKeyLive)
         return Failed;
     StopStream();
-    streamIndex = mode;
+    query.streamIndex = mode;
     key = newKey;
     direction = kForward;
     requestId = 0;
-    iframeOnly = newIframeOnly;
+    query.iframeOnly = newIframeOnly;
     streamTypeByte = MediaRouteLive;
     // Channels join those that play already.
     const unsigned int video = videoMask | record.videoMask;
     const unsigned int audio = audioMask | record.audioMask;
-    videoMaskText = MaskText(video);
-    audioMaskText = MaskText(audio);
+    query.videoMaskText = MaskText(video);
+    query.audioMaskText = MaskText(audio);
     return PlayStream(connectionData, video, audio, 0, 0, kForward, 1, MediaKeyLive);
 }
 
@@ -1039,8 +482,8 @@ Result NuvH264DvrStreamService::PlaySearchStream(MediaKey newKey, unsigned int v
                                                  unsigned long newSpeed, int newIframeOnly,
                                                  unsigned long long newRequestId, DvrStreamMode mode) {
     DvrStreamState record = GetVideoStates();
-    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == streamIndex &&
-        newIframeOnly == iframeOnly && newDirection == direction && newRequestId == requestId &&
+    if (newKey == key && videoMask == record.videoMask && audioMask == record.audioMask && mode == query.streamIndex &&
+        newIframeOnly == query.iframeOnly && newDirection == direction && newRequestId == requestId &&
         start == record.start && end == record.end)
         return Ok;
     if (newKey.type != MediaKeySearch)
@@ -1050,8 +493,8 @@ Result NuvH264DvrStreamService::PlaySearchStream(MediaKey newKey, unsigned int v
     key = newKey;
     direction = newDirection;
     requestId = newRequestId;
-    iframeOnly = newIframeOnly;
-    streamIndex = mode;
+    query.iframeOnly = newIframeOnly;
+    query.streamIndex = mode;
     unsigned int currentAudio = record.audioMask;
     long long recordStart = 0;
     if (record.videoMask != 0 || record.audioMask != 0) {
@@ -1065,13 +508,13 @@ Result NuvH264DvrStreamService::PlaySearchStream(MediaKey newKey, unsigned int v
     SetRecordTimes(recordStart, end);
     const unsigned int video = videoMask | record.videoMask;
     const unsigned int audio = audioMask | currentAudio;
-    videoMaskText = MaskText(video);
-    audioMaskText = MaskText(audio);
+    query.videoMaskText = MaskText(video);
+    query.audioMaskText = MaskText(audio);
     if (direction == kBackward) {
-        directionText = kBackwardText;
+        query.directionText = kBackwardText;
         return PlayStream(connectionData, video, audio, end, recordStart, kBackward, newSpeed, MediaKeySearch);
     }
-    directionText = kForwardText;
+    query.directionText = kForwardText;
     return PlayStream(connectionData, video, audio, recordStart, end, direction, newSpeed, MediaKeySearch);
 }
 
@@ -1089,14 +532,14 @@ Result NuvH264DvrStreamService::PlayBackupStream(MediaKey newKey, unsigned int v
     key = newKey;
     direction = kForward;
     requestId = newRequestId;
-    iframeOnly = 0;
-    streamIndex = DvrStreamModeFirst;
+    query.iframeOnly = 0;
+    query.streamIndex = DvrStreamModeFirst;
     // A backup replaces its channels.
     SetRecordMasks(videoMask, audioMask);
     SetRecordTimes(start, end);
-    videoMaskText = MaskText(videoMask);
-    audioMaskText = MaskText(audioMask);
-    directionText = kForwardText;
+    query.videoMaskText = MaskText(videoMask);
+    query.audioMaskText = MaskText(audioMask);
+    query.directionText = kForwardText;
     return PlayStream(connectionData, videoMask, audioMask, start, end, kForward, newSpeed, MediaKeyBackup);
 }
 
@@ -1113,10 +556,10 @@ Result NuvH264DvrStreamService::StopStream(MediaKey stopKey, unsigned int videoM
         return Ok;
     Result result = Ok;
     if (stopKey.type == MediaKeySearch)
-        result = PlaySearchStream(stopKey, remainingVideo, remainingAudio, lastFrameTime, record.end, direction, speed,
-                                  iframeOnly, requestId, streamIndex);
+        result = PlaySearchStream(stopKey, remainingVideo, remainingAudio, lastFrameTime, record.end, direction,
+                                  query.speed, query.iframeOnly, requestId, query.streamIndex);
     else if (stopKey.type == MediaKeyLive)
-        result = PlayLiveStream(stopKey, remainingVideo, remainingAudio, iframeOnly, streamIndex);
+        result = PlayLiveStream(stopKey, remainingVideo, remainingAudio, query.iframeOnly, query.streamIndex);
     else
         return Ok;
     return result == Ok ? RemainingChannels : result;
@@ -1132,10 +575,10 @@ void NuvH264DvrStreamService::StopStream() {
 Result NuvH264DvrStreamService::SetLiveStreamingPath(DvrStreamMode mode) {
     if (key.type != MediaKeyLive)
         return Failed;
-    if (mode == streamIndex)
+    if (mode == query.streamIndex)
         return Ok;
     StopStream();
-    streamIndex = mode;
+    query.streamIndex = mode;
     const DvrStreamState record = GetVideoStates();
     return PlayStream(connectionData, record.videoMask, record.audioMask, 0, 0, kForward, 1, MediaKeyLive);
 }
@@ -1143,24 +586,24 @@ Result NuvH264DvrStreamService::SetLiveStreamingPath(DvrStreamMode mode) {
 Result NuvH264DvrStreamService::SetPlayStreamingPath(DvrStreamMode mode, long long time) {
     if (key.type != MediaKeySearch)
         return Failed;
-    if (mode == streamIndex)
+    if (mode == query.streamIndex)
         return Ok;
     pauseFlag = 0;
     StopStream();
-    streamIndex = mode;
+    query.streamIndex = mode;
     if (time == 0)
         time = lastFrameTime;
     const DvrStreamState record = GetVideoStates();
     if (direction == kBackward) {
-        directionText = kBackwardText;
+        query.directionText = kBackwardText;
         if (time < record.end || time > record.start)
             time = lastFrameTime;
-        return PlayStream(connectionData, record.videoMask, record.audioMask, record.end, time, kBackward, speed,
+        return PlayStream(connectionData, record.videoMask, record.audioMask, record.end, time, kBackward, query.speed,
                           MediaKeySearch);
     }
-    directionText = kForwardText;
-    return PlayStream(connectionData, record.videoMask, record.audioMask, lastFrameTime, record.end, direction, speed,
-                      MediaKeySearch);
+    query.directionText = kForwardText;
+    return PlayStream(connectionData, record.videoMask, record.audioMask, lastFrameTime, record.end, direction,
+                      query.speed, MediaKeySearch);
 }
 
 } // namespace Vesk

@@ -6,12 +6,14 @@
 #include "Bases/Thread.h"
 #include "Frameworks/Common/ComMsg/Stream.h"
 #include "Platform/Common/Result.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspExchange.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspState.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamMode.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamState.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTcpSocket.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrVFrameInfo.h"
-#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/InterleavedReader.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/MediaKey.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamServiceObserver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
@@ -27,13 +29,14 @@
 namespace Vesk {
 
 // One stream of a recorder (live view, recorded playback or backup): its own RTSP connection with the control
-// exchange (OPTIONS, DESCRIBE with Digest after a 401, GET_PARAMETER, SETUP over TCP, PLAY), the receive thread that
-// cuts the interleaved RTP packets into frames and hands them up as stream frames, and the play, stop and path
-// operations that decide how a request changes the running stream.
+// exchange (OPTIONS, DESCRIBE with Digest after a 401, GET_PARAMETER, SETUP over TCP, PLAY; DvrRtspExchange), the
+// receive thread that cuts the interleaved RTP packets into frames (DvrFrameAssembler) and hands them up as stream
+// frames (DvrFrameConverter), and the play, stop and path operations that decide how a request changes the running
+// stream.
 // Threads: the play, stop, path and audio operations run on the caller's thread (the adapter's send thread), one at
 // a time; the receive thread reads the connection, hands frames to the observer and plays again after a break. Only
 // the pause flag, the stop flag and the socket are shared while the receive thread runs; every play, stop and path
-// operation stops the receive thread first (within a bounded time) before it changes the stream's fields.
+// operation stops the receive thread first, and waits for it, before it changes the stream's fields.
 class NuvH264DvrStreamService : public ThreadHandler {
 public:
     explicit NuvH264DvrStreamService(const NuvH264ResourceProperties& store);
@@ -82,8 +85,8 @@ public:
     // Starts the receive thread unless one is held already (1 then).
     int StartStreamThread(int suspended);
     bool IsRunningStreamThread() const;
-    // Stops the receive thread: wakes it from any receive at once and waits for it, at most a bounded time. The
-    // pause flag keeps its value.
+    // Stops the receive thread: wakes it from any receive at once and waits until it has ended, however long the
+    // observer's callback takes. The pause flag keeps its value.
     void StopThread();
     void OnRtspStreamThread();
     // Exactly size bytes of the stream connection; size, or -1 when the connection closed, failed or stayed silent
@@ -129,22 +132,18 @@ private:
     enum class FrameEnd { Next, EndOfStream, Oversized };
 
     CycleEnd ReceiveCycle();
-    FrameEnd DeliverFrame(const DvrVFrameInfo& info, std::size_t collected);
+    // Hands up the frame the assembler completed.
+    FrameEnd DeliverFrame(const DvrFrameConverter::StreamTraits& traits);
     // After a break: plays the stream again when it should; true when it plays.
     bool PlayAgain();
-    // The rest of an RTSP answer that began with the four bytes read; parsed in the current state.
-    bool ReceiveAnswer(const unsigned char* start);
-    // The SDP body: exactly length bytes off the connection, the first ones kept in body (bodySize bytes with the
-    // terminator), the rest dropped.
-    bool ReceiveSdp(long length, char* body, std::size_t bodySize);
-    bool ParseDescribe(const char* copy);
-    bool Send(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The rest of an RTSP answer that began among the packets; parsed in the current state.
+    bool ReceiveAnswer();
     bool SendAudio(const unsigned char* bytes, std::size_t length);
-    std::string CredentialsLine(const char* method);
     bool StopRequested() const;
     void SetRecordTimes(long long start, long long end);
     void SetRecordMasks(unsigned int videoMask, unsigned int audioMask);
-    unsigned char StreamTypeByte() const { return streamTypeByte; }
+    // What the frames of the stream as it is asked for now carry.
+    DvrFrameConverter::StreamTraits FrameTraits() const;
 
     const NuvH264ResourceProperties* store;
     NuvH264DvrStreamServiceObserver* observer = nullptr;
@@ -154,44 +153,24 @@ private:
     RtspInfo connectionData;
     eRTP_TYPE transport = RTP_TYPE_RTSP_TCP;
     uint8_t direction = 1;
-    DvrRtspState rtspState = DvrRtspSendOptions;
-    std::string track;
-    int32_t cseq = 0;
-    std::string sessionId;
-    std::string realm;
-    std::string nonce;
-    std::string requestUri;
-    int32_t startEndFlag = 0;
-    int32_t authorised = 0;
-    std::string urlPath;
-    std::string videoMaskText;
-    std::string audioMaskText;
-    std::string directionText;
-    uint32_t playStart = 0;
-    uint32_t playEnd = 0;
-    unsigned long speed = 1;
-    int32_t iframeOnly = 0;
+    // The PLAY's query; its speed, I-frame-only flag and stream index are the request's.
+    DvrRtspExchange::PlayQuery query;
     DvrTcpSocket socket;
-    long sdpLength = 0;
-    uint16_t recorderDst = 0;
-    uint16_t recorderTimeZone = 0;
     std::atomic<uint32_t> pauseFlag{0};
     unsigned long long requestId = 0;
     MediaKey key;
     uint8_t streamTypeByte = 0;
-    DvrStreamMode streamIndex = DvrStreamModeNone;
     long long lastFrameTime = 0;
-    Guid lastSource = GuidNone;
-    unsigned char lastSourceFormat = 0;
     SerialBuffer audioOut;
-    int32_t gopTable[16];
 
     // Guards the stream state record and the socket descriptor against the thread that stops the stream.
     Cs lock;
     std::atomic<bool> stopRequested{false};
-    // The receive thread's buffers and reader, kept for the life of one thread.
-    InterleavedReader reader;
-    unsigned char* frameBuffer = nullptr;
+    // On the socket and the connection data above.
+    DvrRtspExchange exchange;
+    // The receive thread's; its buffers live as long as the thread.
+    DvrFrameAssembler assembler;
+    DvrFrameConverter converter;
 };
 
 } // namespace Vesk

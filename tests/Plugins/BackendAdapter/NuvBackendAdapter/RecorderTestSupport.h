@@ -7,9 +7,12 @@
 #include "tests/Recorder/SimClipLibrary.h"
 #include "tests/Recorder/SimRecorderState.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <dirent.h>
+#include <mutex>
 #include <string>
 
 namespace DeviceTest {
@@ -47,6 +50,24 @@ inline std::string Get(const std::string& target, const std::string& basic = kBa
 
 inline std::string CgiGet(const std::string& query) {
     return Get("/cgi-bin/vandel_fcgi.fcgi?" + query);
+}
+
+// Waits on changed, with lock held, until nothing happened for quiet since the call or since last, which the notifier
+// sets under the lock; false when things kept happening until timeout.
+inline bool WaitForQuiet(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                         const Clock::time_point& last, std::chrono::milliseconds quiet,
+                         std::chrono::milliseconds timeout) {
+    const auto called = Clock::now();
+    const auto deadline = called + timeout;
+    for (;;) {
+        const auto calm = std::max(called, last) + quiet;
+        const auto now = Clock::now();
+        if (now >= calm)
+            return true;
+        if (now >= deadline)
+            return false;
+        changed.wait_until(lock, std::min(calm, deadline));
+    }
 }
 
 inline double Seconds(Clock::duration duration) {

@@ -84,7 +84,8 @@ TEST_F(ServiceMgrTest, StopThatLeavesOnlyAudioDeletesTheStream) {
     EXPECT_EQ("0x00000003", LastPlayedMask(1));
     EXPECT_EQ(0u, manager->StopStream(kLive, 0x03, 0x01));
     EXPECT_EQ(nullptr, manager->GetStreamService(kLive));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The stream ended there: its connection closed and no other was opened to play the audio alone.
+    EXPECT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
     EXPECT_EQ(1u, Methods("PLAY").size());
 }
 
@@ -97,7 +98,7 @@ TEST_F(ServiceMgrTest, RepeatedPlaysAndEmptyMasksSendNothing) {
     EXPECT_EQ(0u, Live(0x3)) << "the same key, masks, flag and index play already";
     EXPECT_EQ(0u, manager->StopStream(kLive, 0, 0));
     EXPECT_EQ(0u, manager->SetLiveStreamingPath(kLive, DvrStreamModeSecond)) << "the index in use";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A play again would have had its OPTIONS answered, so logged, before the call returned.
     EXPECT_EQ(requests, sim.RtspRequests().size());
     EXPECT_NE(nullptr, manager->GetStreamService(kLive));
 }
@@ -154,11 +155,14 @@ TEST_F(ServiceMgrTest, PauseAndResumeTouchOnlyTheFlag) {
     const std::size_t requests = sim.RtspRequests().size();
     EXPECT_EQ(0u, manager->PauseStream(kLive));
     EXPECT_TRUE(manager->GetStreamService(kLive)->IsPauseStream());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t atPause = collector.Count();
+    // At most the frame being read when the flag was set; then none, on a connection that stays open.
+    ASSERT_TRUE(collector.WaitForQuiet()) << "frames kept coming while paused";
+    EXPECT_LE(collector.Count(), atPause + 1);
+    EXPECT_EQ(1u, sim.OpenRtspConnections());
     const std::size_t paused = collector.Count();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(paused, collector.Count());
     EXPECT_EQ(0u, manager->ResumeStream(kLive));
+    EXPECT_FALSE(manager->GetStreamService(kLive)->IsPauseStream());
     EXPECT_TRUE(collector.WaitForFrames(paused + 3));
     EXPECT_EQ(requests, sim.RtspRequests().size()) << "nothing is asked of the recorder";
 }

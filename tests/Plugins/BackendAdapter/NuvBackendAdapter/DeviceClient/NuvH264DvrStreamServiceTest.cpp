@@ -5,6 +5,7 @@
 #include "Bases/CryptoHashMd5.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCodecId.h"
 
+#include <atomic>
 #include <memory>
 
 using namespace StreamTest;
@@ -20,6 +21,9 @@ constexpr MediaKey kLiveKey{1, 0};
 constexpr long long kRangeStart = DeviceTest::kNow - 600;
 constexpr long long kRangeEnd = kRangeStart + 2;
 constexpr const char* kUserAgent = "User-Agent: NUV Security \r\n\r\n";
+// A stop that woke no receive would wait out the 10.5 s receive limit; one that does ends well within this, also on a
+// loaded machine.
+constexpr std::chrono::seconds kWokenStopBound{6};
 
 std::string Md5(const std::string& text) {
     return CryptoHashMd5::MD5String(text);
@@ -449,7 +453,7 @@ TEST_F(StreamServiceTest, StopEndsASilentStreamAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto started = Clock::now();
     service->StopStream();
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - started, kWokenStopBound);
     EXPECT_FALSE(service->IsRunningStreamThread());
 }
 
@@ -465,8 +469,81 @@ TEST_F(StreamServiceTest, StopDuringAPlayAgainThatHangsEndsAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto started = Clock::now();
     service->StopStream();
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - started, kWokenStopBound);
     EXPECT_FALSE(service->IsRunningStreamThread());
+}
+
+// Holds the receive thread inside its first frame callback until the test lets it go, and tells whether the
+// callback returned by itself.
+class HoldingObserver : public NuvH264DvrStreamServiceObserver {
+public:
+    void OnStartedStream(Result) override {}
+
+    void OnStream(Stream* frame, unsigned char, Result) override {
+        if (entered++ > 0) {
+            delete[] reinterpret_cast<unsigned char*>(frame);
+            return;
+        }
+        const auto cap = Clock::now() + kHoldCap;
+        while (!released && Clock::now() < cap)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Not reached when the thread is cancelled meanwhile: the frame is lost with the unwinding.
+        delete[] reinterpret_cast<unsigned char*>(frame);
+        returned = true;
+    }
+
+    void OnClientFull(unsigned char, unsigned char, unsigned long long) override {}
+    void OnOverwrite(unsigned char, unsigned char, unsigned long long) override {}
+
+    // Bounds the hold when the test ends early.
+    static constexpr std::chrono::seconds kHoldCap{60};
+
+    std::atomic<int> entered{0};
+    std::atomic<bool> released{false};
+    std::atomic<bool> returned{false};
+};
+
+class StopInCallbackTest : public StreamServiceTest {
+protected:
+    void Release() override {
+        // The observer outlives the service, whatever the test left held.
+        holder.released = true;
+        service.reset();
+    }
+
+    HoldingObserver holder;
+};
+
+TEST_F(StopInCallbackTest, StopWaitsForTheFrameCallbackAndNeverCancelsIt) {
+    // Longer than the 15 s after which a stop once cancelled a thread that had not ended.
+    constexpr std::chrono::seconds kHold{17};
+    service->SetObserver(&holder);
+    ASSERT_EQ(0u, PlayLive());
+    const auto entered = Clock::now() + kFrameWait;
+    while (holder.entered == 0 && Clock::now() < entered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(1, holder.entered.load());
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        service->StopStream();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(kHold);
+    const bool stoppedWhileHeld = stopped;
+    holder.released = true;
+    const auto deadline = Clock::now() + kFrameWait;
+    while (!stopped && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool stoppedAfterRelease = stopped;
+    stopper.join();
+
+    EXPECT_FALSE(stoppedWhileHeld) << "the stop ended while the callback still ran";
+    EXPECT_TRUE(stoppedAfterRelease) << "the stop did not end once the callback returned";
+    EXPECT_TRUE(holder.returned) << "the callback did not return by itself";
+    EXPECT_EQ(1, holder.entered.load()) << "a frame came after the stop";
+    EXPECT_FALSE(service->IsRunningStreamThread());
+    EXPECT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
 }
 
 TEST_F(StreamServiceTest, PausedStreamIsNotReadUntilResumed) {
@@ -474,17 +551,26 @@ TEST_F(StreamServiceTest, PausedStreamIsNotReadUntilResumed) {
     ASSERT_TRUE(collector.WaitForFrames(5));
     EXPECT_EQ(1, service->PauseStream());
     EXPECT_TRUE(service->IsPauseStream());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t atPause = collector.Count();
+    // The packet being read when the flag was set may still complete a frame; after it nothing is read, while the
+    // live stream would bring a frame every 33 ms.
+    ASSERT_TRUE(collector.WaitForQuiet()) << "frames kept coming while paused";
+    EXPECT_LE(collector.Count(), atPause + 1);
+    EXPECT_EQ(1u, sim.OpenRtspConnections()) << "the stream's connection stays open while paused";
     const std::size_t paused = collector.Count();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_EQ(paused, collector.Count());
+
     EXPECT_EQ(1, service->ResumeStream());
     EXPECT_FALSE(service->IsPauseStream());
-    EXPECT_TRUE(collector.WaitForFrames(paused + 5));
+    ASSERT_TRUE(collector.WaitForFrames(paused + 5));
+    // Reading went on where it stopped: the same connection, every frame sent on it handed up in order.
+    EXPECT_EQ(1u, Methods("OPTIONS").size());
+    ExpectHandedUpAsSent(collector.Frames(), Sent(1));
+
     // A stop keeps the flag as it was.
     service->PauseStream();
     service->StopStream();
     EXPECT_TRUE(service->IsPauseStream());
+    EXPECT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
 }
 
 // ---- Frame conversion, on headers made here ----

@@ -36,6 +36,8 @@ constexpr std::uint32_t kRemainingChannels = 142;
 constexpr std::chrono::seconds kFrameWait{20};
 // The client gives up on a silent connection after 10.5 s.
 constexpr std::chrono::seconds kSilenceWait{25};
+// How long no frame may come for a stream to count as held: many frame intervals of a paced stream.
+constexpr std::chrono::seconds kQuiet{1};
 
 // What an observer was handed, copied before the frame was freed.
 struct ReceivedFrame {
@@ -69,6 +71,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             frames.push_back(std::move(copy));
+            lastFrame = Clock::now();
         }
         changed.notify_all();
     }
@@ -99,6 +102,13 @@ public:
         });
     }
 
+    // Waits until no frame has come for quiet since the call or the last frame; false when frames kept coming until
+    // timeout.
+    bool WaitForQuiet(std::chrono::milliseconds quiet = kQuiet, std::chrono::milliseconds timeout = kFrameWait) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return DeviceTest::WaitForQuiet(lock, changed, lastFrame, quiet, timeout);
+    }
+
     std::vector<ReceivedFrame> Frames() {
         std::lock_guard<std::mutex> lock(mutex);
         return frames;
@@ -126,6 +136,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<ReceivedFrame> frames;
+    Clock::time_point lastFrame;
     std::vector<Notice> notices;
 };
 

@@ -60,6 +60,8 @@ inline Vesk::Guid NewId() {
 // Generous bounds for answers that come within milliseconds on an idle machine.
 constexpr std::chrono::seconds kAnswerWait{10};
 constexpr std::chrono::seconds kStreamWait{20};
+// How long no stream message may come for a stream to count as held or ended: many frame intervals.
+constexpr std::chrono::seconds kStreamQuiet{1};
 
 // The engine time of a frame the simulator sent.
 inline long long EngineTime(std::uint32_t seconds, int ticks) {
@@ -106,9 +108,10 @@ public:
     Vesk::Result OnBackendAdapterPreUnmarshal(Vesk::FrontendAdapter&, Vesk::ComMsg*) override { return 0; }
     int OnBackendAdapterReplyMsg(Vesk::FrontendAdapter&, Vesk::ComMsgHdr* message) override {
         Note([&] {
-            if (dynamic_cast<Vesk::ComMsgStream*>(message))
+            if (dynamic_cast<Vesk::ComMsgStream*>(message)) {
                 streams.emplace_back(static_cast<Vesk::ComMsgStream*>(message));
-            else
+                lastStream = Clock::now();
+            } else
                 replies.emplace_back(message);
         });
         return 1;
@@ -175,6 +178,14 @@ public:
         return changed.wait_for(lock, timeout, [&] { return streams.size() >= count; });
     }
 
+    // Waits until no stream message has come for quiet since the call or the last one; false when they kept coming
+    // until timeout.
+    bool WaitForStreamQuiet(std::chrono::milliseconds quiet = kStreamQuiet,
+                            std::chrono::milliseconds timeout = kStreamWait) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return DeviceTest::WaitForQuiet(lock, changed, lastStream, quiet, timeout);
+    }
+
     std::size_t StreamCount() {
         std::lock_guard<std::mutex> lock(mutex);
         return streams.size();
@@ -210,6 +221,7 @@ private:
     std::vector<Vesk::Result> disconnected;
     std::list<std::unique_ptr<Vesk::ComMsgHdr>> replies;
     std::vector<std::unique_ptr<Vesk::ComMsgStream>> streams;
+    Clock::time_point lastStream;
 };
 
 // A simulated recorder and the plug-in connected to it and logged in, with the recorder's video inputs from the

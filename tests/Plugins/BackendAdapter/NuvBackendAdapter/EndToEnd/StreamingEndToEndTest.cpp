@@ -78,12 +78,12 @@ protected:
         Send(request);
     }
 
-    // The frame count stays the same over a while: nothing more is delivered.
-    bool FramesStayAt(std::size_t& count) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        count = observer.StreamCount();
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        return observer.StreamCount() == count;
+    // The stream has ended: the recorder saw its connection close, the frames already on their way arrived, and no
+    // other connection plays it again.
+    void ExpectStreamsEnded(const char* after) {
+        ASSERT_TRUE(sim.WaitForRtspConnectionsClosed(kStreamWait)) << "the stream's connection stayed open " << after;
+        EXPECT_TRUE(observer.WaitForStreamQuiet()) << "frames kept coming " << after;
+        EXPECT_EQ(sim.OpenRtspConnections(), 0u) << "the stream played again " << after;
     }
 };
 
@@ -130,8 +130,7 @@ TEST_F(StreamingEndToEnd, LiveVideoOfAChannelMaskArrivesAsH264Frames) {
     stop.FlowId = 0;
     stop.VideoStreams = start.VideoStreams;
     Send(stop);
-    std::size_t count = 0;
-    EXPECT_TRUE(FramesStayAt(count)) << "frames kept coming after the stop";
+    ExpectStreamsEnded("after the stop");
 }
 
 TEST_F(StreamingEndToEnd, DisconnectEndsTheLiveStreams) {
@@ -143,10 +142,7 @@ TEST_F(StreamingEndToEnd, DisconnectEndsTheLiveStreams) {
     ASSERT_TRUE(observer.WaitForStreamCount(3)) << "frames: " << observer.StreamCount();
 
     ASSERT_EQ(adapter->Disconnect(), 0u);
-    // Frames already queued may still arrive right after the call; then none.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::size_t count = 0;
-    EXPECT_TRUE(FramesStayAt(count)) << "frames kept coming after the disconnect";
+    ExpectStreamsEnded("after the disconnect");
 }
 
 struct PlaybackCase {
@@ -217,8 +213,10 @@ TEST_F(StreamingEndToEnd, PlaybackPausesAndResumesWithoutAskingTheRecorder) {
     ASSERT_TRUE(observer.WaitForStreamCount(15));
 
     SendPlayback<Vesk::ComMsgMgntRecPauseStreaming>(session, videoIns[0]);
-    std::size_t paused = 0;
-    EXPECT_TRUE(FramesStayAt(paused)) << "frames kept coming while paused";
+    // Held, not ended: the frames stop, the stream's connection stays open and no end came.
+    EXPECT_TRUE(observer.WaitForStreamQuiet()) << "frames kept coming while paused";
+    const std::size_t paused = observer.StreamCount();
+    EXPECT_EQ(sim.OpenRtspConnections(), 1u);
     EXPECT_FALSE(WaitForEnd(static_cast<long long>(session), 0, std::chrono::milliseconds(0)));
 
     SendPlayback<Vesk::ComMsgMgntRecResumeStreaming>(session, videoIns[0]);
