@@ -1,0 +1,177 @@
+#include "Client/Audio/AudioRenderer.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioOutput>
+#include <QMutexLocker>
+#include <QtGlobal>
+
+namespace {
+
+constexpr int kSampleRate = 8000;
+constexpr int kChannels = 1;
+constexpr int kSampleBits = 16;
+// Feeding the output one period at a time: the pause after each period written, or while it has no room.
+constexpr int kFeedPauseMs = 20;
+// The timer handler moves at most this many bytes per period.
+constexpr int kScratchBytes = 32768;
+
+const char* const kFormatNotSupported = "raw audio format not supported by backend, cannot play audio.";
+const char* const kNoOutput = "no audio output could be opened, cannot play audio.";
+
+} // namespace
+
+AudioRenderer::AudioRenderer(QObject* parent) : QThread(parent), m_probeFormat(streamFormat()) {
+    if (!QAudioDeviceInfo::defaultOutputDevice().isFormatSupported(m_probeFormat))
+        warnOnce(kFormatNotSupported);
+    m_buffer.open(QIODevice::ReadWrite);
+}
+
+AudioRenderer::~AudioRenderer() {
+    stopAudioRender();
+    wait();
+}
+
+QAudioFormat AudioRenderer::streamFormat() {
+    QAudioFormat format;
+    format.setSampleRate(kSampleRate);
+    format.setChannelCount(kChannels);
+    format.setSampleSize(kSampleBits);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setSampleType(QAudioFormat::SignedInt);
+    return format;
+}
+
+void AudioRenderer::run() {
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull()) {
+        warnOnce(kNoOutput);
+        idleUntilStopped();
+    } else {
+        // No Qt parent: the renderer object belongs to the thread that made it, the output to this one.
+        QAudioOutput output(streamFormat());
+        QIODevice* device = output.start();
+        while (!m_stop) {
+            if (device == nullptr || output.state() == QAudio::StoppedState) {
+                // Never opened, or gone: nothing will play until the next start.
+                warnOnce(kNoOutput);
+                idleUntilStopped();
+                break;
+            }
+            const int period = output.periodSize();
+            if (period <= 0 || output.bytesFree() < period) {
+                pause(kFeedPauseMs);
+                continue;
+            }
+            QByteArray chunk;
+            {
+                QMutexLocker lock(&m_bufferLock);
+                if (!takePeriod(chunk, period)) {
+                    // Less than a period waits: sleep until more comes.
+                    if (!m_stop)
+                        m_moreData.wait(&m_bufferLock);
+                    continue;
+                }
+            }
+            device->write(chunk);
+            pause(kFeedPauseMs);
+        }
+        output.stop();
+    }
+    // Cleared on the way out, not on the way in, so that a stop asked before the body ran is not lost.
+    QMutexLocker lock(&m_bufferLock);
+    m_stop = false;
+}
+
+void AudioRenderer::stopAudioRender() {
+    QMutexLocker lock(&m_bufferLock);
+    m_stop = true;
+    m_moreData.wakeAll();
+    m_stopped.wakeAll();
+}
+
+int AudioRenderer::getAudioFrameCount() {
+    return m_frames.size();
+}
+
+void AudioRenderer::addAudioFrame(QByteArray data) {
+    QMutexLocker lock(&m_bufferLock);
+    m_buffer.buffer().append(data);
+    m_moreData.wakeAll();
+}
+
+void AudioRenderer::OnAudioStatusChange(QAudio::State) {
+    if (m_output == nullptr)
+        return;
+    switch (m_output->state()) {
+    case QAudio::SuspendedState:
+        qWarning("status: Suspended, resume()");
+        m_output->resume();
+        break;
+    case QAudio::ActiveState:
+        qWarning("status: Active, suspend()");
+        m_output->suspend();
+        break;
+    case QAudio::StoppedState:
+        qWarning("status: Stopped, resume()");
+        m_output->resume();
+        break;
+    case QAudio::IdleState:
+        qWarning("status: IdleState");
+        break;
+    default:
+        break;
+    }
+}
+
+void AudioRenderer::OnAudioNotify() {
+    if (m_output == nullptr)
+        return;
+    qWarning("bytesFree = %d, elapsedUSecs = %lld, processedUSecs = %lld", m_output->bytesFree(),
+             static_cast<long long>(m_output->elapsedUSecs()), static_cast<long long>(m_output->processedUSecs()));
+}
+
+void AudioRenderer::OnTimeout() {
+    // Feeds the output only while the renderer plays.
+    if (m_stop || m_output == nullptr || m_device == nullptr)
+        return;
+    const int period = m_output->periodSize();
+    if (period <= 0 || period > kScratchBytes)
+        return;
+    const int periods = m_output->bytesFree() / period;
+    for (int n = 0; n < periods; ++n) {
+        QByteArray chunk;
+        {
+            QMutexLocker lock(&m_bufferLock);
+            if (!takePeriod(chunk, period))
+                return;
+        }
+        m_device->write(chunk);
+    }
+}
+
+bool AudioRenderer::takePeriod(QByteArray& period, int size) {
+    QByteArray& bytes = m_buffer.buffer();
+    if (bytes.size() < size)
+        return false;
+    period = bytes.left(size);
+    bytes.remove(0, size);
+    m_buffer.seek(0);
+    return true;
+}
+
+void AudioRenderer::idleUntilStopped() {
+    QMutexLocker lock(&m_bufferLock);
+    while (!m_stop)
+        m_stopped.wait(&m_bufferLock);
+}
+
+void AudioRenderer::pause(int ms) {
+    QMutexLocker lock(&m_bufferLock);
+    if (!m_stop)
+        m_stopped.wait(&m_bufferLock, static_cast<unsigned long>(ms));
+}
+
+void AudioRenderer::warnOnce(const char* text) {
+    if (!m_warned.exchange(true))
+        qWarning("%s", text);
+}
