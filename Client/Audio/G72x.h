@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The G.72x ADPCM coder: G.721 (32 kbit/s, 4-bit codes) and G.723 (24 kbit/s, 3-bit codes; 40 kbit/s, 5-bit codes),
-// the algorithms ITU-T G.726 gives for these rates, bit for bit, with the synchronous tandem adjustment of A-law and
+// the fixed-point algorithms ITU-T G.726 gives for these rates, with the synchronous tandem adjustment of A-law and
 // mu-law output. All state is the caller's G72xState, one per channel and direction, so coders of different
 // channels run on any threads; unpack_input alone keeps process-wide state (one user at a time).
 
