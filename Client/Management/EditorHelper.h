@@ -11,8 +11,8 @@
 // pattern their name fields admit. GUI thread only.
 class EditorHelper {
 public:
-    // Letters, digits, '.', '_' and '-'. The '-' stands last in the class: between two characters it would span a
-    // range ("9-_" admits ':' to '@' and '[' to '^' as well).
+    // Letters, digits, '.', '_' and '-', nothing else. The '-' stands last in the class, where no reader can take it
+    // for a range.
     static const char* const NamePattern;
 
     // "The document has been modified." with Save, Discard and Cancel, default Save; answers the button chosen.

@@ -41,7 +41,7 @@ protected:
     QLineEdit *name = nullptr, *host = nullptr, *http = nullptr, *rtsp = nullptr, *user = nullptr, *password = nullptr;
 };
 
-// A '-' between two characters of a class spans a range: "9-_" admitted ':' to '@' and '[' to '^' as well.
+// Letters, digits, '-', '_' and '.' only: none of the characters between '9' and '_' (':' to '@', '[' to '^').
 TEST_F(DevicePageTest, FieldsAdmitOnlyWhatTheyMean) {
     Load();
     GroupManagerWidget groupPage(nullptr);
