@@ -5,7 +5,6 @@
 #include "Client/Management/DeviceInfoItem.h"
 #include "Client/Management/EditorHelper.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,15 +22,7 @@
 
 namespace {
 
-constexpr int ListWidth = 192;
 constexpr int PortLimit = 65535;
-
-const char* const StripStyle = "background-color: rgb(239, 239, 239); border-left:1px solid; border-right: 1px solid";
-const char* const StripLabelStyle = "color : #353535; border:0px; margin-left:9";
-const char* const AddButtonStyle =
-    "image:url(:/images/popup/dev_list_icon_add_n.png); border-left:0px; border-right:0px";
-const char* const DelButtonStyle =
-    "image:url(:/images/popup/dev_list_icon_del_n.png); border-left:0px; border-right:0px";
 
 const QString InputError = QStringLiteral("Input field was entered incorrectly");
 
@@ -54,40 +45,11 @@ void informNotSaved() {
 } // namespace
 
 DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent) : QWidget(parent), m_book(book) {
-    auto* strip = new QFrame(this);
-    strip->setFixedSize(ListWidth, 26);
-    strip->setStyleSheet(QString::fromLatin1(StripStyle));
-    auto* stripLabel = new QLabel(QStringLiteral("Device Name"), strip);
-    stripLabel->setFixedWidth(140);
-    stripLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    stripLabel->setStyleSheet(QString::fromLatin1(StripLabelStyle));
-    auto* addButton = new QPushButton(strip);
-    addButton->setObjectName(QStringLiteral("add"));
-    addButton->setFixedSize(22, 22);
-    addButton->setStyleSheet(QString::fromLatin1(AddButtonStyle));
-    auto* delButton = new QPushButton(strip);
-    delButton->setObjectName(QStringLiteral("delete"));
-    delButton->setFixedSize(22, 22);
-    delButton->setStyleSheet(QString::fromLatin1(DelButtonStyle));
-    auto* stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(0, 0, 0, 0);
-    stripRow->setSpacing(0);
-    stripRow->addWidget(stripLabel);
-    stripRow->addWidget(addButton);
-    stripRow->addItem(new QSpacerItem(15, 24, QSizePolicy::Fixed, QSizePolicy::Fixed));
-    stripRow->addWidget(delButton);
-
     m_list = new CustomListWidget(this);
-    m_list->setObjectName(QStringLiteral("list"));
-    m_list->setFixedWidth(ListWidth);
-    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
-
-    auto* listColumn = new QVBoxLayout;
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    listColumn->setAlignment(Qt::AlignTop);
-    listColumn->addWidget(strip);
-    listColumn->addWidget(m_list);
+    QPushButton* addButton = nullptr;
+    QPushButton* delButton = nullptr;
+    QVBoxLayout* listColumn =
+        EditorHelper::makeListColumn(this, QStringLiteral("Device Name"), m_list, addButton, delButton);
 
     m_name = makeField(this, 64);
     m_host = makeField(this, 255);
@@ -283,6 +245,35 @@ bool DeviceManagerWidget::checkModify() {
     return current->idx == -1 || columModifyCheck(current);
 }
 
+DeviceManagerWidget::Settled DeviceManagerWidget::settleEdited() {
+    if (nameTakenByOther(m_edited)) {
+        informDuplicate();
+        reselectEdited();
+        return Settled::Refused;
+    }
+    if (m_edited->idx != -1 && !columModifyCheck(m_edited))
+        return Settled::Unchanged;
+    switch (EditorHelper::askToSave()) {
+    case QMessageBox::Save:
+        // A stored recorder is checked as a new one is: a row without host or port could never connect.
+        if (!columNullCheck()) {
+            reselectEdited();
+            return Settled::Refused;
+        }
+        if (!writeItem(m_edited)) {
+            informNotSaved();
+            reselectEdited();
+            return Settled::Refused;
+        }
+        return Settled::Saved;
+    case QMessageBox::Discard:
+        return Settled::Discarded;
+    default:
+        reselectEdited();
+        return Settled::Cancelled;
+    }
+}
+
 void DeviceManagerWidget::OnItemSelectChanged() {
     if (m_list->count() == 0) {
         setFieldsEnabled(false);
@@ -296,34 +287,12 @@ void DeviceManagerWidget::OnItemSelectChanged() {
         fillFields(current);
         return;
     }
-    if (nameTakenByOther(m_edited)) {
-        informDuplicate();
-        reselectEdited();
+    const Settled settled = settleEdited();
+    if (settled == Settled::Refused)
         return;
-    }
-    if (m_edited->idx == -1 || columModifyCheck(m_edited)) {
-        switch (EditorHelper::askToSave()) {
-        case QMessageBox::Save:
-            // A stored recorder is checked as a new one is: a row without host or port could never connect.
-            if (!columNullCheck()) {
-                reselectEdited();
-                return;
-            }
-            if (!writeItem(m_edited)) {
-                informNotSaved();
-                reselectEdited();
-                return;
-            }
-            break;
-        case QMessageBox::Discard:
-            if (m_edited->idx == -1)
-                deleteItem(m_edited);
-            break;
-        default:
-            reselectEdited();
-            break;
-        }
-    }
+    if (settled == Settled::Discarded && m_edited->idx == -1)
+        deleteItem(m_edited);
+    // Also after Cancel: the edited recorder shows its stored texts again.
     if (m_list->count() > 0 && currentDevice()) {
         m_edited = currentDevice();
         fillFields(m_edited);
@@ -332,58 +301,29 @@ void DeviceManagerWidget::OnItemSelectChanged() {
 
 void DeviceManagerWidget::OnDeviceAdd() {
     if (m_list->count() > 0 && m_edited) {
-        if (nameTakenByOther(m_edited)) {
-            informDuplicate();
-            reselectEdited();
+        const Settled settled = settleEdited();
+        if (settled == Settled::Refused || settled == Settled::Cancelled)
             return;
-        }
-        const bool isNew = m_edited->idx == -1;
-        if (isNew || columModifyCheck(m_edited)) {
-            switch (EditorHelper::askToSave()) {
-            case QMessageBox::Save:
-                if (!columNullCheck()) {
-                    reselectEdited();
-                    return;
-                }
-                if (!writeItem(m_edited)) {
-                    informNotSaved();
-                    reselectEdited();
-                    return;
-                }
-                break;
-            case QMessageBox::Discard:
-                if (!isNew)
-                    break;
-                if (m_list->count() == 1) {
-                    for (QLineEdit* field : {m_host, m_httpPort, m_rtspPort, m_userId, m_password})
-                        field->clear();
-                    m_name->setFocus();
-                } else {
-                    m_edited = nullptr;
-                    deleteItem(currentDevice());
-                    OnItemSelectChanged();
-                }
-                return;
-            default:
-                reselectEdited();
-                return;
+        if (settled == Settled::Discarded && m_edited->idx == -1) {
+            if (m_list->count() == 1) {
+                for (QLineEdit* field : {m_host, m_httpPort, m_rtspPort, m_userId, m_password})
+                    field->clear();
+                m_name->setFocus();
+            } else {
+                deleteItem(m_edited);
+                OnItemSelectChanged();
             }
+            return;
         }
     }
 
     auto* item = new DeviceInfoItem;
     setFieldsEnabled(true);
-    QString name;
-    do {
-        name = QStringLiteral("Untitle%1").arg(m_nameCounter++);
-    } while (bookOpen() && m_book->deviceNameDupulicatCheck(name));
+    const QString name = EditorHelper::untitledName(
+        m_nameCounter, [this](const QString& name) { return bookOpen() && m_book->deviceNameDupulicatCheck(name); });
     item->name = name;
     item->setText(name);
-    {
-        const QSignalBlocker blocker(m_list);
-        m_list->insertItem(0, item);
-        m_list->setCurrentItem(item);
-    }
+    EditorHelper::insertAtTop(m_list, item);
     m_edited = item;
     for (QLineEdit* field : {m_host, m_rtspPort, m_httpPort, m_userId, m_password})
         field->clear();

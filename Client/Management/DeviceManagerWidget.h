@@ -42,7 +42,12 @@ public slots:
     void OnChangeListItemRow(DeviceInfoItem* item);
 
 private:
+    enum class Settled { Unchanged, Saved, Discarded, Cancelled, Refused };
+
     bool bookOpen() const;
+    // Before the edited recorder is left: the duplicate-name check, then, when it is new or changed, the prompt and
+    // its answer. A refusal shows its box and makes the edited recorder current again, as Cancel does.
+    Settled settleEdited();
     DeviceInfoItem* currentDevice() const;
     void setFieldsEnabled(bool enabled);
     void fillFields(const DeviceInfoItem* item);

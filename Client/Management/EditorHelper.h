@@ -4,8 +4,15 @@
 #include <QMessageBox>
 #include <QString>
 
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 // What the device and group editors share: their modal message boxes (no parent window, run to completion) and the
 // pattern their name fields admit. GUI thread only.
@@ -19,6 +26,16 @@ public:
     static QMessageBox::StandardButton askToSave();
     // An information box with Ok; `informative` may be empty. `defaultOk` makes Ok the default button.
     static void inform(const QString& text, const QString& informative, bool defaultOk = false);
+
+    // The left column of a page: a header strip with the title and the add and delete buttons ("add", "delete"),
+    // and the list under it.
+    static QVBoxLayout* makeListColumn(QWidget* page, const QString& title, QListWidget* list, QPushButton*& add,
+                                       QPushButton*& del);
+    // A new item's name: "Untitle%1" with the page's counter, which moves on past every number tried, skipping the
+    // names `taken` finds.
+    static QString untitledName(int& counter, const std::function<bool(const QString&)>& taken);
+    // Puts a new item at the top of the list and makes it current, without the list's signals.
+    static void insertAtTop(QListWidget* list, QListWidgetItem* item);
 
     // Puts a text into a record's zero-filled field as UTF-8; the fields' length limits keep it within the field, and
     // the last byte stays the terminator whatever comes.

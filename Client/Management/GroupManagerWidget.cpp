@@ -6,7 +6,6 @@
 #include "Client/Management/EditorHelper.h"
 #include "Client/Management/GroupInfoItem.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,12 +24,8 @@
 
 namespace {
 
-constexpr int ListWidth = 192;
 constexpr int NoGroup = -1;
 constexpr int MemberLimit = 2;
-
-const char* const StripStyle = "background-color: rgb(239, 239, 239); border-left:1px solid; border-right: 1px solid";
-const char* const StripLabelStyle = "color : #353535; border:0px; margin-left:9";
 
 QTreeWidget* makeTree(QWidget* parent) {
     auto* tree = new QTreeWidget(parent);
@@ -41,13 +36,6 @@ QTreeWidget* makeTree(QWidget* parent) {
     tree->setColumnWidth(2, 60);
     tree->setRootIsDecorated(false);
     return tree;
-}
-
-QPushButton* makeImageButton(QWidget* parent, const char* image) {
-    auto* button = new QPushButton(parent);
-    button->setFixedSize(22, 22);
-    button->setStyleSheet(QStringLiteral("image:url(%1); border-left:0px; border-right:0px").arg(image));
-    return button;
 }
 
 QList<DeviceTreeWidgetItem*> takeAll(QTreeWidget* tree) {
@@ -67,35 +55,11 @@ QSet<int> memberIdxs(QTreeWidget* tree) {
 } // namespace
 
 GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
-    auto* strip = new QFrame(this);
-    strip->setFixedSize(ListWidth, 26);
-    strip->setStyleSheet(QString::fromLatin1(StripStyle));
-    auto* stripLabel = new QLabel(QStringLiteral("Group Name"), strip);
-    stripLabel->setFixedWidth(140);
-    stripLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    stripLabel->setStyleSheet(QString::fromLatin1(StripLabelStyle));
-    QPushButton* addButton = makeImageButton(strip, ":/images/popup/dev_list_icon_add_n.png");
-    addButton->setObjectName(QStringLiteral("add"));
-    QPushButton* delButton = makeImageButton(strip, ":/images/popup/dev_list_icon_del_n.png");
-    delButton->setObjectName(QStringLiteral("delete"));
-    auto* stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(0, 0, 0, 0);
-    stripRow->setSpacing(0);
-    stripRow->addWidget(stripLabel);
-    stripRow->addWidget(addButton);
-    stripRow->addItem(new QSpacerItem(15, 24, QSizePolicy::Fixed, QSizePolicy::Fixed));
-    stripRow->addWidget(delButton);
-
     m_list = new CustomListWidget(this);
-    m_list->setObjectName(QStringLiteral("list"));
-    m_list->setFixedWidth(ListWidth);
-    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
-    auto* listColumn = new QVBoxLayout;
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    listColumn->setAlignment(Qt::AlignTop);
-    listColumn->addWidget(strip);
-    listColumn->addWidget(m_list);
+    QPushButton* addButton = nullptr;
+    QPushButton* delButton = nullptr;
+    QVBoxLayout* listColumn =
+        EditorHelper::makeListColumn(this, QStringLiteral("Group Name"), m_list, addButton, delButton);
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("name"));
@@ -322,6 +286,17 @@ bool GroupManagerWidget::nameAcceptable() {
     return true;
 }
 
+bool GroupManagerWidget::openTransaction() {
+    if (!bookOpen())
+        return false;
+    if (!m_inTransaction) {
+        if (!m_book->transaction())
+            return false;
+        m_inTransaction = true;
+    }
+    return true;
+}
+
 void GroupManagerWidget::endTransaction(bool keep) {
     // Only the page's own transaction: the dialog may hold one around it.
     if (!m_inTransaction)
@@ -363,6 +338,23 @@ bool GroupManagerWidget::writeEdited() {
     return true;
 }
 
+GroupManagerWidget::Settled GroupManagerWidget::settleEdited() {
+    const bool isNew = m_edited->idx == NoGroup;
+    if (!isNew && !m_inTransaction && m_name->text() == m_edited->name)
+        return Settled::Unchanged;
+    switch (EditorHelper::askToSave()) {
+    case QMessageBox::Save:
+        return nameAcceptable() && writeEdited() ? Settled::Saved : Settled::Refused;
+    case QMessageBox::Discard:
+        if (!isNew)
+            endTransaction(false);
+        return Settled::Discarded;
+    default:
+        reselectEdited();
+        return Settled::Cancelled;
+    }
+}
+
 void GroupManagerWidget::OnItemSelectChanged() {
     GroupInfoItem* current = currentGroup();
     if (!current || m_edited == current)
@@ -374,86 +366,38 @@ void GroupManagerWidget::OnItemSelectChanged() {
             return;
         fillMembers();
     }
-    if (m_edited->idx == NoGroup) {
-        switch (EditorHelper::askToSave()) {
-        case QMessageBox::Save:
-            if (!nameAcceptable() || !writeEdited())
-                return;
-            break;
-        case QMessageBox::Discard:
-            deleteItem(m_edited);
-            break;
-        default:
-            reselectEdited();
-            return;
-        }
-    } else if (m_inTransaction || m_name->text() != m_edited->name) {
-        switch (EditorHelper::askToSave()) {
-        case QMessageBox::Save:
-            if (!nameAcceptable() || !writeEdited())
-                return;
-            break;
-        case QMessageBox::Discard:
-            endTransaction(false);
-            break;
-        default:
-            reselectEdited();
-            return;
-        }
-    }
+    const Settled settled = settleEdited();
+    if (settled == Settled::Refused || settled == Settled::Cancelled)
+        return;
+    if (settled == Settled::Discarded && m_edited->idx == NoGroup)
+        deleteItem(m_edited);
     refill();
 }
 
 void GroupManagerWidget::OnGroupAdd() {
     if (m_list->count() > 0 && m_edited) {
-        if (m_edited->idx == NoGroup) {
-            switch (EditorHelper::askToSave()) {
-            case QMessageBox::Save:
-                if (!nameAcceptable() || !writeEdited())
-                    return;
-                break;
-            case QMessageBox::Discard:
-                if (m_list->count() == 1) {
-                    m_name->setText(QStringLiteral("Untitle%1").arg(m_nameCounter));
-                    m_name->setFocus();
-                } else {
-                    deleteItem(m_edited);
-                    OnItemSelectChanged();
-                }
-                return;
-            default:
-                reselectEdited();
-                return;
+        const Settled settled = settleEdited();
+        if (settled == Settled::Refused || settled == Settled::Cancelled)
+            return;
+        if (settled == Settled::Discarded && m_edited->idx == NoGroup) {
+            if (m_list->count() == 1) {
+                m_name->setText(QStringLiteral("Untitle%1").arg(m_nameCounter));
+                m_name->setFocus();
+            } else {
+                deleteItem(m_edited);
+                OnItemSelectChanged();
             }
-        } else if (m_inTransaction || m_name->text() != m_edited->name) {
-            switch (EditorHelper::askToSave()) {
-            case QMessageBox::Save:
-                if (!nameAcceptable() || !writeEdited())
-                    return;
-                break;
-            case QMessageBox::Discard:
-                endTransaction(false);
-                break;
-            default:
-                reselectEdited();
-                return;
-            }
+            return;
         }
     }
 
     auto* item = new GroupInfoItem;
     setEditorsEnabled(true);
-    QString name;
-    do {
-        name = QStringLiteral("Untitle%1").arg(m_nameCounter++);
-    } while (bookOpen() && m_book->groupNameDupulicatCheck(name));
+    const QString name = EditorHelper::untitledName(
+        m_nameCounter, [this](const QString& name) { return bookOpen() && m_book->groupNameDupulicatCheck(name); });
     item->name = name;
     item->setText(name);
-    {
-        const QSignalBlocker blocker(m_list);
-        m_list->insertItem(0, item);
-        m_list->setCurrentItem(item);
-    }
+    EditorHelper::insertAtTop(m_list, item);
     m_name->setText(name);
     m_name->setFocus();
     m_name->selectAll();
@@ -477,13 +421,8 @@ void GroupManagerWidget::OnAddDeviceInGroup() {
             return;
     }
     if (m_edited->idx != NoGroup) {
-        if (!bookOpen())
+        if (!openTransaction())
             return;
-        if (!m_inTransaction) {
-            if (!m_book->transaction())
-                return;
-            m_inTransaction = true;
-        }
         if (!m_book->addDeviceInGroup(m_edited->idx, recorder->idx))
             return; // the trees keep showing the book
     }
@@ -497,13 +436,8 @@ void GroupManagerWidget::OnDelDeviceInGroup() {
         return;
     auto* member = static_cast<DeviceTreeWidgetItem*>(selected.first());
     if (m_edited->idx != NoGroup) {
-        if (!bookOpen())
+        if (!openTransaction())
             return;
-        if (!m_inTransaction) {
-            if (!m_book->transaction())
-                return;
-            m_inTransaction = true;
-        }
         if (!m_book->deleteDeviceInGroup(member->idx))
             return;
     }

@@ -39,7 +39,12 @@ public slots:
     void OnItemSelectChanged();
 
 private:
+    enum class Settled { Unchanged, Saved, Discarded, Cancelled, Refused };
+
     bool bookOpen() const;
+    // Before the edited group is left: when it is new or changed, the prompt and its answer (Discard of a stored
+    // group takes back its moves). A refusal shows its box and makes the edited group current again.
+    Settled settleEdited();
     GroupInfoItem* currentGroup() const;
     void reselectEdited();
     void deleteItem(GroupInfoItem* item);
@@ -56,6 +61,8 @@ private:
     // Writes the edited group: an insert with its members while it is new, else a rename that ends the page's
     // transaction. False with a box when the book refused.
     bool writeEdited();
+    // The page's transaction around the moves of a stored group: opened by the first, ended by a save or a discard.
+    bool openTransaction();
     void endTransaction(bool keep);
 
     DataBaseManager* m_book = nullptr;
