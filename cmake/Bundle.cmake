@@ -22,8 +22,9 @@ endfunction()
 
 # A test executable for the window program's Qt code: GoogleTest with a QApplication (tests/Client/QtTestMain.cpp).
 # OPENGL runs it under a private Xvfb for widgets that paint with OpenGL; otherwise it uses Qt's offscreen platform.
+# EMULATOR names a launcher that discovery and every test run through (a private service the tests need).
 function(vesk_add_qt_test target)
-  cmake_parse_arguments(T "OPENGL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "EMULATOR" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/Client/QtTestMain.cpp)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PRIVATE ${T_LIBS} VeskTestSupport Qt5::Widgets Qt5::Test GTest::gtest
@@ -33,6 +34,9 @@ function(vesk_add_qt_test target)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/run-with-xvfb)
   else()
     target_compile_definitions(${target} PRIVATE VESK_QT_TEST_OFFSCREEN)
+    if(T_EMULATOR)
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${T_EMULATOR})
+    endif()
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,0 +1,3 @@
+#include "Client/Management/DeviceInfoItem.h"
+
+DeviceInfoItem::DeviceInfoItem() : QListWidgetItem(nullptr, QListWidgetItem::Type) {}

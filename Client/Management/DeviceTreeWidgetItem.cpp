@@ -1,0 +1,3 @@
+#include "Client/Management/DeviceTreeWidgetItem.h"
+
+DeviceTreeWidgetItem::DeviceTreeWidgetItem(QStringList& columns) : QTreeWidgetItem(columns, QTreeWidgetItem::Type) {}

@@ -1,0 +1,94 @@
+#include "Client/Management/EditorHelper.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ListWidth = 192;
+
+QPushButton* makeImageButton(QWidget* parent, const char* name, const char* image) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(22, 22);
+    button->setStyleSheet(QStringLiteral("image:url(%1); border-left:0px; border-right:0px").arg(image));
+    return button;
+}
+
+} // namespace
+
+const char* const EditorHelper::NamePattern = "^[A-Za-z0-9_.-]*$";
+
+QMessageBox::StandardButton EditorHelper::askToSave() {
+    QMessageBox box;
+    box.setText(QStringLiteral("The document has been modified."));
+    box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void EditorHelper::inform(const QString& text, const QString& informative, bool defaultOk) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Information);
+    box.setText(text);
+    if (!informative.isEmpty())
+        box.setInformativeText(informative);
+    box.setStandardButtons(QMessageBox::Ok);
+    if (defaultOk)
+        box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+QVBoxLayout* EditorHelper::makeListColumn(QWidget* page, const QString& title, QListWidget* list, QPushButton*& add,
+                                          QPushButton*& del) {
+    auto* strip = new QFrame(page);
+    strip->setFixedSize(ListWidth, 26);
+    strip->setStyleSheet(
+        QStringLiteral("background-color: rgb(239, 239, 239); border-left:1px solid; border-right: 1px solid"));
+    auto* label = new QLabel(title, strip);
+    label->setFixedWidth(140);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("color : #353535; border:0px; margin-left:9"));
+    add = makeImageButton(strip, "add", ":/images/popup/dev_list_icon_add_n.png");
+    del = makeImageButton(strip, "delete", ":/images/popup/dev_list_icon_del_n.png");
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(label);
+    row->addWidget(add);
+    row->addItem(new QSpacerItem(15, 24, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    row->addWidget(del);
+
+    list->setObjectName(QStringLiteral("list"));
+    list->setFixedWidth(ListWidth);
+    list->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignTop);
+    column->addWidget(strip);
+    column->addWidget(list);
+    return column;
+}
+
+QString EditorHelper::untitledName(int& counter, const std::function<bool(const QString&)>& taken) {
+    QString name;
+    do {
+        name = QStringLiteral("Untitle%1").arg(counter++);
+    } while (taken(name));
+    return name;
+}
+
+void EditorHelper::insertAtTop(QListWidget* list, QListWidgetItem* item) {
+    const QSignalBlocker blocker(list);
+    list->insertItem(0, item);
+    list->setCurrentItem(item);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMessageBox>
+#include <QString>
+
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+// What the device and group editors share: their modal message boxes (no parent window, run to completion) and the
+// pattern their name fields admit. GUI thread only.
+class EditorHelper {
+public:
+    // Letters, digits, '.', '_' and '-', nothing else. The '-' stands last in the class, where no reader can take it
+    // for a range.
+    static const char* const NamePattern;
+
+    // "The document has been modified." with Save, Discard and Cancel, default Save; answers the button chosen.
+    static QMessageBox::StandardButton askToSave();
+    // An information box with Ok; `informative` may be empty. `defaultOk` makes Ok the default button.
+    static void inform(const QString& text, const QString& informative, bool defaultOk = false);
+
+    // The left column of a page: a header strip with the title and the add and delete buttons ("add", "delete"),
+    // and the list under it.
+    static QVBoxLayout* makeListColumn(QWidget* page, const QString& title, QListWidget* list, QPushButton*& add,
+                                       QPushButton*& del);
+    // A new item's name: "Untitle%1" with the page's counter, which moves on past every number tried, skipping the
+    // names `taken` finds.
+    static QString untitledName(int& counter, const std::function<bool(const QString&)>& taken);
+    // Puts a new item at the top of the list and makes it current, without the list's signals.
+    static void insertAtTop(QListWidget* list, QListWidgetItem* item);
+
+    // Puts a text into a record's zero-filled field as UTF-8; the fields' length limits keep it within the field, and
+    // the last byte stays the terminator whatever comes.
+    template <size_t N> static void copyText(char (&field)[N], const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        std::memcpy(field, bytes.constData(), std::min(static_cast<size_t>(bytes.size()), N - 1));
+    }
+};

@@ -1,0 +1,3 @@
+#include "Client/Management/GroupInfoItem.h"
+
+GroupInfoItem::GroupInfoItem() : QListWidgetItem(nullptr, QListWidgetItem::Type) {}
