@@ -13,9 +13,11 @@ namespace {
 const int kTitleWidth = 276;
 const int kTitleHeight = 30;
 
-// The image set holds no disabled background: a disabled button shows only its icon.
+// The image set holds no disabled background: a disabled button shows only its icon. No border, or the platform
+// style draws its own frame around the transparent button.
 const char kButtonStyle[] =
-    "*{background-color:transparent}:hover{background-image:url(:/images/dvrlistbtn/lp_bt_o_c.png); border-radius: "
+    "*{background-color:transparent; border:none}:hover{background-image:url(:/images/dvrlistbtn/lp_bt_o_c.png); "
+    "border-radius: "
     "2px}:pressed{background-image:url(:/images/dvrlistbtn/lp_bt_p_c.png); border-radius: "
     "2px}:disabled{background-image:url(:/images/dvrlistbtn/lp_bt_d_c.png); border-radius: 2px}";
 

@@ -27,8 +27,8 @@ namespace {
 const QColor kBlack(0, 0, 0);
 const QColor kTeal(0x46, 0x9d, 0xb0);
 const QColor kTealLight(0x8a, 0xd6, 0xe6);
-const QColor kTealHover(0, 85, 103);   // the hover fill the buttons' style sheets use
-const QColor kTealPress(2, 32, 38);    // the pressed fill
+const QColor kTealHover(0, 85, 103);      // the hover fill the buttons' style sheets use
+const QColor kTealPress(2, 32, 38);       // the pressed fill
 const QColor kTealText(0x1f, 0x7f, 0x92); // teal strong enough for glyphs on light grey
 const QColor kWarn(0xc0, 0x50, 0x4d);
 const QColor kGreen(0x4c, 0xd9, 0x64);
@@ -130,9 +130,7 @@ void fillTriangle(QPainter& p, const QColor& c, QPointF a, QPointF b, QPointF d)
 // A triangle pointing along `angle` degrees (0 = right, 90 = down), centred on (cx, cy), `r` from centre to tip.
 void arrow(QPainter& p, const QColor& c, double cx, double cy, double r, double angle) {
     const double a = angle * M_PI / 180.0;
-    auto at = [&](double da, double rr) {
-        return QPointF(cx + rr * std::cos(a + da), cy + rr * std::sin(a + da));
-    };
+    auto at = [&](double da, double rr) { return QPointF(cx + rr * std::cos(a + da), cy + rr * std::sin(a + da)); };
     fillTriangle(p, c, at(0, r), at(2.2, r), at(-2.2, r));
 }
 
@@ -413,8 +411,10 @@ void drawPlayback() {
     for (const Button& b : buttons)
         for (char s : kStates) {
             const Look look = darkLook(s);
-            save(QString("playcontrol/%1_%2.png").arg(b.stem).arg(s), draw(28, 28, [&](QPainter& p) {
-                     p.setPen(QPen(look.border, 1));
+            // Drawn on a 28-pixel grid, saved at 20 so the bar's plain push buttons show them unscaled.
+            save(QString("playcontrol/%1_%2.png").arg(b.stem).arg(s), draw(20, 20, [&](QPainter& p) {
+                     p.scale(20.0 / 28, 20.0 / 28);
+                     p.setPen(QPen(look.border, 1.4));
                      p.setBrush(look.fill);
                      p.drawEllipse(QRectF(1.5, 1.5, 25, 25));
                      p.translate(look.shift, look.shift);
@@ -555,8 +555,8 @@ void drawPtz() {
         const struct {
             const char* stem;
             double angle;
-        } directions[] = {{"ul", 225}, {"u", 270}, {"ur", 315}, {"l", 180},
-                          {"r", 0},    {"dl", 135}, {"d", 90},  {"dr", 45}};
+        } directions[] = {{"ul", 225}, {"u", 270},  {"ur", 315}, {"l", 180},
+                          {"r", 0},    {"dl", 135}, {"d", 90},   {"dr", 45}};
         for (const auto& d : directions)
             save(QString("ptz/ptz_icon_%1_%2.png").arg(d.stem).arg(s), draw(15, 15, [&](QPainter& p) {
                      // A shafted arrow reads better than a bare triangle on the diagonals.
@@ -600,8 +600,8 @@ void drawPtz() {
             brackets(p);
             p.setPen(Qt::NoPen);
             p.setBrush(look.glyph);
-            p.drawPolygon(QPolygonF({QPointF(3.5, 11.5), QPointF(7, 5.5), QPointF(9, 8.5), QPointF(10.5, 7),
-                                     QPointF(12.5, 11.5)}));
+            p.drawPolygon(QPolygonF(
+                {QPointF(3.5, 11.5), QPointF(7, 5.5), QPointF(9, 8.5), QPointF(10.5, 7), QPointF(12.5, 11.5)}));
         });
         lens("iris_close", [&](QPainter& p) {
             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
