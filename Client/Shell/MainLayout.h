@@ -5,7 +5,6 @@
 
 #include <QLayout>
 
-
 // A layout base with the skin frame in a grid of its own. It keeps no items, so a subclass must supply QLayout's
 // item operations before it can be made. GUI thread.
 class MainLayout : public QLayout {

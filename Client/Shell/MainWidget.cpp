@@ -49,10 +49,10 @@ MainWidget::MainWidget(QWidget* parent) : QWidget(parent) {
     auto* centre = new QWidget(contentArea);
     centreLayout = TightColumn(centre);
 
-    leftFoldButton = new CustomPushButton(States(":/images/common/open_ver_l_bt"),
-                                          States(":/images/common/open_ver_show"), this);
-    leftUnfoldButton = new CustomPushButton(States(":/images/common/open_ver_l_bt"),
-                                            States(":/images/common/open_ver_hide"), this);
+    leftFoldButton =
+        new CustomPushButton(States(":/images/common/open_ver_l_bt"), States(":/images/common/open_ver_show"), this);
+    leftUnfoldButton =
+        new CustomPushButton(States(":/images/common/open_ver_l_bt"), States(":/images/common/open_ver_hide"), this);
     bottomFoldButton =
         new CustomPushButton(States(":/images/common/open_hor_bt"), States(":/images/common/open_hor_hide"), this);
     bottomUnfoldButton =

@@ -15,7 +15,7 @@ QBasicPushButton::QBasicPushButton(const QString& text, QWidget* parent) : QPush
 }
 
 QBasicPushButton::FrameSet QBasicPushButton::LoadSet(char letter) {
-    static const char* const pieces[9] = {"t_left", "t_center", "t_right", "left",    "center",
+    static const char* const pieces[9] = {"t_left", "t_center", "t_right",  "left",   "center",
                                           "right",  "b_left",   "b_center", "b_right"};
     FrameSet set;
     for (int i = 0; i < 9; ++i)

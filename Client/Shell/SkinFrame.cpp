@@ -30,8 +30,7 @@ void SkinFrame::Place(QGridLayout* grid, QWidget* parent) {
     QWidget* bottom = Piece(parent, ":/images/frame/skin_frame_b.png", QSizePolicy::Expanding, QSizePolicy::Fixed);
     bottom->setFixedHeight(4);
     bottom->setBaseSize(50, 4);
-    QWidget* bottomRight =
-        Piece(parent, ":/images/frame/skin_frame_br.png", QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QWidget* bottomRight = Piece(parent, ":/images/frame/skin_frame_br.png", QSizePolicy::Fixed, QSizePolicy::Fixed);
     bottomRight->setFixedSize(4, 4);
 
     grid->addWidget(left, 0, 0);
