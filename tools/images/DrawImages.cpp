@@ -183,58 +183,43 @@ void drawFoldBars() {
     }
 }
 
-void drawTitles() {
-    const QColor top(0x3a, 0x3a, 0x3a), bottom(0x22, 0x22, 0x22);
+// A three-piece strip: the start piece (drawn at the left end) has a dark outer column and, with `accent`, the
+// teal mark beside it; the end piece has a dark outer column.
+void saveStrip(int w, int h, const QColor& top, const QColor& bottom, const QString& start, const QString& centre,
+               const QString& end, bool accent) {
     const QColor dark(0x0d, 0x0d, 0x0d);
-
-    // Device-list title: r is drawn at the left end, l at the right end.
-    save("skin/skin_lp_title_c.png", strip(4, 30, top, bottom));
-    QImage left = strip(4, 30, top, bottom);
-    QImage right = strip(4, 30, top, bottom);
-    for (int y = 0; y < 30; ++y) {
-        right.setPixelColor(0, y, dark);
-        left.setPixelColor(3, y, dark);
-        if (y > 0 && y < 29) {
-            right.setPixelColor(1, y, kTeal);
-            right.setPixelColor(2, y, kTeal);
+    save(centre, strip(w, h, top, bottom));
+    QImage startPiece = strip(w, h, top, bottom);
+    QImage endPiece = strip(w, h, top, bottom);
+    for (int y = 0; y < h; ++y) {
+        startPiece.setPixelColor(0, y, dark);
+        endPiece.setPixelColor(w - 1, y, dark);
+        if (accent && y > 0 && y < h - 1) {
+            startPiece.setPixelColor(1, y, kTeal);
+            startPiece.setPixelColor(2, y, kTeal);
         }
     }
-    save("skin/skin_lp_title_l.png", left);
-    save("skin/skin_lp_title_r.png", right);
+    save(start, startPiece);
+    save(end, endPiece);
+}
 
+void drawTitles() {
+    const QColor top(0x3a, 0x3a, 0x3a), bottom(0x22, 0x22, 0x22);
+    // Device-list title: r is drawn at the left end, l at the right end.
+    saveStrip(4, 30, top, bottom, "skin/skin_lp_title_r.png", "skin/skin_lp_title_c.png", "skin/skin_lp_title_l.png",
+              true);
     QImage section = canvas(2, 26);
     for (int y = 0; y < 26; ++y) {
         section.setPixelColor(0, y, QColor(0x10, 0x10, 0x10));
         section.setPixelColor(1, y, QColor(0x4e, 0x4e, 0x4e));
     }
     save("skin/section.png", section);
-
-    // Panel titles (log, PTZ, calendar): the same strip with the teal mark on the left.
-    save("skin/skin_sp_title_center.png", strip(6, 29, top, bottom));
-    QImage spLeft = strip(6, 29, top, bottom);
-    QImage spRight = strip(6, 29, top, bottom);
-    for (int y = 0; y < 29; ++y) {
-        spLeft.setPixelColor(0, y, dark);
-        spRight.setPixelColor(5, y, dark);
-        if (y > 0 && y < 28) {
-            spLeft.setPixelColor(1, y, kTeal);
-            spLeft.setPixelColor(2, y, kTeal);
-        }
-    }
-    save("skin/skin_sp_title_left.png", spLeft);
-    save("skin/skin_sp_title_right.png", spRight);
-
+    // Panel titles (log, PTZ, calendar).
+    saveStrip(6, 29, top, bottom, "skin/skin_sp_title_left.png", "skin/skin_sp_title_center.png",
+              "skin/skin_sp_title_right.png", true);
     // The video control bar under the tiles.
-    const QColor barTop(0x2c, 0x2c, 0x2c), barBottom(0x12, 0x12, 0x12);
-    save("common/vp_control_bar_c.png", strip(6, 35, barTop, barBottom));
-    QImage barLeft = strip(6, 35, barTop, barBottom);
-    QImage barRight = strip(6, 35, barTop, barBottom);
-    for (int y = 0; y < 35; ++y) {
-        barLeft.setPixelColor(0, y, dark);
-        barRight.setPixelColor(5, y, dark);
-    }
-    save("common/vp_control_bar_l.png", barLeft);
-    save("common/vp_control_bar_r.png", barRight);
+    saveStrip(6, 35, QColor(0x2c, 0x2c, 0x2c), QColor(0x12, 0x12, 0x12), "common/vp_control_bar_l.png",
+              "common/vp_control_bar_c.png", "common/vp_control_bar_r.png", false);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
