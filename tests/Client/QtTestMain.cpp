@@ -1,5 +1,6 @@
 // The main of the window program's test executables: GoogleTest with a QApplication on the test thread. Widgets that
-// do not paint with OpenGL run on Qt's offscreen platform; those that do run under a private Xvfb (tests/run-with-xvfb).
+// do not paint with OpenGL run on Qt's offscreen platform; those that do run under a private Xvfb
+// (tests/run-with-xvfb).
 
 #include <QApplication>
 
@@ -14,7 +15,7 @@ extern "C" const char* __asan_default_options() {
 }
 
 // Allocations that Qt's platform plug-ins and the system's graphics, font and bus libraries keep for the life of the
-// process.
+// process, and what QtWebKit keeps from the first frame it creates (its caches live until the process ends).
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libqoffscreen.so\n"
            "leak:libqxcb.so\n"
@@ -22,7 +23,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libfontconfig.so\n"
            "leak:libGLX_mesa.so\n"
            "leak:swrast_dri.so\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           "leak:QWebFrameAdapter::init\n";
 }
 #endif
 

@@ -1,0 +1,3 @@
+#include "Client/Shell/TreeView.h"
+
+TreeView::TreeView() = default;

@@ -1,0 +1,348 @@
+#include "Client/Shell/CenterTabWidget.h"
+#include "Client/Shell/CustomPushButton.h"
+#include "Client/Shell/DVRListTitleWidget.h"
+#include "Client/Shell/MainWidget.h"
+#include "Client/Shell/PainTitleWidget.h"
+#include "Client/Shell/QBasicPushButton.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QColor PixelOf(QWidget* widget, QPoint at) {
+    return widget->grab().toImage().pixelColor(at);
+}
+
+QColor ImagePixel(const QString& resource, QPoint at) {
+    return QImage(resource).pixelColor(at);
+}
+
+bool Teal(QColor c) {
+    return c.blue() > c.red() + 20;
+}
+
+// Shows a button of a shown window in one of four states; hover comes from a real pointer move.
+void SetState(QPushButton* button, char state) {
+    button->setEnabled(state != 'd');
+    button->setDown(state == 'p');
+    QWidget* window = button->window();
+    if (state == 'o')
+        QTest::mouseMove(button, button->rect().center());
+    else
+        QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+    ASSERT_EQ(button->underMouse(), state == 'o');
+}
+
+class MainWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = std::make_unique<MainWidget>(nullptr);
+        // As in the window: the tab widget fills the centre.
+        auto* centre = new QWidget();
+        centre->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        frame->AddCenterWidget(centre);
+        frame->resize(1200, 800);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        leftPane = frame->findChild<QWidget*>("leftPane");
+        bottomPane = frame->findChild<QWidget*>("bottomPane");
+        leftFold = frame->findChild<QPushButton*>("leftFoldButton");
+        leftUnfold = frame->findChild<QPushButton*>("leftUnfoldButton");
+        bottomFold = frame->findChild<QPushButton*>("bottomFoldButton");
+        bottomUnfold = frame->findChild<QPushButton*>("bottomUnfoldButton");
+        ASSERT_TRUE(leftPane && bottomPane && leftFold && leftUnfold && bottomFold && bottomUnfold);
+    }
+
+    std::unique_ptr<MainWidget> frame;
+    QWidget* leftPane = nullptr;
+    QWidget* bottomPane = nullptr;
+    QPushButton* leftFold = nullptr;
+    QPushButton* leftUnfold = nullptr;
+    QPushButton* bottomFold = nullptr;
+    QPushButton* bottomUnfold = nullptr;
+};
+
+TEST_F(MainWidgetTest, StartsWithBothPanesOpenAndTheFoldButtonsShown) {
+    EXPECT_EQ(leftPane->width(), 276);
+    EXPECT_EQ(bottomPane->height(), 220);
+    EXPECT_TRUE(leftFold->isVisible());
+    EXPECT_FALSE(leftUnfold->isVisible());
+    EXPECT_TRUE(bottomFold->isVisible());
+    EXPECT_FALSE(bottomUnfold->isVisible());
+    EXPECT_EQ(leftFold->size(), QSize(8, 140));
+    EXPECT_EQ(bottomFold->size(), QSize(140, 8));
+    // The skin frame: 4 pixels left, right and below the content.
+    QGridLayout* grid = frame->GetMainLayout();
+    ASSERT_EQ(frame->layout(), grid);
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->widget()->width(), 4);
+    EXPECT_EQ(grid->itemAtPosition(1, 1)->widget()->height(), 4);
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget()->geometry(), QRect(4, 0, 1192, 796));
+}
+
+TEST_F(MainWidgetTest, LeftPaneFoldsToZeroAndBackTo276) {
+    QTest::mouseClick(leftFold, Qt::LeftButton);
+    EXPECT_EQ(leftPane->width(), 0);
+    EXPECT_FALSE(leftFold->isVisible());
+    EXPECT_TRUE(leftUnfold->isVisible());
+
+    QTest::mouseClick(leftUnfold, Qt::LeftButton);
+    EXPECT_EQ(leftPane->width(), 276);
+    EXPECT_TRUE(leftFold->isVisible());
+    EXPECT_FALSE(leftUnfold->isVisible());
+}
+
+TEST_F(MainWidgetTest, BottomPaneFoldsAndTabChangesReopenIt) {
+    QTest::mouseClick(bottomFold, Qt::LeftButton);
+    EXPECT_EQ(bottomPane->height(), 0);
+    EXPECT_FALSE(bottomFold->isVisible());
+    EXPECT_TRUE(bottomUnfold->isVisible());
+
+    // Leaving Setup reopens the pane; the unfold button is not touched and stays visible too.
+    frame->SetBottomHide(false);
+    EXPECT_EQ(bottomPane->height(), 220);
+    EXPECT_TRUE(bottomFold->isVisible());
+    EXPECT_TRUE(bottomUnfold->isVisible());
+
+    QTest::mouseClick(bottomUnfold, Qt::LeftButton); // the pane is open: this folds it
+    EXPECT_EQ(bottomPane->height(), 0);
+    QTest::mouseClick(bottomUnfold, Qt::LeftButton);
+    EXPECT_EQ(bottomPane->height(), 220);
+    EXPECT_TRUE(bottomFold->isVisible());
+    EXPECT_FALSE(bottomUnfold->isVisible());
+
+    // Setup with the pane open: neither button shows.
+    frame->SetBottomHide(true);
+    EXPECT_EQ(bottomPane->height(), 0);
+    EXPECT_FALSE(bottomFold->isVisible());
+    EXPECT_FALSE(bottomUnfold->isVisible());
+}
+
+TEST_F(MainWidgetTest, BottomWidgetsTakeTurnsAt220) {
+    auto* log = new QWidget();
+    auto* search = new QWidget();
+    frame->AddBttomWidget(log, 0);
+    EXPECT_EQ(log->parentWidget(), bottomPane);
+    EXPECT_EQ(log->height(), 220);
+    EXPECT_TRUE(bottomPane->styleSheet().isEmpty()); // the grey is dropped for the log table
+
+    frame->AddBttomWidget(search, 1);
+    EXPECT_EQ(log->maximumHeight(), 0);
+    EXPECT_EQ(search->maximumHeight(), 220);
+
+    // The current widget again: it keeps 220, the previous one keeps 0.
+    frame->AddBttomWidget(search, 1);
+    EXPECT_EQ(search->maximumHeight(), 220);
+    EXPECT_EQ(log->maximumHeight(), 0);
+    frame->AddBttomWidget(log, 0);
+    EXPECT_EQ(log->maximumHeight(), 220);
+    EXPECT_EQ(search->maximumHeight(), 0);
+}
+
+// Each fold button shows the background and icon of its state: a pixel away from the icon shows the background
+// image, the icon's centre the icon.
+TEST_F(MainWidgetTest, FoldButtonsShowTheImagesOfTheirState) {
+    struct Case {
+        QPushButton* button;
+        const char* background;
+        QPoint backgroundAt;
+    };
+    const Case cases[] = {
+        {leftFold, ":/images/common/open_ver_l_bt_%1.png", {4, 20}},
+        {bottomFold, ":/images/common/open_hor_bt_%1.png", {20, 4}},
+    };
+    for (const Case& c : cases) {
+        QSet<QRgb> iconPixels;
+        for (char state : {'n', 'o', 'p', 'd'}) {
+            SCOPED_TRACE(std::string(c.background) + " " + state);
+            SetState(c.button, state);
+            const QImage shown = c.button->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(c.backgroundAt), ImagePixel(QString(c.background).arg(state), c.backgroundAt));
+            // The icon sits in the middle, over the background.
+            const QColor middle = shown.pixelColor(shown.rect().center());
+            EXPECT_NE(middle, shown.pixelColor(c.backgroundAt));
+            EXPECT_FALSE(iconPixels.contains(middle.rgba())) << "the same icon colour as another state";
+            iconPixels.insert(middle.rgba());
+        }
+    }
+}
+
+TEST(CustomPushButtonTest, StyleSheetNamesEachStateImage) {
+    const QStringList backgrounds = {"bg_n.png", "bg_o.png", "bg_p.png", "bg_d.png"};
+    const QStringList icons = {"ic_n.png", "ic_o.png", "ic_p.png", "ic_d.png"};
+    CustomPushButton button(backgrounds, icons, nullptr);
+    const QString sheet = button.styleSheet();
+    const struct {
+        const char* selector;
+        int index;
+    } states[] = {{"*{", 0}, {":hover{", 1}, {":pressed{", 2}, {":disabled{", 3}};
+    for (const auto& state : states) {
+        const int from = sheet.indexOf(state.selector);
+        ASSERT_GE(from, 0) << state.selector;
+        const QString rule = sheet.mid(from, sheet.indexOf('}', from) - from);
+        EXPECT_TRUE(rule.contains("background-image:url(" + backgrounds[state.index] + ")")) << rule.toStdString();
+        EXPECT_TRUE(rule.contains("image:url(" + icons[state.index] + ")")) << rule.toStdString();
+    }
+    EXPECT_EQ(button.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+
+    // A short list leaves the missing states without an image instead of reading past its end.
+    CustomPushButton shortList({"bg_n.png"}, {}, nullptr);
+    EXPECT_TRUE(shortList.styleSheet().contains(":disabled{background-image:url() no-repeat; image:url();}"));
+}
+
+TEST(DVRListTitleWidgetTest, ButtonsEmitAndTheGroupManagerRunsModally) {
+    DVRListTitleWidget title(nullptr);
+    title.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&title));
+    EXPECT_EQ(title.size(), QSize(276, 30));
+    auto* connectButton = title.findChild<QPushButton*>("connectButton");
+    auto* groupButton = title.findChild<QPushButton*>("groupManagerButton");
+    ASSERT_TRUE(connectButton && groupButton);
+    EXPECT_EQ(connectButton->geometry(), QRect(175, 4, 44, 22));
+    EXPECT_EQ(groupButton->geometry(), QRect(225, 4, 44, 22));
+
+    QSignalSpy connectSpy(&title, &DVRListTitleWidget::ConnectClicked);
+    QSignalSpy finishSpy(&title, &DVRListTitleWidget::GroupManagerFinish);
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    EXPECT_EQ(connectSpy.count(), 1);
+
+    // Without a dialog to run the button does nothing.
+    QTest::mouseClick(groupButton, Qt::LeftButton);
+    EXPECT_EQ(finishSpy.count(), 0);
+
+    // The dialog is shown modally and the signal follows its end, whatever its result.
+    bool wasModal = false;
+    QDialog* running = nullptr;
+    title.SetGroupManagerDialogFactory([&] {
+        auto dialog = std::make_unique<QDialog>();
+        running = dialog.get();
+        QTimer::singleShot(0, dialog.get(), [&] {
+            wasModal = running->isVisible() && running->isModal();
+            EXPECT_EQ(finishSpy.count(), 0);
+            running->reject();
+        });
+        return dialog;
+    });
+    QTest::mouseClick(groupButton, Qt::LeftButton);
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(finishSpy.count(), 1);
+
+    title.SetConnectBtnEnable(false);
+    title.SetGroupMgrBtnEnable(false);
+    EXPECT_FALSE(connectButton->isEnabled());
+    EXPECT_FALSE(groupButton->isEnabled());
+}
+
+// Away from the icon a disabled button shows nothing (the set has no disabled background), a hovered one the
+// hover image.
+TEST(DVRListTitleWidgetTest, DisabledButtonShowsOnlyItsIcon) {
+    DVRListTitleWidget title(nullptr);
+    title.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&title));
+    auto* connectButton = title.findChild<QPushButton*>("connectButton");
+    ASSERT_TRUE(connectButton);
+    const QPoint edge(2, 11), centre(22, 11);
+
+    SetState(connectButton, 'o');
+    EXPECT_EQ(PixelOf(connectButton, edge), ImagePixel(":/images/dvrlistbtn/lp_bt_o_c.png", {2, 11}));
+    SetState(connectButton, 'p');
+    EXPECT_EQ(PixelOf(connectButton, edge), ImagePixel(":/images/dvrlistbtn/lp_bt_p_c.png", {2, 11}));
+    SetState(connectButton, 'd');
+    EXPECT_EQ(PixelOf(connectButton, edge).alpha(), 0);
+    EXPECT_NE(PixelOf(connectButton, centre).alpha(), 0); // the icon still shows
+}
+
+TEST(QBasicPushButtonTest, MouseStateChoosesTheFrameAndTheStyleSheetTheFill) {
+    QBasicPushButton button("Backup", nullptr);
+    button.resize(80, 30);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    EXPECT_EQ(button.MouseState(), QBasicPushButton::StateInitial);
+
+    // The frame's left edge carries the set's border colour; a pixel under the top edge shows the fill.
+    auto border = [&] { return PixelOf(&button, {0, 15}); };
+    auto fill = [&] { return PixelOf(&button, {40, 4}); };
+    auto setBorder = [](char set) {
+        return ImagePixel(QString(":/images/basicbtn/basic_bt_%1_left.png").arg(set), {0, 4});
+    };
+    EXPECT_EQ(border(), setBorder('n'));
+
+    QTest::mouseMove(&button, {40, 15});
+    EXPECT_TRUE(button.underMouse());
+    EXPECT_EQ(button.MouseState(), QBasicPushButton::StateEntered);
+    EXPECT_EQ(border(), setBorder('o'));
+    const QColor hoverFill = fill();
+    EXPECT_TRUE(Teal(hoverFill));
+
+    QTest::mousePress(&button, Qt::LeftButton, {}, {40, 15});
+    EXPECT_EQ(button.MouseState(), QBasicPushButton::StatePressed);
+    EXPECT_EQ(border(), setBorder('p'));
+    EXPECT_TRUE(Teal(fill()));
+    EXPECT_LT(fill().lightness(), hoverFill.lightness());
+
+    QSignalSpy clicked(&button, &QPushButton::clicked);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, {40, 15});
+    EXPECT_EQ(button.MouseState(), QBasicPushButton::StateReleased);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(border(), setBorder('o'));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.MouseState(), QBasicPushButton::StateLeft);
+    EXPECT_EQ(border(), setBorder('n'));
+
+    // Other events leave the state alone.
+    QEvent other(QEvent::FontChange);
+    QApplication::sendEvent(&button, &other);
+    EXPECT_EQ(button.MouseState(), QBasicPushButton::StateLeft);
+}
+
+TEST(PainTitleWidgetTest, EndsKeepTheirWidthAndTheCentreStretches) {
+    auto solid = [](int w, int h, QColor c) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(c);
+        return image;
+    };
+    PainTitleWidget title(solid(5, 40, Qt::red), solid(2, 40, Qt::green), solid(7, 40, Qt::blue), nullptr);
+    title.resize(100, 25);
+    const QImage shown = title.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(4, 24), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(5, 12), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(92, 12), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(93, 0), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(99, 24), QColor(Qt::blue));
+}
+
+TEST(CenterTabWidgetTest, PaintsTheFoldBarImageBehindStyledTabs) {
+    CenterTabWidget tabs(nullptr);
+    tabs.addTab(new QWidget(), "Live");
+    tabs.addTab(new QWidget(), "Search");
+    tabs.resize(400, 300);
+    const QString sheet = tabs.styleSheet();
+    EXPECT_TRUE(sheet.contains("url(:/images/popup/dev_popup_tab_n_c.png)"));
+    EXPECT_TRUE(sheet.contains(":tab:selected{") && sheet.contains("url(:/images/popup/tab_f_c.png)"));
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    const QImage shown = tabs.grab().toImage();
+    // The selected tab shows the teal image, the other one the grey image.
+    QTabBar* bar = tabs.tabBar();
+    const QRect first = bar->tabRect(0).translated(bar->pos());
+    const QRect second = bar->tabRect(1).translated(bar->pos());
+    EXPECT_TRUE(Teal(shown.pixelColor(first.center())));
+    EXPECT_FALSE(Teal(shown.pixelColor(second.center())));
+    // Below the tabs, the fold-bar grey.
+    EXPECT_EQ(shown.pixelColor(200, 290), ImagePixel(":/images/common/resize_bt_bg.png", {0, 0}));
+}
+
+} // namespace
