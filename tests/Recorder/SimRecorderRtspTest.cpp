@@ -274,6 +274,42 @@ TEST_F(SimRecorderRtspTest, PlaybackRunsFromStartToEndThenSendsTheEndFrame) {
     }
 }
 
+TEST_F(SimRecorderRtspTest, PlaybackWithoutFarBoundRunsToTheEndOfTheRecordings) {
+    struct Case {
+        const char* direction;
+        const char* times; // the PLAY's start and end times
+        std::uint32_t firstSeconds;
+        std::uint32_t lastSeconds;
+        std::uint32_t endSeconds;
+    };
+    sim.Update([](SimRecorderState& state) {
+        state.rtsp.recordedFrom = 999;
+        state.rtsp.recordedUntil = 1002;
+    });
+    // From 1001 on: forward with end time 0 to the recordings' end, backward with start time 0 to their start.
+    for (const Case& c : {Case{"Forward", "Pb_start_time=1001&Pb_end_time=0", 1001, 1001, 1002},
+                          Case{"Backward", "Pb_start_time=0&Pb_end_time=1001", 1000, 999, 999}}) {
+        SCOPED_TRACE(c.direction);
+        RtspClient client(sim.RtspPort());
+        ASSERT_NO_FATAL_FAILURE(SetUpSession(client, "/playback"));
+        client.Exchange(std::string("PLAY rtsp://127.0.0.1/playback?Pb_video_channel_mask=0x00000001"
+                                    "&Pb_audio_channel_mask=0x00000000&") +
+                        c.times + "&Pb_direction=" + c.direction +
+                        "&Pb_speed=64&Stream_index=0&Pb_is_start_end=0&Iframe_only=0/ RTSP/1.0\r\nCSeq: 13\r\n"
+                        "Session: 5A1E0C01\r\nRange: npt=0.000-\r\n\r\n");
+        std::vector<std::uint32_t> seconds;
+        std::string header;
+        std::string bytes;
+        while (client.Frame(header, bytes) && header[8] != 8)
+            seconds.push_back(Le32(header, 12));
+        EXPECT_EQ(8, header[8]) << "the end frame comes last";
+        EXPECT_EQ(c.endSeconds, Le32(header, 12));
+        ASSERT_EQ(c.firstSeconds == c.lastSeconds ? 30u : 60u, seconds.size());
+        EXPECT_EQ(c.firstSeconds, seconds.front());
+        EXPECT_EQ(c.lastSeconds, seconds.back());
+    }
+}
+
 TEST_F(SimRecorderRtspTest, ConnectionsCountAsOpenUntilTheirClientCloses) {
     {
         RtspClient idle(sim.RtspPort());
