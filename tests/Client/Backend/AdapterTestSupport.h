@@ -20,9 +20,15 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <ostream>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace BackendTest {
 

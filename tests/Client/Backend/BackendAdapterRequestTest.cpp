@@ -132,18 +132,18 @@ TEST_F(AdapterRequests, LatePollLosesNoRowAndEarlyPollRepeatsNone) {
 
     struct Step {
         std::int64_t now;
-        int newRows; // -1: nothing new is due
+        bool due; // new entries are due
     };
     // On time, late by seven seconds, early by two, at once again, on time.
-    const Step steps[] = {{kNow, 3}, {kNow + 10, 10}, {kNow + 11, 1}, {kNow + 11, -1}, {kNow + 14, 3}};
-    std::size_t rows = 0;
+    const Step steps[] = {{kNow, true}, {kNow + 10, true}, {kNow + 11, true}, {kNow + 11, false}, {kNow + 14, true}};
+    int updates = 0;
     for (const Step& step : steps) {
         SetRecorderTime(step.now);
         Poll();
-        if (step.newRows < 0)
+        if (!step.due)
             continue;
-        rows += static_cast<std::size_t>(step.newRows);
-        ASSERT_TRUE(WaitUntil([&] { return signalLog.logRows.size() >= rows; })) << step.now - kNow;
+        ++updates;
+        ASSERT_TRUE(WaitUntil([&] { return signalLog.logUpdates >= updates; })) << step.now - kNow;
     }
     // Every entry from six seconds before the first poll to three before the last, once each, in order.
     std::vector<QString> dates;
