@@ -35,6 +35,14 @@ constexpr int kModeFast = 2;
 constexpr int kModeStop = 3;
 constexpr long kChannelBits = 0xFFFF;
 
+// Addresses a pause or resume to the client's playback.
+template <class Request> Request& ForPlayback(Request& request) {
+    request.MediaRoute = Vesk::MediaRoutePlayback;
+    request.FlowId = kFlowId;
+    request.ClientSessionId = kClientSessionId;
+    return request;
+}
+
 } // namespace
 
 std::set<Vesk::StreamId> BackendAdapter::streamList(long channelMask) {
@@ -247,18 +255,12 @@ void BackendAdapter::ReqSetVideoChannelMask(long channelMask) {
 
 void BackendAdapter::PauseSearchStream() {
     Vesk::ComMsgMgntRecPauseStreaming request;
-    request.MediaRoute = Vesk::MediaRoutePlayback;
-    request.FlowId = kFlowId;
-    request.ClientSessionId = kClientSessionId;
-    send(request);
+    send(ForPlayback(request));
 }
 
 void BackendAdapter::ResumeSearchStream() {
     Vesk::ComMsgMgntRecResumeStreaming request;
-    request.MediaRoute = Vesk::MediaRoutePlayback;
-    request.FlowId = kFlowId;
-    request.ClientSessionId = kClientSessionId;
-    send(request);
+    send(ForPlayback(request));
 }
 
 void BackendAdapter::PushStreamStop(bool isStop) {
