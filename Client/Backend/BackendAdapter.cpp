@@ -158,6 +158,14 @@ long BackendAdapter::getCurrentTime() {
     return currentTime;
 }
 
+int BackendAdapter::getTimeZone() const {
+    return timeZone;
+}
+
+int BackendAdapter::getDstFlag() const {
+    return dstFlag;
+}
+
 LiveMediaClient* BackendAdapter::getLiveQueue() const {
     return liveQueue.get();
 }

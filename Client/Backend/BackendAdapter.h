@@ -70,6 +70,9 @@ public:
     bool isConnected();
     void getDeviceInfo(DeviceInfo& info);
     long getCurrentTime();
+    // The recorder's zone index and daylight flag as last read, for the Search view's local times.
+    int getTimeZone() const;
+    int getDstFlag() const;
     // Play control of a running playback: direction 1 forward, 2 reverse; mode 1 play, 2 fast, 3 stop.
     void ReqSearchPlay(int direction, int mode, long channelMask, int streamPath, long startTime);
     // The frame queues, whose sinks the main window sets.

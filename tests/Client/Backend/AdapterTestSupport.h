@@ -20,8 +20,8 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <utility>
 #include <vector>
 

@@ -125,6 +125,8 @@ protected:
 TEST_F(AdapterInSummerTime, InformationStepTakesZoneDaylightFlagModelAndTime) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     EXPECT_EQ(kSummer, adapter->getCurrentTime());
+    EXPECT_EQ(14, adapter->getTimeZone());
+    EXPECT_EQ(1, adapter->getDstFlag());
     EXPECT_EQ(QString::fromUtf8("SIM-DVR \xC3\xA9t\xC3\xA9"), adapter->getNuvModel());
 
     // Live pictures carry the recorder's zone and daylight flag.
