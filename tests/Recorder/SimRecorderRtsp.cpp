@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -383,13 +384,22 @@ void SimRecorderRtsp::Stream(SimConnection& connection, int id, const SimRtspReq
     if (!connection.Write(control, deadline()))
         return;
 
+    // Forward from the start time to the end time, backward from the end time to the start time; a time of 0 on the
+    // far side sets no bound there. Either way the stream stops where the recordings stop.
     const std::int64_t originMs = play.live ? state.Now() * 1000 : (play.backward ? play.end : play.start) * 1000;
+    std::int64_t lowestMs = play.backward ? play.start * 1000 : 0;
+    std::int64_t beyondMs =
+        !play.backward && play.end != 0 ? play.end * 1000 : std::numeric_limits<std::int64_t>::max();
+    if (rtsp.recordedFrom != 0)
+        lowestMs = std::max(lowestMs, rtsp.recordedFrom * 1000);
+    if (rtsp.recordedUntil != 0)
+        beyondMs = std::min(beyondMs, rtsp.recordedUntil * 1000);
     const auto begun = Clock::now();
     int frameIndex = 0;
     for (std::int64_t step = 0;; ++step) {
         // Backward, the pictures of a step come from the time span before it.
         const std::int64_t timeMs = play.backward ? originMs - (step + 1) * 1000 / fps : originMs + step * 1000 / fps;
-        if (!play.live && (play.backward ? timeMs < play.start * 1000 : timeMs >= play.end * 1000))
+        if (!play.live && (play.backward ? timeMs < lowestMs : timeMs >= beyondMs))
             break;
         // Stop when the client has gone.
         std::string incoming;
@@ -458,7 +468,7 @@ void SimRecorderRtsp::Stream(SimConnection& connection, int id, const SimRtspReq
     end.connection = id;
     end.channel = channels.empty() ? 0 : channels.front();
     end.type = kTypeEnd;
-    end.seconds = static_cast<std::uint32_t>(play.backward ? play.start : play.end);
+    end.seconds = static_cast<std::uint32_t>((play.backward ? lowestMs : beyondMs) / 1000);
     std::vector<unsigned char> header(kFrameHeaderBytes);
     WriteFrameHeader(header.data(), end.channel, 0, kTypeEnd, 0, rtsp.resolution, fps, end.seconds, 0);
     store.LogSentFrame(end, rtsp.logFrames);

@@ -168,6 +168,23 @@ protected:
                                           1));
     }
 
+    // Plays a recording with the PLAY query's times, direction and speed (its text from "Pb_start_time" to
+    // "Pb_speed"); the seconds of every frame up to the end frame, whose header is left in end.
+    std::vector<std::uint32_t> PlaySeconds(const std::string& query, std::string& end) {
+        RtspClient client(sim.RtspPort());
+        std::vector<std::uint32_t> seconds;
+        EXPECT_NO_FATAL_FAILURE(SetUpSession(client, "/playback"));
+        client.Exchange("PLAY rtsp://127.0.0.1/playback?Pb_video_channel_mask=0x00000001"
+                        "&Pb_audio_channel_mask=0x00000000&" +
+                        query +
+                        "&Stream_index=0&Pb_is_start_end=0&Iframe_only=0/ RTSP/1.0\r\nCSeq: 13\r\n"
+                        "Session: 5A1E0C01\r\nRange: npt=0.000-\r\n\r\n");
+        std::string bytes;
+        while (client.Frame(end, bytes) && end[8] != 8)
+            seconds.push_back(Le32(end, 12));
+        return seconds;
+    }
+
     SimRecorder sim;
 };
 
@@ -252,23 +269,41 @@ TEST_F(SimRecorderRtspTest, PlaybackRunsFromStartToEndThenSendsTheEndFrame) {
     };
     for (const Case& c : {Case{"Forward", 1000, 1001, 1002}, Case{"Backward", 1001, 1000, 1000}}) {
         SCOPED_TRACE(c.direction);
-        RtspClient client(sim.RtspPort());
-        ASSERT_NO_FATAL_FAILURE(SetUpSession(client, "/playback"));
-        client.Exchange(std::string("PLAY rtsp://127.0.0.1/playback?Pb_video_channel_mask=0x00000001"
-                                    "&Pb_audio_channel_mask=0x00000000&Pb_start_time=1000&Pb_end_time=1002"
-                                    "&Pb_direction=") +
-                        c.direction +
-                        "&Pb_speed=4&Stream_index=0&Pb_is_start_end=0&Iframe_only=0/ RTSP/1.0\r\nCSeq: 13\r\n"
-                        "Session: 5A1E0C01\r\nRange: npt=0.000-\r\n\r\n");
-        std::vector<std::uint32_t> seconds;
         std::string header;
-        std::string bytes;
-        while (client.Frame(header, bytes) && header[8] != 8)
-            seconds.push_back(Le32(header, 12));
+        const std::vector<std::uint32_t> seconds = PlaySeconds(
+            std::string("Pb_start_time=1000&Pb_end_time=1002&Pb_direction=") + c.direction + "&Pb_speed=4", header);
+        ASSERT_EQ(24u, header.size());
         EXPECT_EQ(8, header[8]) << "the end frame comes last";
         EXPECT_EQ(0u, Le32(header, 4));
         EXPECT_EQ(c.endSeconds, Le32(header, 12));
         ASSERT_EQ(60u, seconds.size()) << "two seconds at 30 frames a second";
+        EXPECT_EQ(c.firstSeconds, seconds.front());
+        EXPECT_EQ(c.lastSeconds, seconds.back());
+    }
+}
+
+TEST_F(SimRecorderRtspTest, PlaybackWithoutFarBoundRunsToTheEndOfTheRecordings) {
+    struct Case {
+        const char* query;
+        std::size_t frames;
+        std::uint32_t firstSeconds;
+        std::uint32_t lastSeconds;
+        std::uint32_t endSeconds;
+    };
+    sim.Update([](SimRecorderState& state) {
+        state.rtsp.recordedFrom = 999;
+        state.rtsp.recordedUntil = 1002;
+    });
+    // From 1001 on: forward with end time 0 to the recordings' end, backward with start time 0 to their start.
+    for (const Case& c : {Case{"Pb_start_time=1001&Pb_end_time=0&Pb_direction=Forward", 30, 1001, 1001, 1002},
+                          Case{"Pb_start_time=0&Pb_end_time=1001&Pb_direction=Backward", 60, 1000, 999, 999}}) {
+        SCOPED_TRACE(c.query);
+        std::string header;
+        const std::vector<std::uint32_t> seconds = PlaySeconds(std::string(c.query) + "&Pb_speed=64", header);
+        ASSERT_EQ(24u, header.size());
+        EXPECT_EQ(8, header[8]) << "the end frame comes last";
+        EXPECT_EQ(c.endSeconds, Le32(header, 12));
+        ASSERT_EQ(c.frames, seconds.size());
         EXPECT_EQ(c.firstSeconds, seconds.front());
         EXPECT_EQ(c.lastSeconds, seconds.back());
     }

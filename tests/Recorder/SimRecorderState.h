@@ -97,6 +97,10 @@ struct SimRecorderState {
         bool paced = true;             // frames at fps times the speed; false: as fast as the connection takes them
         std::size_t maxPayload = 1400; // RTP payload bytes per packet (at least 24)
         bool logFrames = true;         // keep a record of every frame sent
+        // The recorded span (UTC seconds): a playback ends where the recordings end in its direction, also one that
+        // asks for no end (end time 0). 0 leaves that side open.
+        std::int64_t recordedFrom = 0;
+        std::int64_t recordedUntil = 0;
     };
 
     struct PtzCommand {

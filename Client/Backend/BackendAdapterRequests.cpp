@@ -1,0 +1,177 @@
+// Recorder requests: the information script and date-time page over the plug-in's HTTP pass-through, the log poll
+// and log search, the day's time line, PTZ commands, disconnecting, and the audio and model details kept for the GUI.
+
+#include "Client/Backend/BackendAdapter.h"
+
+#include "Client/Backend/RecorderPageReader.h"
+#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
+#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
+#include "Frameworks/Common/FrontendAdapter.h"
+#include "Platform/Common/Result.h"
+#include "tools/time/OrvTimeEx.h"
+
+#include <QMutexLocker>
+
+#include <ctime>
+
+namespace {
+
+using namespace Vesk::ResultCode;
+
+constexpr const char* kInfoScriptPath = "/info/info.js";
+constexpr const char* kDateTimePath = "/cgi-bin/vandel_fcgi.fcgi?api=get_setup.system.datetime";
+constexpr const char* kPtzPath = "/cgi-bin/vandel_fcgi.fcgi?api=set_live.live.ptz&%1";
+// The poll asks for every event kind, network and IP-camera events included: the log texts have them.
+constexpr const char* kPollFilter = "111111111";
+constexpr int kPollOrder = 0;
+constexpr int kPollMode = 0;
+constexpr unsigned long kDisconnectWaitSeconds = 1;
+
+} // namespace
+
+bool BackendAdapter::httpGet(const std::string& path, std::string& answer) {
+    if (!plugin || !plugin->IsConnected())
+        return false;
+    return plugin->SendRequestHttp(path, answer) != 0;
+}
+
+void BackendAdapter::readInfoScript() {
+    std::string answer;
+    RecorderPageReader::Info info;
+    if (!httpGet(kInfoScriptPath, answer) || !RecorderPageReader::ReadInfoScript(answer, info))
+        return;
+    {
+        QMutexLocker locker(&infoLock);
+        modelText = info.model;
+    }
+    timeZone = info.timeZone;
+    dstFlag = info.dstFlag;
+}
+
+void BackendAdapter::readDateTimePage(DateTimeFollowUp followUp) {
+    std::string answer;
+    if (!httpGet(kDateTimePath, answer))
+        return;
+    RecorderPageReader::DateTime values;
+    const int found = RecorderPageReader::ReadDateTime(answer, values);
+    if (found >= 1)
+        currentTime = static_cast<long>(values.currentTime);
+    if (found >= 2)
+        timeZone = values.timeZone;
+    if (found >= 3)
+        dstFlag = values.dstFlag;
+    if (found < 3)
+        return;
+
+    if (followUp == DateTimeFollowUp::LogPoll) {
+        pollLog();
+    } else if (followUp == DateTimeFollowUp::TimeLine) {
+        tm local{};
+        OrvTimeEx(currentTime, timeZone, dstFlag).getTime(local);
+        requestTimeLine(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    }
+}
+
+void BackendAdapter::pollLog() {
+    long long from = 0;
+    long long to = 0;
+    if (!logPoll.Next(currentTime, from, to))
+        return;
+    Vesk::Result sent = Failure;
+    sendLogQuery(static_cast<long>(from), static_cast<long>(to), kPollOrder, kPollFilter, kPollMode, &sent);
+    if (sent == Ok)
+        logPoll.Taken(to);
+}
+
+QString BackendAdapter::LogQueryText(long start, long end, int zone, int dst, int order, const QString& flag,
+                                     int searchMode) {
+    tm from{};
+    tm to{};
+    OrvTimeEx(start, zone, dst).getTime(from);
+    OrvTimeEx(end, zone, dst).getTime(to);
+    auto stamp = [](const tm& local) {
+        return QString::asprintf("%d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                 local.tm_hour, local.tm_min, local.tm_sec);
+    };
+    // The filter is the caller's text: joined in, never used as a format.
+    return stamp(from) + "," + stamp(to) + QString::asprintf(",%d,%d,%d,", zone, dst, order) + flag +
+           QString::asprintf(",100,%d,end", searchMode);
+}
+
+void BackendAdapter::sendLogQuery(long start, long end, int order, const QString& flag, int searchMode,
+                                  Vesk::Result* sent) {
+    Vesk::ComMsgGetLogMsg request;
+    request.OnlyCount = 1;
+    request.SearchQuery = LogQueryText(start, end, timeZone, dstFlag, order, flag, searchMode).toUtf8().toStdString();
+    const Vesk::Result result = send(request);
+    if (sent)
+        *sent = result;
+}
+
+void BackendAdapter::GetLogSlot(long gmtTime, long endgmtTime, int order, int serarchMode, QString flag) {
+    if (gmtTime == -1)
+        readDateTimePage(DateTimeFollowUp::LogPoll);
+    else
+        sendLogQuery(gmtTime, endgmtTime, order, flag, serarchMode, nullptr);
+}
+
+void BackendAdapter::requestTimeLine(int year, int month, int day) {
+    // The recorder-local date travels as that date's midnight counted as if it were UTC.
+    tm date{};
+    date.tm_year = year - 1900;
+    date.tm_mon = month - 1;
+    date.tm_mday = day;
+    Vesk::ComMsgGetRecTimeline request;
+    request.StartTime = static_cast<long long>(timegm(&date));
+    request.EndTime = 0;
+    send(request);
+}
+
+void BackendAdapter::UpdateTimeLine(int year, int month, int day) {
+    if (year == -1)
+        readDateTimePage(DateTimeFollowUp::TimeLine);
+    else
+        requestTimeLine(year, month, day);
+}
+
+void BackendAdapter::ReqPtzControl(QString param) {
+    const QString path = QString(kPtzPath).arg(param);
+    if (path.isEmpty())
+        return;
+    std::string answer;
+    httpGet(path.toUtf8().toStdString(), answer);
+}
+
+void BackendAdapter::ReqDisconnect() {
+    QMutexLocker locker(&connectLock);
+    StopStreaming();
+    QThread::sleep(kDisconnectWaitSeconds);
+    if (plugin)
+        plugin->Disconnect();
+}
+
+void BackendAdapter::ReqAudioEnable(int channel, bool bEnable) {
+    if (!bEnable)
+        return;
+    audioChannel = channel;
+    audioEnabled = true;
+}
+
+void BackendAdapter::UpdataLogMsg() {}
+
+void BackendAdapter::getAudioInfo(int& count, QMap<QString, QString>& map) {
+    QMutexLocker locker(&infoLock);
+    count = audioNames.size();
+    for (auto it = audioNames.constBegin(); it != audioNames.constEnd(); ++it)
+        map.insert(audioSourceIds.value(it.key()), it.value());
+}
+
+QString BackendAdapter::getAudioUUID(int index) {
+    QMutexLocker locker(&infoLock);
+    return audioSourceIds.value(index);
+}
+
+QString BackendAdapter::getNuvModel() {
+    QMutexLocker locker(&infoLock);
+    return modelText;
+}
