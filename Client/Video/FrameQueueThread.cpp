@@ -107,7 +107,12 @@ void FrameQueueThread::setTimeZone(int timeZone, int dstFlag) {
 }
 
 void FrameQueueThread::setSink(StreamAdapter* sink) {
+    QMutexLocker lock(&m_sinkLock);
     m_sink = sink;
+}
+
+StreamAdapter* FrameQueueThread::sink() const {
+    return m_sink;
 }
 
 void FrameQueueThread::setStopFlag(bool stop) {
@@ -142,6 +147,7 @@ void FrameQueueThread::clearQueue() {
 void FrameQueueThread::tryWait() {
     m_pause = true;
     wakePacing();
+    QMutexLocker lock(&m_sinkLock);
     if (StreamAdapter* sink = m_sink)
         sink->OnPushStream(FrameQueueHelper::NewEndOfStream(), nullptr);
 }
@@ -248,6 +254,7 @@ void FrameQueueThread::runPass() {
                                     picture.Data());
     if (result == 0) {
         m_firstFrame[channel] = false;
+        QMutexLocker sinkLock(&m_sinkLock);
         StreamAdapter* sink = m_sink;
         if (type != Vesk::StreamFrameTypeUnknown && !m_stop && sink)
             sink->OnPushStream(FrameQueueHelper::NewFrameInfo(*record, m_deviceIndex, channel, m_timeZone, m_dstFlag),

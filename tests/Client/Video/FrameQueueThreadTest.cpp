@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace QueueTest;
@@ -259,6 +262,60 @@ TEST_F(PlaybackQueue, PausingEndsTheStreamForTheSink) {
     queue.setSink(nullptr);
     queue.tryWait();
     EXPECT_EQ(sink.Pushes().size(), 2u);
+}
+
+// A sink that holds the queue in its first call until the test lets it go, and notes whether the sink had already
+// been swapped away by then.
+class HoldingSink : public StreamAdapter {
+public:
+    void OnPushStream(stFrameInfo* frame, unsigned char*) override {
+        std::unique_ptr<stFrameInfo> owned(frame);
+        std::unique_lock<std::mutex> lock(mutex);
+        ++calls;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        swappedDuringCall = swappedDuringCall || swapped;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    bool released = false;
+    bool swapped = false;
+    bool swappedDuringCall = false;
+};
+
+// The sink can be swapped back and freed as soon as setSink returns: a call into it in progress ends first.
+TEST_F(PlaybackQueue, SwappingTheSinkWaitsForTheCallInProgress) {
+    HoldingSink holding;
+    queue.setSink(&holding);
+    Offer(0, 0, kBaseTime);
+    std::thread pass([&] { queue.runPass(); });
+    {
+        std::unique_lock<std::mutex> lock(holding.mutex);
+        ASSERT_TRUE(holding.changed.wait_for(lock, std::chrono::seconds(30), [&] { return holding.calls == 1; }));
+    }
+    std::thread swapper([&] {
+        queue.setSink(&sink);
+        std::lock_guard<std::mutex> lock(holding.mutex);
+        holding.swapped = true;
+    });
+    // Time for a swap that does not wait to come back; one that waits is unaffected.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard<std::mutex> lock(holding.mutex);
+        holding.released = true;
+        holding.changed.notify_all();
+    }
+    pass.join();
+    swapper.join();
+    EXPECT_FALSE(holding.swappedDuringCall) << "setSink returned while the old sink was still being called";
+    EXPECT_EQ(queue.sink(), &sink);
+
+    // Everything after the swap goes to the new sink.
+    queue.tryWait();
+    EXPECT_EQ(holding.calls, 1);
+    ASSERT_EQ(sink.Pushes().size(), 1u);
+    EXPECT_EQ(sink.Pushes()[0].info.status, 3);
 }
 
 // While a frame waits for its time, the queue lock is free and a speed change ends the wait.
