@@ -140,10 +140,14 @@ void FrameQueueThread::clearQueue() {
 }
 
 void FrameQueueThread::tryWait() {
-    m_pause = true;
+    {
+        // Under the queue lock, so a picture being decoded is pushed before the end-of-stream record or not at all.
+        QMutexLocker lock(&m_queueLock);
+        m_pause = true;
+        if (StreamAdapter* sink = m_sink)
+            sink->OnPushStream(FrameQueueHelper::NewEndOfStream(), nullptr);
+    }
     wakePacing();
-    if (StreamAdapter* sink = m_sink)
-        sink->OnPushStream(FrameQueueHelper::NewEndOfStream(), nullptr);
 }
 
 void FrameQueueThread::tryResume() {

@@ -261,6 +261,56 @@ TEST_F(PlaybackQueue, PausingEndsTheStreamForTheSink) {
     EXPECT_EQ(sink.Pushes().size(), 2u);
 }
 
+// A sink that holds its first picture until the test lets it go, then keeps what it got in order.
+class HoldingSink : public RecordingSink {
+public:
+    void OnPushStream(stFrameInfo* frame, unsigned char* picture) override {
+        if (picture) {
+            std::unique_lock<std::mutex> lock(m_holdMutex);
+            if (!m_held) {
+                m_held = true;
+                m_holdChanged.notify_all();
+                m_holdChanged.wait(lock, [this] { return m_released; });
+            }
+        }
+        RecordingSink::OnPushStream(frame, picture);
+    }
+    bool Holding(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        return m_holdChanged.wait_for(lock, limit, [this] { return m_held; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_released = true;
+        m_holdChanged.notify_all();
+    }
+
+private:
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+// The end of a stream, asked for while a picture is on its way to the sink, reaches the sink after that picture.
+TEST_F(PlaybackQueue, TheEndOfTheStreamNeverOvertakesAPictureOnItsWay) {
+    HoldingSink holding;
+    queue.setSink(&holding);
+    Offer(0, 0, kBaseTime);
+    std::thread pass([&] { queue.runPass(); });
+    ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
+    auto ending = std::async(std::launch::async, [&] { queue.tryWait(); });
+    // Give an end that does not wait for the picture the time to overtake it.
+    ending.wait_for(std::chrono::milliseconds(500));
+    holding.Release();
+    pass.join();
+    ending.wait();
+    auto pushes = holding.Pushes();
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_FALSE(pushes[0].picture.empty());
+    EXPECT_EQ(pushes[1].info.status, 3) << "nothing after the end of the stream";
+}
+
 // While a frame waits for its time, the queue lock is free and a speed change ends the wait.
 TEST_F(PlaybackQueue, WaitingForAFrameHoldsNoLockAndASpeedChangeEndsIt) {
     GatedClock gated;
