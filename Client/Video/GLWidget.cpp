@@ -37,7 +37,7 @@ constexpr int kLabelHeight = 26;
 } // namespace
 
 GLWidget::GLWidget(QWidget* parent)
-    : QGLWidget(QGLFormat(QGL::SampleBuffers), parent), m_ratioAction(new QAction(tr("&Ratio Render"), this)),
+    : QGLWidget(QGLFormat(), parent), m_ratioAction(new QAction(tr("&Ratio Render"), this)),
       m_renderTimer(new QTimer(this)), m_font("Arial") {
     setAutoFillBackground(false);
     m_ratioAction->setCheckable(true);
@@ -532,18 +532,21 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         // A tile of no area (no layout yet, or a wall too small for its grid) has nothing to show.
         if (!scaledSize(rect.right() + 1 - rect.left(), rect.bottom() + 1 - rect.top(), width, height, dw, dh))
             return;
+        // swscale writes packed RGB of an odd width about three times slower than of an even one: an odd picture is
+        // scaled one column wider, and that column is not painted.
+        const int scaledWidth = dw + (dw & 1);
         SwsContext*& scaler = m_scalers[tile];
-        scaler = sws_getCachedContext(scaler, width, sourceHeight, AV_PIX_FMT_YUV420P, dw, dh, AV_PIX_FMT_BGRA,
+        scaler = sws_getCachedContext(scaler, width, sourceHeight, AV_PIX_FMT_YUV420P, scaledWidth, dh, AV_PIX_FMT_BGRA,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return;
-        const size_t bytes = static_cast<size_t>(dw) * dh * 4;
-        std::unique_ptr<DecodedStream> stream = takeSpare(tile, bytes);
+        const int stride = scaledWidth * 4;
+        std::unique_ptr<DecodedStream> stream = takeSpare(tile, static_cast<size_t>(stride) * dh);
         const size_t lumaBytes = static_cast<size_t>(width) * height;
         const uint8_t* const planes[3] = {picture, picture + lumaBytes, picture + lumaBytes + lumaBytes / 4};
         const int strides[3] = {width, width / 2, width / 2};
         uint8_t* const target[1] = {stream->picture.get()};
-        const int targetStrides[1] = {dw * 4};
+        const int targetStrides[1] = {stride};
         if (sws_scale(scaler, planes, strides, 0, sourceHeight, target, targetStrides) <= 0)
             return;
 
@@ -559,6 +562,7 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         stream->channel = record->channel;
         stream->position = position;
         stream->scaledWidth = dw;
+        stream->stride = stride;
         stream->scaledHeight = dh;
         stream->sourceWidth = width;
         stream->sourceHeight = height;
@@ -717,7 +721,7 @@ void GLWidget::paintPictures(QPainter& painter) {
         const int dw = stream->scaledWidth;
         const int dh = stream->scaledHeight;
         painter.fillRect(rect, Qt::black);
-        const QImage image(stream->picture.get(), dw, dh, dw * 4, QImage::Format_ARGB32_Premultiplied);
+        const QImage image(stream->picture.get(), dw, dh, stream->stride, QImage::Format_ARGB32_Premultiplied);
         // The pictures are opaque: copied, not blended.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage((rect.right() - rect.left() - dw + 1) / 2 + rect.left(),

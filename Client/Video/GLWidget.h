@@ -35,8 +35,9 @@ public:
 
     // One scaled picture waiting for the paint.
     struct DecodedStream {
-        std::unique_ptr<unsigned char[]> picture; // BGRA, scaledWidth x scaledHeight x 4 bytes in use
+        std::unique_ptr<unsigned char[]> picture; // BGRA, scaledHeight rows of `stride` bytes
         size_t capacity = 0;                      // bytes the picture array holds; it is reused for smaller ones
+        int stride = 0; // bytes per row: an even number of pixels, one more than scaledWidth when that is odd
         int deviceIndex = -1;
         int channel = -1;
         int position = 0; // the wall position it was taken for

@@ -134,7 +134,7 @@ QStringList Titles(int count, const QString& prefix = "Cam") {
 
 // The BGRA pixel (x, y) of a scaled picture.
 QRgb ScaledPixel(const GLWidget::DecodedStream& stream, int x, int y) {
-    const unsigned char* p = stream.picture.get() + (static_cast<size_t>(y) * stream.scaledWidth + x) * 4;
+    const unsigned char* p = stream.picture.get() + static_cast<size_t>(y) * stream.stride + x * 4;
     return qRgb(p[2], p[1], p[0]);
 }
 
