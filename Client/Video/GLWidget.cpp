@@ -1,5 +1,7 @@
 #include "Client/Video/GLWidget.h"
 
+#include "Client/Video/FrameQueueHelper.h"
+#include "Frameworks/Common/ComMsg/Stream.h"
 #include "Frameworks/Common/EngineTime.h"
 #include "tools/time/OrvTimeEx.h"
 
@@ -23,8 +25,6 @@ extern "C" {
 namespace {
 
 constexpr int kRenderIntervalMs = 30;
-constexpr int kStatusEndOfStream = 3;
-constexpr int kChannelCount = 16;
 constexpr int kLiveLargestLayout = 36;
 constexpr int kSearchLargestLayout = 16;
 const QColor kGridColour(56, 56, 56);
@@ -36,6 +36,8 @@ constexpr int kLabelHeight = 26;
 
 } // namespace
 
+// No sample buffers: nothing on the wall is drawn antialiased, and under software OpenGL multisampling multiplies the
+// cost of every paint.
 GLWidget::GLWidget(QWidget* parent)
     : QGLWidget(QGLFormat(), parent), m_ratioAction(new QAction(tr("&Ratio Render"), this)),
       m_renderTimer(new QTimer(this)), m_font("Arial") {
@@ -118,7 +120,7 @@ void GLWidget::SetDeviceConnectState(int device, bool connected) {
 }
 
 void GLWidget::SetRenderLayout(int columns, int rows, bool nextPage) {
-    if (columns < 1 || rows < 1 || columns * rows > kMaxTiles)
+    if (columns < 1 || rows < 1 || columns > kMaxTiles || rows > kMaxTiles || columns * rows > kMaxTiles)
         return;
     ChannelMasks masks;
     {
@@ -507,7 +509,7 @@ bool GLWidget::scaledSize(int tw, int th, int width, int height, int& dw, int& d
 
 void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     std::unique_ptr<stFrameInfo> record(frame);
-    if (!record || record->status == kStatusEndOfStream || !picture)
+    if (!record || record->status == Vesk::StreamStateEnd || !picture)
         return;
     const int width = record->width;
     const int height = record->height;
@@ -520,7 +522,7 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         QMutexLocker lock(&m_stateLock);
         if (!m_connectionStates.isEmpty() && !m_connectionStates.value(record->deviceIndex, false))
             return;
-        if (record->channel < 0 || record->channel >= kChannelCount || !m_started)
+        if (record->channel < 0 || record->channel >= FrameQueueHelper::kChannels || !m_started)
             return;
         const int position = channelPositionLocked(record->deviceIndex, record->channel);
         const int tile = position - m_pageStart;

@@ -229,7 +229,7 @@ TEST_F(Renderer, LayoutsOutsideOneTo64TilesAreIgnored) {
     Show(640, 480);
     Start({{0, 8}}, 2, 2);
     QSignalSpy masks(&wall, &GLWidget::ReqChangeChannelMask);
-    for (auto [columns, rows] : {std::pair{0, 4}, {4, 0}, {-1, -1}, {9, 8}}) {
+    for (auto [columns, rows] : {std::pair{0, 4}, {4, 0}, {-1, -1}, {9, 8}, {65, 1}, {1 << 16, 1 << 16}}) {
         wall.SetRenderLayout(columns, rows, true);
         EXPECT_EQ(4, wall.getDivision());
     }
@@ -639,25 +639,27 @@ TEST_F(Renderer, TimeTextIsTheRecorderLocalTimeOfThePicture) {
 TEST_F(Renderer, APictureIsPaintedCentredInItsTile) {
     Show(1001, 601);
     Start({{0, 16}}, 4, 4);
-    Bytes green = Flat(704, 480, kGreen);
+    // Green above, red below: the picture lands upright.
+    Bytes picture = Picture(704, 480, kGreen, kRed, 240);
     // Tile 5 spans 251-500 x 150-299; the picture is 219 x 149 at 266, 150.
-    wall.OnPushStream(Record(0, 5), green.data());
+    wall.OnPushStream(Record(0, 5), picture.data());
     QImage image = Painted();
-    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(375, 225)));
-    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(267, 225)));
-    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(484, 298)));
-    EXPECT_TRUE(Near(kBlack, image.pixel(265, 225)));
-    EXPECT_TRUE(Near(kBlack, image.pixel(485, 225)));
+    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(375, 190)));
+    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(267, 190)));
+    EXPECT_TRUE(Near(kRed.rgb, image.pixel(470, 270)));
+    EXPECT_TRUE(Near(kRed.rgb, image.pixel(484, 298)));
+    EXPECT_TRUE(Near(kBlack, image.pixel(265, 190)));
+    EXPECT_TRUE(Near(kBlack, image.pixel(485, 190)));
     EXPECT_TRUE(Near(kBlack, image.pixel(450, 299)));
 
     // Ratio off: the picture covers its tile up to the grid lines.
     wall.OnRaitoClicked();
-    wall.OnPushStream(Record(0, 6), green.data());
+    wall.OnPushStream(Record(0, 6), picture.data());
     image = Painted();
     EXPECT_TRUE(Near(kGreen.rgb, image.pixel(502, 151)));
-    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(750, 299)));
+    EXPECT_TRUE(Near(kRed.rgb, image.pixel(750, 299)));
     // Tile 5 keeps its picture in a picture paint.
-    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(375, 225)));
+    EXPECT_TRUE(Near(kGreen.rgb, image.pixel(375, 190)));
 }
 
 TEST_F(Renderer, OnlyTheNewerOfTwoPicturesIsPainted) {
