@@ -1,0 +1,57 @@
+#include "Client/Panels/SearchCalendarWidget.h"
+
+#include "Client/Shell/PainTitleWidget.h"
+#include "Client/Shell/SkinResources.h"
+
+#include <QCalendarWidget>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+SearchCalendarWidget::SearchCalendarWidget(QWidget* parent) : QWidget(parent) {
+    SkinResources::Load();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* title = new PainTitleWidget(QImage(":/images/skin/skin_sp_title_left.png"),
+                                      QImage(":/images/skin/skin_sp_title_center.png"),
+                                      QImage(":/images/skin/skin_sp_title_right.png"), this);
+    title->setStyleSheet("background-color:black");
+    title->setFixedHeight(25);
+    auto* titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* label = new QLabel("Calendar", title);
+    label->setFixedWidth(165);
+    label->setAlignment(Qt::AlignLeft);
+    label->setStyleSheet("background-color:transparent ;color : #ffffff; font : \"Arial Regular\" ; font-size : 15px; "
+                         "margin-left : 10px");
+    titleLayout->addWidget(label);
+    layout->addWidget(title);
+
+    calendar = new QCalendarWidget(this);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setGridVisible(true);
+    calendar->setDateRange(QDate(1970, 1, 1), QDate(3000, 12, 31));
+    layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::clicked, this, &SearchCalendarWidget::CalClicked);
+}
+
+void SearchCalendarWidget::SetCurrentDay(int year, int month, int day) {
+    const QDate date(year, month, day);
+    qDebug() << "SearchCalendarWidget SetCurrentDay : " << date.toString();
+    calendar->setSelectedDate(date);
+}
+
+void SearchCalendarWidget::CalClicked(QDate date) {
+    emit OnRequestTimeLine(deviceIdx, date.year(), date.month(), date.day());
+}
+
+void SearchCalendarWidget::OnStartStream() {
+    calendar->blockSignals(true);
+}
+
+void SearchCalendarWidget::OnStopStream() {
+    calendar->blockSignals(false);
+}
