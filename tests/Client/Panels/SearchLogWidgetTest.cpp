@@ -194,6 +194,14 @@ TEST_F(SearchLogWidgetTest, GathersPartsOfOneHundred) {
     EXPECT_EQ(searches.at(1),
               QVariantList({kDevice, Long(Utc(2024, 7, 15, 7, 1, 39)), Long(end), 1, 1, QString("111111111")}));
 
+    // Paging covers what has come while the next part is awaited (it may never be answered).
+    for (int page = 1; page < 6; ++page)
+        pageDown->click();
+    EXPECT_EQ(Shown(), Logs(80, 20));
+    for (int page = 1; page < 6; ++page)
+        pageUp->click();
+    EXPECT_EQ(Shown(), Logs(0, 20));
+
     panel.OnSearchUpdateDvrLog(Rows(99, 40));
     EXPECT_EQ(searches.count(), 2); // fewer than 100: complete
     EXPECT_EQ(Shown(), Logs(0, 20));

@@ -111,19 +111,26 @@ protected:
     QTimeEdit* timeEdit = nullptr;
 };
 
-// Too narrow a panel would give slots no width: nothing drawn and a division by zero on a click in the bars.
-TEST_F(TimeLineWidgetTest, NeverNarrowerThanADayOfOnePixelSlots) {
+// Too narrow a panel would give slots no width: nothing drawn and a division by zero on a click in the bars. (Once
+// shown, the edits' own minimum may keep it wider still, depending on the style.)
+TEST(TimeLineWidget, NeverNarrowerThanADayOfOnePixelSlots) {
+    TimeLineWidget panel(nullptr);
     panel.resize(150, 190);
     EXPECT_EQ(panel.width(), TimeLineWidget::MinimumWidth);
-    SetClock(Utc(2024, 7, 15, 12, 0, 0), kBerlin, 1);
+    panel.SetCurrentTime(1, Utc(2024, 7, 15, 12, 0, 0), kBerlin, 1);
+    panel.resetTime();
     panel.OnTimeLineUpdate(new QStringList({QString(144, '1')}));
-    const QImage image = Picture();
     const TimeLineWidget::Geometry g = TimeLineWidget::GeometryFor(panel.size());
-    EXPECT_TRUE(Near(image.pixelColor(g.bar.left() + 100, g.bar.top() + 3), OverWhite(255, 176, 101)));
 
-    // A click in the last pixel of the bars picks the last quarter hour.
-    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(panel.width() - 1, g.bar.top() + 3));
-    EXPECT_EQ(timeEdit->time(), QTime(23, 45, 0));
+    // A drag past the right edge picks the last quarter hour.
+    const QPoint last(panel.width() - 1, g.bar.top() + 3);
+    QTest::mousePress(&panel, Qt::LeftButton, {}, last);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(last + QPoint(50, 0)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&panel, &drag);
+    QTest::mouseRelease(&panel, Qt::LeftButton, {}, last + QPoint(50, 0));
+    EXPECT_EQ(panel.findChild<QTimeEdit*>()->time(), QTime(23, 45, 0));
+    const QImage image = panel.grab().toImage();
+    EXPECT_TRUE(Near(image.pixelColor(g.bar.left() + 100, g.bar.top() + 3), OverWhite(255, 176, 101)));
 }
 
 // Camera 1's "6053102": cells in slots 0, 2, 3, 4 and 6 only, each in its kind's colour; other characters draw none.
