@@ -19,55 +19,46 @@ CustomPushButtonSe::CustomPushButtonSe(const QStringList& images, QWidget* paren
     SkinResources::Load();
 }
 
-void CustomPushButtonSe::SetSlices(const char* set) {
-    if (!set) {
+void CustomPushButtonSe::Show(State look) {
+    state = look;
+    switch (look) {
+    case State::Normal:
         sliceLeft = sliceCentre = sliceRight = QImage();
-        return;
+        fill.setColor(kNormalFill);
+        break;
+    case State::Hover:
+    case State::Pressed: {
+        const QString stem = QString(":/images/layoutbtn/sm_bt_%1_").arg(look == State::Hover ? "o" : "p");
+        sliceLeft = QImage(stem + "left.png");
+        sliceCentre = QImage(stem + "center.png");
+        sliceRight = QImage(stem + "right.png");
+        fill.setColor(look == State::Hover ? kHoverFill : kPressedFill);
+        break;
     }
-    const QString stem = QString(":/images/layoutbtn/sm_bt_%1_").arg(set);
-    sliceLeft = QImage(stem + "left.png");
-    sliceCentre = QImage(stem + "center.png");
-    sliceRight = QImage(stem + "right.png");
+    }
+    update();
 }
 
 bool CustomPushButtonSe::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::Enter:
-        if (state == State::Pressed) {
+        // Entering or leaving while pressed changes the state only: the pressed look stays until the release.
+        if (state == State::Pressed)
             state = State::Hover;
-        } else {
-            SetSlices("o");
-            fill.setColor(kHoverFill);
-            state = State::Hover;
-            update();
-        }
+        else
+            Show(State::Hover);
         break;
     case QEvent::Leave:
-        if (state == State::Pressed) {
+        if (state == State::Pressed)
             state = State::Normal;
-        } else {
-            SetSlices(nullptr);
-            fill.setColor(kNormalFill);
-            state = State::Normal;
-            update();
-        }
+        else
+            Show(State::Normal);
         break;
     case QEvent::MouseButtonPress:
-        SetSlices("p");
-        fill.setColor(kPressedFill);
-        state = State::Pressed;
-        update();
+        Show(State::Pressed);
         break;
     case QEvent::MouseButtonRelease:
-        if (state == State::Normal) {
-            SetSlices(nullptr);
-            fill.setColor(kNormalFill);
-        } else {
-            SetSlices("o");
-            fill.setColor(kHoverFill);
-            state = State::Hover;
-        }
-        update();
+        Show(state == State::Normal ? State::Normal : State::Hover);
         break;
     default:
         break;

@@ -21,7 +21,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    void SetSlices(const char* set); // "o", "p" or null for none
+    // Takes the slices and fill of a look: none for normal, the hover or the pressed ones.
+    void Show(State look);
 
     QImage sliceLeft;
     QImage sliceCentre;

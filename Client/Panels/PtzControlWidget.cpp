@@ -1,5 +1,6 @@
 #include "Client/Panels/PtzControlWidget.h"
 
+#include "Client/Panels/PanelParts.h"
 #include "Client/Panels/PanelStyles.h"
 #include "Client/Panels/PtzRepeatClock.h"
 #include "Client/Shell/CustomPushButton.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -82,19 +82,10 @@ PtzControlWidget::PtzControlWidget(QWidget* parent, PtzRepeatClock* clock)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignTop);
-    auto* title = new PainTitleWidget(QImage(":/images/skin/skin_sp_title_left.png"),
-                                      QImage(":/images/skin/skin_sp_title_center.png"),
-                                      QImage(":/images/skin/skin_sp_title_right.png"), this);
-    title->setStyleSheet("background-color:black");
-    title->setFixedHeight(25);
-    auto* titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QLabel* titleLabel = Label("PTZ", "#ffffff", 15, "margin-left:10px", title);
+    QLabel* titleLabel = Label("PTZ", "#ffffff", 15, "margin-left:10px", nullptr);
     titleLabel->setFixedWidth(165);
     titleLabel->setAlignment(Qt::AlignLeft);
-    titleLayout->addWidget(titleLabel);
-    layout->addWidget(title);
+    layout->addWidget(PanelParts::TitleBar(titleLabel, 25, Qt::AlignLeft | Qt::AlignVCenter, this));
 
     // Presets and the step.
     auto* presetFrame = new QFrame(this);

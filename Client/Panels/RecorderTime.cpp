@@ -21,8 +21,7 @@ long RecorderTime::ToUtc(const QDate& date, const QTime& time, int zone, int dst
 }
 
 RecorderTime::Local RecorderTime::ToLocal(long utc, int zone, int dst) {
-    tm local{};
-    local.tm_mday = 0; // stays 0, an invalid date, when the engine cannot break the value down
+    tm local{}; // day 0, an invalid date, stays when the engine cannot break the value down
     OrvTimeEx(utc, zone, dst).getTime(local);
     const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     if (!date.isValid())

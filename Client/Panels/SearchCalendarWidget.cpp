@@ -1,11 +1,11 @@
 #include "Client/Panels/SearchCalendarWidget.h"
 
+#include "Client/Panels/PanelParts.h"
 #include "Client/Shell/PainTitleWidget.h"
 #include "Client/Shell/SkinResources.h"
 
 #include <QCalendarWidget>
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,21 +14,12 @@ SearchCalendarWidget::SearchCalendarWidget(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* title = new PainTitleWidget(QImage(":/images/skin/skin_sp_title_left.png"),
-                                      QImage(":/images/skin/skin_sp_title_center.png"),
-                                      QImage(":/images/skin/skin_sp_title_right.png"), this);
-    title->setStyleSheet("background-color:black");
-    title->setFixedHeight(25);
-    auto* titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    auto* label = new QLabel("Calendar", title);
+    auto* label = new QLabel("Calendar");
     label->setFixedWidth(165);
     label->setAlignment(Qt::AlignLeft);
     label->setStyleSheet("background-color:transparent ;color : #ffffff; font : \"Arial Regular\" ; font-size : 15px; "
                          "margin-left : 10px");
-    titleLayout->addWidget(label);
-    layout->addWidget(title);
+    layout->addWidget(PanelParts::TitleBar(label, 25, Qt::AlignLeft | Qt::AlignVCenter, this));
 
     calendar = new QCalendarWidget(this);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -1,14 +1,15 @@
 #include "Client/Panels/SearchLogWidget.h"
 
+#include "Client/Panels/PanelParts.h"
 #include "Client/Panels/PanelStyles.h"
 #include "Client/Panels/RecorderTime.h"
 #include "Client/Shell/SkinResources.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -21,8 +22,6 @@
 #include <memory>
 
 namespace {
-
-const QStringList kColumns = {"Date/Time", "Device Name", "Channel", "Log"};
 
 QDateEdit* DateEdit(QWidget* parent) {
     auto* edit = new QDateEdit(parent);
@@ -127,15 +126,7 @@ SearchLogWidget::SearchLogWidget(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addItem(new QSpacerItem(5, 109, QSizePolicy::Minimum, QSizePolicy::Minimum));
-    table = new QTableWidget(0, kColumns.size(), this);
-    table->setHorizontalHeaderLabels(kColumns);
-    table->setColumnWidth(0, 150);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->hide();
-    // Rows are 21 pixels high; the header's own minimum (from the font) would round them up.
-    table->verticalHeader()->setMinimumSectionSize(21);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table = PanelParts::LogTable(this);
     layout->addWidget(table);
 
     connect(checkAll, &QCheckBox::clicked, this, &SearchLogWidget::OnCheckAllClicked);
@@ -281,23 +272,16 @@ void SearchLogWidget::paintEvent(QPaintEvent*) {
 void SearchLogWidget::EmptyTable() {
     table->clear();
     table->setRowCount(0);
-    table->setHorizontalHeaderLabels(kColumns);
+    PanelParts::SetLogTitles(table);
 }
 
 void SearchLogWidget::ShowPage() {
     const size_t first = size_t(page) * RowsPerPage;
     const size_t last = std::min(gathered.size(), first + RowsPerPage);
     for (size_t i = first; i < last; ++i) {
-        const QStringList& row = gathered[i];
         const int at = table->rowCount();
         table->insertRow(at);
-        table->setRowHeight(at, 21);
-        const int columns = std::min(int(row.size()), table->columnCount());
-        for (int column = 0; column < columns; ++column) {
-            auto* item = new QTableWidgetItem(row.at(column));
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            table->setItem(at, column, item);
-        }
+        PanelParts::SetLogRow(table, at, gathered[i]);
     }
 }
 

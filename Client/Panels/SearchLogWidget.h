@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QCheckBox>
 #include <QStringList>
 #include <QWidget>
 
 #include <list>
 #include <set>
+#include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QTableWidget;

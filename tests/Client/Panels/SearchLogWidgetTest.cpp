@@ -1,6 +1,8 @@
 #include "Client/Panels/SearchLogWidget.h"
 #include "Client/Panels/PanelStyles.h"
+#include "tests/Client/Panels/PanelTestSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
@@ -11,27 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace {
 
 constexpr int kBerlin = 14; // CEST, two hours ahead of UTC, in summer
 constexpr int kDevice = 3;
-
-long Utc(int year, int month, int day, int hour, int minute, int second) {
-    tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    return timegm(&fields);
-}
-
-QVariant Long(long value) {
-    return QVariant::fromValue(value);
-}
 
 // Row i of a search: 9:00:00 recorder-local time on 2024-07-15 plus i seconds.
 QStringList Row(int i, const QString& camera = "1", const QString& text = "MOTION") {

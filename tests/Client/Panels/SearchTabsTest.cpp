@@ -2,6 +2,7 @@
 #include "Client/Panels/SearchCalendarWidget.h"
 #include "Client/Panels/SearchLogWidget.h"
 #include "Client/Panels/TimeLineWidget.h"
+#include "tests/Client/Panels/PanelTestSupport.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -13,22 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace {
 
 constexpr int kEastern = 7;
-
-long Utc(int year, int month, int day, int hour, int minute, int second) {
-    tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    return timegm(&fields);
-}
 
 TEST(SearchBottomWidget, HoldsBothPagesAndStopsPlaybackOnEveryTabChange) {
     SearchBottomWidget area(nullptr);

@@ -1,5 +1,6 @@
 #include "Client/Panels/TimeLineWidget.h"
 #include "Client/Panels/PanelStyles.h"
+#include "tests/Client/Panels/PanelTestSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -10,24 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace {
 
 // Recorder zones of the time-zone engine: 7 is US Eastern (EDT from the second Sunday of March), 14 Berlin.
 constexpr int kEastern = 7;
 constexpr int kBerlin = 14;
-
-long Utc(int year, int month, int day, int hour, int minute, int second) {
-    tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    return timegm(&fields);
-}
 
 // A cell colour with alpha 160 over the white bars.
 QColor OverWhite(int r, int g, int b) {
@@ -38,10 +26,6 @@ QColor OverWhite(int r, int g, int b) {
 bool Near(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
            std::abs(a.blue() - b.blue()) <= 2;
-}
-
-QVariant Long(long value) {
-    return QVariant::fromValue(value);
 }
 
 std::string Text(QColor c) {
