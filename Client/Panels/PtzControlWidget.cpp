@@ -159,15 +159,15 @@ PtzControlWidget::PtzControlWidget(QWidget* parent, PtzRepeatClock* clock)
         {RightDown, "rightDown", "ptz_bt_dr", "ptz_icon_dr", 2, 2, &PtzControlWidget::OnClickedRightDown,
          &PtzControlWidget::OnClickedRightDownPress, &PtzControlWidget::OnClickedRightDownRelease},
     };
-    for (const DirectionButton& spec : directions) {
-        auto* button = new CustomPushButton(StateImages(spec.background), StateImages(spec.icon), pad);
-        button->setObjectName(spec.name);
+    for (const DirectionButton& entry : directions) {
+        auto* button = new CustomPushButton(StateImages(entry.background), StateImages(entry.icon), pad);
+        button->setObjectName(entry.name);
         button->setFixedSize(31, 31);
-        padGrid->addWidget(button, spec.row, spec.column);
-        connect(button, &QPushButton::clicked, this, spec.clicked);
-        connect(button, &QPushButton::pressed, this, spec.pressed);
-        connect(button, &QPushButton::released, this, spec.released);
-        directionButtons[spec.direction] = button;
+        padGrid->addWidget(button, entry.row, entry.column);
+        connect(button, &QPushButton::clicked, this, entry.clicked);
+        connect(button, &QPushButton::pressed, this, entry.pressed);
+        connect(button, &QPushButton::released, this, entry.released);
+        directionButtons[entry.direction] = button;
     }
     QLabel* padLabel = Label("PTZ", "#000000", 11, "border:none", pad);
     padLabel->setFixedSize(19, 15);
@@ -222,10 +222,10 @@ PtzControlWidget::PtzControlWidget(QWidget* parent, PtzRepeatClock* clock)
         {"Focus", 16, 233, true}, {"Near", 16, 274, false},  {"Far", 231, 274, false},
         {"Iris", 16, 304, true},  {"Close", 16, 342, false}, {"Open", 229, 342, false},
     };
-    for (const LensLabel& spec : labels) {
-        QLabel* label = spec.heading ? Label(spec.text, "#383838", 12, "margin-top:5px", this)
-                                     : Label(spec.text, "#969696", 11, "margin-top:5px", this);
-        label->setGeometry(spec.x, spec.y, 36, QString(spec.text) == "Open" ? 18 : 16);
+    for (const LensLabel& entry : labels) {
+        QLabel* label = entry.heading ? Label(entry.text, "#383838", 12, "margin-top:5px", this)
+                                      : Label(entry.text, "#969696", 11, "margin-top:5px", this);
+        label->setGeometry(entry.x, entry.y, 36, QString(entry.text) == "Open" ? 18 : 16);
     }
 
     setFixedHeight(386);

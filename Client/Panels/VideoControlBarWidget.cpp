@@ -48,15 +48,15 @@ VideoControlBarWidget::VideoControlBarWidget(QWidget* parent) : QWidget(parent) 
         {25, 141, &layout25, &VideoControlBarWidget::OnClickChangeLayout25Btn},
         {36, 174, &layout36, &VideoControlBarWidget::OnClickChangeLayout36Btn},
     };
-    for (const LayoutButton& spec : layouts) {
-        auto* button = new CustomPushButtonSe({QString(":/images/layoutbtn/sm_layout_%1_e.png").arg(spec.tiles),
-                                               QString(":/images/layoutbtn/sm_layout_%1_d.png").arg(spec.tiles)},
+    for (const LayoutButton& entry : layouts) {
+        auto* button = new CustomPushButtonSe({QString(":/images/layoutbtn/sm_layout_%1_e.png").arg(entry.tiles),
+                                               QString(":/images/layoutbtn/sm_layout_%1_d.png").arg(entry.tiles)},
                                               this);
-        button->setObjectName(QString("layout%1").arg(spec.tiles));
+        button->setObjectName(QString("layout%1").arg(entry.tiles));
         button->setFixedSize(33, 28);
-        button->move(spec.x, 3);
-        connect(button, &QPushButton::clicked, this, spec.clicked);
-        *spec.button = button;
+        button->move(entry.x, 3);
+        connect(button, &QPushButton::clicked, this, entry.clicked);
+        *entry.button = button;
     }
 
     reverseFastButton = PlaybackButton("play_reverse_fast", "reverseFast");
