@@ -32,6 +32,9 @@ function(vesk_add_qt_test target)
   if(T_OPENGL)
     # Discovery and every test run through the launcher.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/run-with-xvfb)
+    # The test main replaces two unwinder entry points for the OpenGL driver's JIT; they must be visible to it.
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    target_compile_definitions(${target} PRIVATE VESK_QT_TEST_OPENGL)
   else()
     target_compile_definitions(${target} PRIVATE VESK_QT_TEST_OFFSCREEN)
     if(T_EMULATOR)

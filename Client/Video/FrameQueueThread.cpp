@@ -107,7 +107,8 @@ void FrameQueueThread::setTimeZone(int timeZone, int dstFlag) {
 }
 
 void FrameQueueThread::setSink(StreamAdapter* sink) {
-    QMutexLocker lock(&m_sinkLock);
+    // Every call into the sink holds the queue lock.
+    QMutexLocker lock(&m_queueLock);
     m_sink = sink;
 }
 
@@ -145,11 +146,14 @@ void FrameQueueThread::clearQueue() {
 }
 
 void FrameQueueThread::tryWait() {
-    m_pause = true;
+    {
+        // Under the queue lock, so a picture being decoded is pushed before the end-of-stream record or not at all.
+        QMutexLocker lock(&m_queueLock);
+        m_pause = true;
+        if (StreamAdapter* sink = m_sink)
+            sink->OnPushStream(FrameQueueHelper::NewEndOfStream(), nullptr);
+    }
     wakePacing();
-    QMutexLocker lock(&m_sinkLock);
-    if (StreamAdapter* sink = m_sink)
-        sink->OnPushStream(FrameQueueHelper::NewEndOfStream(), nullptr);
 }
 
 void FrameQueueThread::tryResume() {
@@ -254,7 +258,6 @@ void FrameQueueThread::runPass() {
                                     picture.Data());
     if (result == 0) {
         m_firstFrame[channel] = false;
-        QMutexLocker sinkLock(&m_sinkLock);
         StreamAdapter* sink = m_sink;
         if (type != Vesk::StreamFrameTypeUnknown && !m_stop && sink)
             sink->OnPushStream(FrameQueueHelper::NewFrameInfo(*record, m_deviceIndex, channel, m_timeZone, m_dstFlag),

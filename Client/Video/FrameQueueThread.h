@@ -93,7 +93,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_pause{false};
 
-    QMutex m_queueLock; // the frame list, the channel map, the decoder slots and the channel state
+    QMutex m_queueLock; // the frame list, the channel map, the decoder slots, the channel state and the sink
     QMutex m_runLock;   // held by run
     QList<Vesk::ComMsgStream*> m_frames;
     quint64 m_generation = 0; // counts clearQueue calls
@@ -115,5 +115,4 @@ private:
     std::atomic<long> m_playEnd{0};
     std::atomic<qint64> m_lastFrameTime{0};
     std::atomic<StreamAdapter*> m_sink{nullptr};
-    QMutex m_sinkLock; // held across every call into the sink and by setSink; taken after m_queueLock
 };

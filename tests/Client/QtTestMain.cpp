@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+
+#if defined(VESK_QT_TEST_OPENGL)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // Qt's libraries are built without frame pointers: whole stacks are needed to tell their allocations from ours.
@@ -26,6 +32,24 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus-1.so\n"
            "leak:QWebFrameAdapter::init\n";
 }
+
+#if defined(VESK_QT_TEST_OPENGL)
+// Mesa's llvmpipe hands the frames of its JIT code to libgcc's unwinder. The next unwind then sorts them, allocating
+// while it holds the unwinder's lock, and ASan's whole-stack unwind of that allocation waits for the same lock for
+// ever. Nothing unwinds through shader code, so the OpenGL test executables keep those frames unregistered.
+extern "C" void __register_frame(void*) {}
+extern "C" void __deregister_frame(void*) {}
+#endif
+#endif
+
+#if defined(VESK_QT_TEST_OPENGL)
+// The OpenGL driver is unloaded when the application closes its display; keeping it mapped lets the leak check at
+// exit still tell the driver's allocations by its name.
+static int KeepDriverLoaded(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 #endif
 
 int main(int argc, char** argv) {
@@ -36,5 +60,9 @@ int main(int argc, char** argv) {
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#if defined(VESK_QT_TEST_OPENGL)
+    dl_iterate_phdr(KeepDriverLoaded, nullptr);
+#endif
+    return result;
 }

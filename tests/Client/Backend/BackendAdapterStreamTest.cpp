@@ -236,7 +236,7 @@ TEST_F(AdapterFlowControl, RecorderIsPausedAboveTwoHundredFramesAndResumedWhenTh
     // Resumed, the recorder's frames come again.
     const std::size_t pictures = playbackSink.Pictures(0);
     ASSERT_TRUE(WaitUntil([&] { return watch() || adapter->getPlaybackQueue()->getQueueCount() > 19; }, kStreamWait));
-    // The queue may not have played one of them yet.
+    // The queue fills faster than it plays at speed 1: its pictures follow.
     EXPECT_TRUE(WaitUntil([&] { return watch() || playbackSink.Pictures(0) > pictures; }, kStreamWait));
     // Unheld, the recorder would have sent the whole hour, and the queue would have taken most of it.
     EXPECT_LT(most, 20000) << "the recorder was not held back";

@@ -10,7 +10,6 @@
 
 #include <condition_variable>
 #include <future>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -264,25 +263,55 @@ TEST_F(PlaybackQueue, PausingEndsTheStreamForTheSink) {
     EXPECT_EQ(sink.Pushes().size(), 2u);
 }
 
-// A sink that holds the queue in its first call until the test lets it go, and notes whether the sink had already
-// been swapped away by then.
-class HoldingSink : public StreamAdapter {
+// A sink that holds its first picture until the test lets it go, then keeps what it got in order.
+class HoldingSink : public RecordingSink {
 public:
-    void OnPushStream(stFrameInfo* frame, unsigned char*) override {
-        std::unique_ptr<stFrameInfo> owned(frame);
-        std::unique_lock<std::mutex> lock(mutex);
-        ++calls;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
-        swappedDuringCall = swappedDuringCall || swapped;
+    void OnPushStream(stFrameInfo* frame, unsigned char* picture) override {
+        if (picture) {
+            std::unique_lock<std::mutex> lock(m_holdMutex);
+            if (!m_held) {
+                m_held = true;
+                m_holdChanged.notify_all();
+                m_holdChanged.wait(lock, [this] { return m_released; });
+            }
+        }
+        RecordingSink::OnPushStream(frame, picture);
     }
-    std::mutex mutex;
-    std::condition_variable changed;
-    int calls = 0;
-    bool released = false;
-    bool swapped = false;
-    bool swappedDuringCall = false;
+    bool Holding(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_holdMutex);
+        return m_holdChanged.wait_for(lock, limit, [this] { return m_held; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_released = true;
+        m_holdChanged.notify_all();
+    }
+
+private:
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    bool m_held = false;
+    bool m_released = false;
 };
+
+// The end of a stream, asked for while a picture is on its way to the sink, reaches the sink after that picture.
+TEST_F(PlaybackQueue, TheEndOfTheStreamNeverOvertakesAPictureOnItsWay) {
+    HoldingSink holding;
+    queue.setSink(&holding);
+    Offer(0, 0, kBaseTime);
+    std::thread pass([&] { queue.runPass(); });
+    ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
+    auto ending = std::async(std::launch::async, [&] { queue.tryWait(); });
+    // Give an end that does not wait for the picture the time to overtake it.
+    ending.wait_for(std::chrono::milliseconds(500));
+    holding.Release();
+    pass.join();
+    ending.wait();
+    auto pushes = holding.Pushes();
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_FALSE(pushes[0].picture.empty());
+    EXPECT_EQ(pushes[1].info.status, 3) << "nothing after the end of the stream";
+}
 
 // The sink can be swapped back and freed as soon as setSink returns: a call into it in progress ends first.
 TEST_F(PlaybackQueue, SwappingTheSinkWaitsForTheCallInProgress) {
@@ -290,30 +319,19 @@ TEST_F(PlaybackQueue, SwappingTheSinkWaitsForTheCallInProgress) {
     queue.setSink(&holding);
     Offer(0, 0, kBaseTime);
     std::thread pass([&] { queue.runPass(); });
-    {
-        std::unique_lock<std::mutex> lock(holding.mutex);
-        ASSERT_TRUE(holding.changed.wait_for(lock, std::chrono::seconds(30), [&] { return holding.calls == 1; }));
-    }
-    std::thread swapper([&] {
-        queue.setSink(&sink);
-        std::lock_guard<std::mutex> lock(holding.mutex);
-        holding.swapped = true;
-    });
-    // Time for a swap that does not wait to come back; one that waits is unaffected.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    {
-        std::lock_guard<std::mutex> lock(holding.mutex);
-        holding.released = true;
-        holding.changed.notify_all();
-    }
+    ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
+    auto swapping = std::async(std::launch::async, [&] { queue.setSink(&sink); });
+    // Give a swap that does not wait for the call the time to return.
+    EXPECT_EQ(swapping.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+        << "setSink returned while the old sink was still being called";
+    holding.Release();
     pass.join();
-    swapper.join();
-    EXPECT_FALSE(holding.swappedDuringCall) << "setSink returned while the old sink was still being called";
+    swapping.wait();
     EXPECT_EQ(queue.sink(), &sink);
 
     // Everything after the swap goes to the new sink.
     queue.tryWait();
-    EXPECT_EQ(holding.calls, 1);
+    EXPECT_EQ(holding.Pushes().size(), 1u);
     ASSERT_EQ(sink.Pushes().size(), 1u);
     EXPECT_EQ(sink.Pushes()[0].info.status, 3);
 }

@@ -1,0 +1,52 @@
+#include "Client/Panels/PanelParts.h"
+
+#include "Client/Shell/PainTitleWidget.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+
+#include <algorithm>
+
+PainTitleWidget* PanelParts::TitleBar(QLabel* label, int height, Qt::Alignment alignment, QWidget* parent) {
+    auto* title = new PainTitleWidget(QImage(":/images/skin/skin_sp_title_left.png"),
+                                      QImage(":/images/skin/skin_sp_title_center.png"),
+                                      QImage(":/images/skin/skin_sp_title_right.png"), parent);
+    title->setStyleSheet("background-color:black");
+    title->setFixedHeight(height);
+    auto* layout = new QHBoxLayout(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (alignment)
+        layout->setAlignment(alignment);
+    label->setParent(title);
+    layout->addWidget(label);
+    return title;
+}
+
+QTableWidget* PanelParts::LogTable(QWidget* parent) {
+    auto* table = new QTableWidget(0, 4, parent);
+    SetLogTitles(table);
+    table->setColumnWidth(0, 150);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    // Rows are 21 pixels high; the header's own minimum (from the font) would round them up.
+    table->verticalHeader()->setMinimumSectionSize(21);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
+}
+
+void PanelParts::SetLogTitles(QTableWidget* table) {
+    table->setHorizontalHeaderLabels({"Date/Time", "Device Name", "Channel", "Log"});
+}
+
+void PanelParts::SetLogRow(QTableWidget* table, int row, const QStringList& strings) {
+    table->setRowHeight(row, 21);
+    const int columns = std::min(int(strings.size()), table->columnCount());
+    for (int column = 0; column < columns; ++column) {
+        auto* item = new QTableWidgetItem(strings.at(column));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table->setItem(row, column, item);
+    }
+}

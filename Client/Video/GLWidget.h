@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Client/Video/StreamAdapter.h"
+
+#include <QFont>
+#include <QGLWidget>
+#include <QImage>
+#include <QMap>
+#include <QMutex>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QPainter;
+class QTimer;
+struct SwsContext;
+
+// The video wall: the cameras of all connected recorders laid out on one long wall in ascending device index, each
+// recorder's cameras in channel order, of which a grid of up to 64 tiles shows one page. It is the frame sink of the
+// frame queues: pictures are scaled to their tile on the producer's thread and painted on a 30 ms timer.
+// Threads: OnPushStream on the frame queues' threads, several at once; everything else on the GUI thread.
+class GLWidget : public QGLWidget, public StreamAdapter {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxTiles = 64;
+
+    // One scaled picture waiting for the paint.
+    struct DecodedStream {
+        std::unique_ptr<unsigned char[]> picture; // BGRA, scaledHeight rows of `stride` bytes
+        size_t capacity = 0;                      // bytes the picture array holds; it is reused for smaller ones
+        int stride = 0; // bytes per row: an even number of pixels, one more than scaledWidth when that is odd
+        int deviceIndex = -1;
+        int channel = -1;
+        int position = 0; // the wall position it was taken for
+        int scaledWidth = 0;
+        int scaledHeight = 0;
+        int sourceWidth = 0;
+        int sourceHeight = 0; // the full height, also for a field picture
+        QString timeText;     // recorder-local time
+        QString title;
+    };
+
+    explicit GLWidget(QWidget* parent = nullptr);
+    ~GLWidget() override;
+
+    // The frame sink: takes a picture on the producer's thread and always deletes the record.
+    void OnPushStream(stFrameInfo* frame, unsigned char* picture) override;
+
+    // 0 live view (largest layout 6 x 6), 1 search view (4 x 4).
+    void SetMode(int mode);
+    void SetCamTitle(int device, QStringList titles);
+    void RemoveCamTitle(int device);
+    void ClearInfo();
+    void SetDeviceConnectState(int device, bool connected);
+    void SetRenderLayout(int columns, int rows, bool nextPage);
+    void ChangeRenderLayout(int columns, int rows);
+    void ClearView();
+    void SetStartVideo(bool start);
+    void RestartStreaming();
+
+    long getChannelMask(int device);
+    int getDivision();
+    int GetCamCount();
+    int GetChannelPosition(int device, int channel);
+    // The recorder and channel shown in the selected tile, (-1, -1) when it shows no camera.
+    void SelectDeviceAndChannel(int& device, int& channel);
+    // UTC seconds since 1970 of the newest picture taken, 0 before any.
+    long GetLastDisplayTime() const { return m_lastDisplayTime; }
+
+    int GetDeviceCamCount(int device);
+    QStringList GetCamTitleList(int device);
+    QString GetCamTitle(int device, int index);
+    bool GetDeviceRenderChannelMask(int device, long& mask);
+    QRect GetChannelRect(int position);
+    void StartRenderTimer();
+    void StopRenderTimer();
+    // Paints the wall blank (black with the grid) at once.
+    void ClearScreen();
+
+    // Paints the wall now: a full repaint (blank grid with titles) when one is asked for, else the pending pictures.
+    void renderVideo();
+
+    QSize sizeHint() const override { return QSize(2048, 2048); }
+
+signals:
+    void ReqStopAllStreaming();
+    void ReqChangeChannelMask(int deviceIdx, long channelMask);
+    void ReqStartStreaming(int deviceNum, long channelMask, int path);
+    void CurrentDisplayTime(long time);
+    void PushStreamStop(bool isStop);
+
+public slots:
+    void draw();
+    void OnRaitoClicked();
+    void OnRenderTimer();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeGL(int width, int height) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    using ChannelMasks = std::vector<std::pair<int, long>>;
+    // One slot per grid tile.
+    using Pictures = std::array<std::unique_ptr<DecodedStream>, kMaxTiles>;
+
+    // The callers hold the state lock.
+    int camCountLocked() const;
+    int channelPositionLocked(int device, int channel) const;
+    // Computes and stores the channel mask of every recorder with a title list; what to report, in device order.
+    ChannelMasks updateChannelMasksLocked();
+    // The tile geometry and page start of a new layout.
+    void layOutLocked(int columns, int rows, bool nextPage);
+    // Target size of a picture in a tile of tw x th; false when nothing can be drawn there.
+    bool scaledSize(int tw, int th, int width, int height, int& dw, int& dh) const;
+
+    void emitChannelMasks(const ChannelMasks& masks);
+    // A picture array for the tile of at least `bytes`, reusing a painted one where it is large enough.
+    std::unique_ptr<DecodedStream> takeSpare(int tile, size_t bytes);
+    void storePending(int tile, std::unique_ptr<DecodedStream> picture);
+    void recycle(Pictures& painted);
+    void paintFull(QPainter& painter);
+    void paintBlank(QPainter& painter);
+    void paintPictures(QPainter& painter);
+
+    std::atomic<long> m_lastDisplayTime{0};
+    QMutex m_stateLock;    // titles, connection states, started flag, masks, page and grid geometry, scalers
+    QMutex m_frameMapLock; // pending and spare pictures
+    QAction* m_ratioAction;
+    QTimer* m_renderTimer;
+    int m_selectedTile = 0;         // GUI thread only
+    int m_previousSelectedTile = 0; // GUI thread only
+    QFont m_font;
+    int m_pageStart = 0;
+    int m_savedPageStart = 0; // GUI thread only
+    int m_mode = 0;
+    std::atomic<bool> m_gridRepaint{true};
+    std::atomic<bool> m_titleRepaint{true};
+    std::atomic<bool> m_blankRepaint{false};
+    bool m_started = false;
+    int m_columns = 6;
+    int m_rows = 6;
+    int m_previousColumns = 6;
+    int m_previousRows = 6;
+    std::array<SwsContext*, kMaxTiles> m_scalers{};
+    QMap<int, long> m_channelMasks;
+    QMap<int, bool> m_connectionStates;
+    QMap<int, QStringList> m_camTitles;
+    std::array<QRect, kMaxTiles> m_tileRects; // all empty until the first layout
+    Pictures m_pending;                       // the newest picture of each tile
+    Pictures m_spares; // arrays of painted or replaced pictures, reused by the next picture of their tile
+    std::atomic<bool> m_ratio{true};
+    QImage m_canvas; // the wall as last painted; GUI thread only
+};
