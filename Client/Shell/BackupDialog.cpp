@@ -1,10 +1,10 @@
 #include "Client/Shell/BackupDialog.h"
 
+#include "Client/Panels/RecorderTime.h"
 #include "Client/Shell/Ui_BackupDialog.h"
 #include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/Tessal.h"
 #include "Frameworks/Common/EngineTime.h"
-#include "tools/time/OrvTimeEx.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -19,7 +19,6 @@
 #include <QTextEdit>
 
 #include <cstdint>
-#include <ctime>
 
 namespace {
 
@@ -39,11 +38,9 @@ constexpr int kSingleTilePath = 0;
 std::atomic<int64_t> beforeTime{0};
 
 QDateTime RecorderLocal(long utcTime, int timeZone, int dst) {
-    tm local{};
-    OrvTimeEx(utcTime, timeZone, dst).getTime(local);
+    const RecorderTime::Local local = RecorderTime::ToLocal(utcTime, timeZone, dst);
     // Held as UTC so that the host's zone never shifts what the edits show.
-    return QDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                     QTime(local.tm_hour, local.tm_min, local.tm_sec), Qt::UTC);
+    return QDateTime(local.date, local.time, Qt::UTC);
 }
 
 } // namespace
@@ -103,14 +100,7 @@ void BackupDialog::SetSelectedTime(long utcTime, int timeZone, int dst) {
 }
 
 long BackupDialog::LocalTimeToUTCTime(const QDate& date, const QTime& time) {
-    tm local{};
-    local.tm_year = date.year() - 1900;
-    local.tm_mon = date.month() - 1;
-    local.tm_mday = date.day();
-    local.tm_hour = time.hour();
-    local.tm_min = time.minute();
-    local.tm_sec = time.second();
-    return static_cast<long>(OrvTimeEx(&local, m_timeZone, m_dst).getTime());
+    return RecorderTime::ToUtc(date, time, m_timeZone, m_dst);
 }
 
 QString BackupDialog::SafeFileNamePart(const QString& name) {
