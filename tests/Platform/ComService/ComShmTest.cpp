@@ -661,6 +661,36 @@ TEST_F(ComShmTest, ClientWhosePeerNeverComesGivesUp) {
     EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
 }
 
+// A client that closed between the server's start and the server's reader start is not waited for.
+TEST_F(ComShmTest, ServerWhoseClientEndedBeforeItSawItGivesUpAtOnce) {
+    const std::string name = NewName();
+    Vesk::ComShmIoService ioService;
+    Vesk::ComListenerPtr listener;
+    ioService.NewListener(listener);
+    ASSERT_EQ(listener->StartListen(name), 0u);
+    Vesk::ComSessionPtr client;
+    ioService.NewSession(client, nullptr);
+    auto* clientSession = dynamic_cast<Vesk::ComShmSession*>(client.get());
+    ASSERT_TRUE(clientSession);
+    Vesk::Shm block;
+    Vesk::Mutex lock;
+    Vesk::Event event;
+    ASSERT_TRUE(clientSession->CreateSession(name, Vesk::ComShmNameHelper::RoleClient, block, lock, event));
+    // The client's close, held after its first two steps.
+    lock.Close();
+    event.Close();
+
+    Vesk::ComSessionPtr server;
+    ioService.NewSession(server, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(server->Start(*listener), 0u);
+    ASSERT_TRUE(VeskTest::WaitUntil([&] { return server->GetStatus() == Vesk::ComStatusDisconnected; }));
+    EXPECT_LT(VeskTest::Elapsed(start), static_cast<long>(Vesk::ComLocalSession::ConnectLimitMs));
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
+    block.Close();
+    EXPECT_EQ(listener->StopListen(), 0u);
+}
+
 TEST_F(ComShmTest, ListenerListensUnderOneNameAtATime) {
     const std::string name = NewName();
     const std::string other = NewName();
