@@ -46,6 +46,16 @@ int VeskSemaphore::SemNamed::Create(SemInitState initialCount) {
     return 1;
 }
 
+int VeskSemaphore::SemNamed::OpenExisting() {
+    if (m_name.empty() || m_handle)
+        return 0;
+    sem_t* handle = sem_open(SystemName(m_name).c_str(), 0);
+    if (handle == SEM_FAILED)
+        return 0;
+    m_handle = handle;
+    return 1;
+}
+
 int VeskSemaphore::SemNamed::Destroy() {
     if (!m_handle)
         return 1;

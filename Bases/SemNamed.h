@@ -15,6 +15,8 @@ public:
     ~SemNamed() override;
 
     int Create(SemInitState initialCount) override;
+    // Opens the semaphore of the name only when it exists, with its count; 0, holding nothing, when it does not.
+    int OpenExisting();
     int Destroy() override;
     bool Wait() override;
     bool TryWait() override;

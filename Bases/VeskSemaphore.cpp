@@ -23,6 +23,16 @@ int VeskSemaphore::Create(SemInitState initialCount, const char* name, int /*fla
     return 1;
 }
 
+int VeskSemaphore::OpenExisting(const char* name) {
+    if (m_impl || !name)
+        return 0;
+    auto named = std::make_unique<SemNamed>(name);
+    if (!named->OpenExisting())
+        return 0;
+    m_impl = std::move(named);
+    return 1;
+}
+
 int VeskSemaphore::Destroy() {
     m_impl.reset();
     return 1;

@@ -36,6 +36,9 @@ public:
     // A name makes a semaphore of the system shared by every process that names it; a null name an in-process one.
     // The flag is accepted for its callers and changes nothing. Fails when one is already held, and then leaves it.
     int Create(SemInitState initialCount, const char* name, int flag);
+    // Opens the named semaphore of the system only when it exists, so that no name its owner removed is made again.
+    // Fails, holding nothing, when one is already held, the name is null or empty, or no semaphore has that name.
+    int OpenExisting(const char* name);
     // Deletes the implementation; a named one is also removed from the system. Returns 1.
     int Destroy();
     // Closes this process's handle and leaves a named semaphore in the system for its other holders. Returns 1.

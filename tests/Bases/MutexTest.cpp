@@ -251,6 +251,33 @@ TEST_F(NamedSync, EventSetTwiceWakesTheOtherProcessTwice) {
     EXPECT_FALSE(NameExists(name));
 }
 
+TEST_F(NamedSync, OpenExistingFindsTheOwnersSemaphoreAndMakesNoName) {
+    const std::string name = NewName("open existing");
+    VeskSemaphore missing;
+    EXPECT_EQ(0, missing.OpenExisting(name.c_str()));
+    EXPECT_FALSE(missing.IsCreated());
+    EXPECT_FALSE(NameExists(name));
+    EXPECT_EQ(0, missing.OpenExisting(""));
+    EXPECT_EQ(0, missing.OpenExisting(nullptr));
+
+    Vesk::Mutex owner;
+    ASSERT_EQ(1, owner.Create(name.c_str()));
+    ASSERT_TRUE(owner.Lock(0));
+    VeskSemaphore user;
+    ASSERT_EQ(1, user.OpenExisting(name.c_str()));
+    EXPECT_EQ(0, user.OpenExisting(name.c_str()));
+    EXPECT_FALSE(user.Wait(0)); // the owner's lock, taken
+    ASSERT_TRUE(owner.Unlock());
+    EXPECT_TRUE(user.Wait(0));
+    user.Release();
+
+    // Removed by its owner, the name is not made again by a later open.
+    owner.Close();
+    EXPECT_EQ(0, user.OpenExisting(name.c_str()));
+    EXPECT_FALSE(user.IsCreated());
+    EXPECT_FALSE(NameExists(name));
+}
+
 TEST_F(NamedSync, RemoveByNameLeavesHoldersTheirLockAndFreesTheName) {
     const std::string name = NewName("mutex remove");
     Vesk::Mutex stale;

@@ -6,6 +6,7 @@
 #include "Platform/ComService/Impl/Shm/ComShmListener.h"
 #include "Platform/ComService/Impl/Shm/ComShmObjectHelper.h"
 #include "Platform/ComService/Impl/Shm/ComShmRing.h"
+#include "Platform/ComService/Impl/Shm/ComShmSession.h"
 #include "Platform/ComService/Impl/Shm/ComShmSessionOption.h"
 
 #include "tests/Platform/ComService/LocalTransport.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -574,6 +576,69 @@ TEST_F(ComShmTest, ObjectsAreTheOwnersOnly) {
     }
 }
 
+// A set's owner removes its lock and event before its block. One that opens the set in between (a peer's reader
+// start, a client's or server's open of the listener) must fail and make nothing: it only releases what it opened,
+// so a lock or event it made again would be left behind once both sides are done.
+TEST_F(ComShmTest, ObjectsTheirOwnerIsRemovingAreNotMadeAgain) {
+    typedef std::function<bool(const std::string&, Vesk::Shm&, Vesk::Mutex&, Vesk::Event&)> Step;
+    Vesk::ComShmIoService ioService;
+    Vesk::ComSessionPtr owner;
+    Vesk::ComSessionPtr opener;
+    ioService.NewSession(owner, nullptr);
+    ioService.NewSession(opener, nullptr);
+    auto* ownerSession = dynamic_cast<Vesk::ComShmSession*>(owner.get());
+    auto* openerSession = dynamic_cast<Vesk::ComShmSession*>(opener.get());
+    ASSERT_TRUE(ownerSession && openerSession);
+    const char* const role = Vesk::ComShmNameHelper::RoleClient;
+    const struct {
+        const char* set;
+        Step make;
+        Step open;
+    } cases[] = {
+        {"session",
+         [&](const std::string& name, Vesk::Shm& block, Vesk::Mutex& lock, Vesk::Event& event) {
+             return ownerSession->CreateSession(name, role, block, lock, event);
+         },
+         [&](const std::string& name, Vesk::Shm& block, Vesk::Mutex& lock, Vesk::Event& event) {
+             return openerSession->OpenSession(name, role, block, lock, event);
+         }},
+        {"listener",
+         [](const std::string& name, Vesk::Shm& block, Vesk::Mutex& lock, Vesk::Event& event) {
+             std::string blockName;
+             std::string lockName;
+             std::string eventName;
+             Vesk::ComShmNameHelper::ListenerBlock(name, blockName);
+             Vesk::ComShmNameHelper::ListenerLock(name, lockName);
+             Vesk::ComShmNameHelper::ListenerEvent(name, eventName);
+             return Vesk::ComShmObjectHelper::Create(blockName, lockName, eventName, Vesk::ComShmListener::BlockSize,
+                                                     block, lock, event);
+         },
+         &Vesk::ComShmListener::OpenObjects},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::string name = NewName();
+        Vesk::Shm block;
+        Vesk::Mutex lock;
+        Vesk::Event event;
+        ASSERT_TRUE(c.make(name, block, lock, event));
+        Vesk::Shm peerBlock;
+        Vesk::Mutex peerLock;
+        Vesk::Event peerEvent;
+        ASSERT_TRUE(c.open(name, peerBlock, peerLock, peerEvent));
+        Vesk::ComShmObjectHelper::Release(peerBlock, peerLock, peerEvent);
+
+        // The owner's close, held after its first two steps.
+        lock.Close();
+        event.Close();
+        EXPECT_FALSE(c.open(name, peerBlock, peerLock, peerEvent));
+        EXPECT_FALSE(peerBlock.IsOpened() || peerLock.IsOpened() || peerEvent.IsOpened());
+        block.Close();
+        Vesk::ComShmObjectHelper::Release(peerBlock, peerLock, peerEvent);
+        EXPECT_TRUE(VeskTest::LeftObjects(name).empty());
+    }
+}
+
 TEST_F(ComShmTest, ClientWhosePeerNeverComesGivesUp) {
     const std::string name = NewName();
     const IdleListener listener(name);
@@ -594,6 +659,36 @@ TEST_F(ComShmTest, ClientWhosePeerNeverComesGivesUp) {
     });
     EXPECT_TRUE(VeskTest::WaitUntil([&] { return client.service.GetAllSessionCount() == 0; }));
     EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleClient)), 0u);
+}
+
+// A client that closed between the server's start and the server's reader start is not waited for.
+TEST_F(ComShmTest, ServerWhoseClientEndedBeforeItSawItGivesUpAtOnce) {
+    const std::string name = NewName();
+    Vesk::ComShmIoService ioService;
+    Vesk::ComListenerPtr listener;
+    ioService.NewListener(listener);
+    ASSERT_EQ(listener->StartListen(name), 0u);
+    Vesk::ComSessionPtr client;
+    ioService.NewSession(client, nullptr);
+    auto* clientSession = dynamic_cast<Vesk::ComShmSession*>(client.get());
+    ASSERT_TRUE(clientSession);
+    Vesk::Shm block;
+    Vesk::Mutex lock;
+    Vesk::Event event;
+    ASSERT_TRUE(clientSession->CreateSession(name, Vesk::ComShmNameHelper::RoleClient, block, lock, event));
+    // The client's close, held after its first two steps.
+    lock.Close();
+    event.Close();
+
+    Vesk::ComSessionPtr server;
+    ioService.NewSession(server, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(server->Start(*listener), 0u);
+    ASSERT_TRUE(VeskTest::WaitUntil([&] { return server->GetStatus() == Vesk::ComStatusDisconnected; }));
+    EXPECT_LT(VeskTest::Elapsed(start), static_cast<long>(Vesk::ComLocalSession::ConnectLimitMs));
+    EXPECT_EQ(SegmentSize(BlockName(name, Vesk::ComShmNameHelper::RoleServer)), 0u);
+    block.Close();
+    EXPECT_EQ(listener->StopListen(), 0u);
 }
 
 TEST_F(ComShmTest, ListenerListensUnderOneNameAtATime) {

@@ -36,7 +36,7 @@ bool ComShmListener::OpenObjects(const std::string& name, Shm& block, Mutex& loc
     if (!ComShmNameHelper::ListenerBlock(name, blockName) || !ComShmNameHelper::ListenerLock(name, lockName) ||
         !ComShmNameHelper::ListenerEvent(name, eventName))
         return false;
-    // The block first: without it no lock or event of the name is made by opening them.
+    // The block first: its owner makes it before the lock and the event and removes it after them.
     if (!ComShmObjectHelper::OpenBlock(blockName, BlockSize, block))
         return false;
     if (!ComShmObjectHelper::OpenLockAndEvent(lockName, eventName, lock, event)) {

@@ -53,7 +53,10 @@ bool ComShmObjectHelper::OpenBlock(const std::string& blockName, uint64_t minSiz
 
 bool ComShmObjectHelper::OpenLockAndEvent(const std::string& lockName, const std::string& eventName, Mutex& lock,
                                           Event& event) {
-    if (lock.Open(lockName.c_str()) && event.Open(eventName.c_str()))
+    // Only what exists: an owner removes its lock and event before its block, and one made again here in between
+    // would be left behind, as the opener only releases what it opened.
+    if (lock.GetHandle().OpenExisting(lockName.c_str()) &&
+        event.GetHandle().GetSemaphore().OpenExisting(eventName.c_str()))
         return true;
     lock.Release();
     event.Release();

@@ -22,7 +22,8 @@ public:
                        uint64_t size, Shm& block, Mutex& lock, Event& event);
     // Opens the block of the set; false, with nothing held, when it does not exist or is smaller than minSize.
     static bool OpenBlock(const std::string& blockName, uint64_t minSize, Shm& block);
-    // Opens the lock and the event of a set whose block exists; false, with neither held, on failure.
+    // Opens the lock and the event of a set whose block exists; false, with neither held, when either is missing
+    // (its owner is removing the set) or cannot be opened. Makes neither.
     static bool OpenLockAndEvent(const std::string& lockName, const std::string& eventName, Mutex& lock, Event& event);
     // Whether the set's block exists. A block left by an owner that ended is removed with its lock and event, and
     // does not count.

@@ -70,6 +70,13 @@ bool ComShmSession::CreateSession(const std::string& name, const char* role, Shm
 }
 
 bool ComShmSession::OpenSession(const std::string& name, const char* role, Shm& block, Mutex& lock, Event& event) {
+    bool ended = false;
+    return OpenSession(name, role, block, lock, event, ended);
+}
+
+bool ComShmSession::OpenSession(const std::string& name, const char* role, Shm& block, Mutex& lock, Event& event,
+                                bool& ended) {
+    ended = false;
     std::string blockName;
     std::string lockName;
     std::string eventName;
@@ -80,9 +87,11 @@ bool ComShmSession::OpenSession(const std::string& name, const char* role, Shm& 
         return false;
     auto* mapping = static_cast<unsigned char*>(block.Map());
     const uint64_t size = block.GetSize();
-    // Until its owner wrote the header, the owner may still be making the lock and the event.
-    if (!mapping || !ComShmRing(mapping, size).IsInitialised() ||
-        !ComShmObjectHelper::OpenLockAndEvent(lockName, eventName, lock, event)) {
+    // Until its owner wrote the header, the owner may still be making the lock and the event; after it, they are
+    // missing only once the owner is removing them.
+    const bool initialised = mapping && ComShmRing(mapping, size).IsInitialised();
+    if (!initialised || !ComShmObjectHelper::OpenLockAndEvent(lockName, eventName, lock, event)) {
+        ended = initialised;
         if (mapping)
             block.Unmap(mapping);
         block.Release();
@@ -172,8 +181,13 @@ Result ComShmSession::Start(ComListener& listener) {
 bool ComShmSession::OpenPeer() {
     if (PeerBlock().IsOpened())
         return false;
-    if (!OpenSession(GetListenerName(), PeerRole(), PeerBlock(), PeerLock(), PeerEvent()))
+    bool ended = false;
+    if (!OpenSession(GetListenerName(), PeerRole(), PeerBlock(), PeerLock(), PeerEvent(), ended)) {
+        // The peer closed before this side saw it: it will not come, so there is nothing to wait for.
+        if (ended)
+            Disconnect();
         return false;
+    }
     if (const uint32_t pid = ReadPeerPid())
         m_peerPid = static_cast<int>(pid);
     return true;

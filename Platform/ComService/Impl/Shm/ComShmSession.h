@@ -69,6 +69,8 @@ private:
     bool WriteListenerWord(uint64_t offset, uint32_t limitMs, uint32_t value);
     void ReleaseListener();
     void Unmap(unsigned char*& mapping, Shm& block);
+    // OpenSession that also tells, on failure, whether the peer's side had been made and is being removed (ended).
+    bool OpenSession(const std::string& name, const char* role, Shm& block, Mutex& lock, Event& event, bool& ended);
 
     Shm m_listenerBlock;
     Event m_listenerEvent;
