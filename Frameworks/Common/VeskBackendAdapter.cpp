@@ -54,10 +54,12 @@ void VeskBackendAdapter::SetFactory(ComMsgFactory* factory) {
 }
 
 unsigned long VeskBackendAdapter::GetFlags() {
+    CsLocker lock(m_lock);
     return m_flags;
 }
 
 void VeskBackendAdapter::SetFlags(unsigned long flags) {
+    CsLocker lock(m_lock);
     m_flags = flags;
 }
 

@@ -98,8 +98,7 @@ private:
     VeskBackendAdapterService* m_service = nullptr;
     FrontendAdapterObserver* m_observer = nullptr;
     ComMsgFactory* m_factory = nullptr;
-    unsigned long m_flags = 0;
-    // Guards the texts, the session id, the status and the connected flag.
+    // Guards the flags, the texts, the session id, the status and the connected flag.
     Cs m_lock;
     std::string m_address;
     std::string m_port;
@@ -109,6 +108,7 @@ private:
     Result m_status = ResultCode::NotConnected;
     // Set by the session's connection, cleared by its end: the status alone goes on to the login's outcome.
     bool m_connected = false;
+    unsigned long m_flags = 0;
 };
 
 // Makes the framework's own adapter; the caller owns it. 0.

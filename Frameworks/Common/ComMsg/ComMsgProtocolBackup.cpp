@@ -1,7 +1,7 @@
 #include "Frameworks/Common/ComMsg/ComMsgProtocolBackup.h"
 
 #include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/ComMsgTimeHelper.h"
+#include "Frameworks/Common/ComMsg/ComMsgRecSelectionHelper.h"
 #include "Frameworks/Common/ComMsg/XmlElementScope.h"
 
 namespace Vesk {
@@ -9,16 +9,11 @@ namespace Vesk {
 namespace {
 
 using Helper = ComMsgCatalogHelper;
+using Selection = ComMsgRecSelectionHelper;
 using Element = XmlReader::Element;
 using Attribute = XmlReader::Attribute;
 
-constexpr const char* AvsName = "Avs";
-constexpr const char* AllAvsName = "AllAvs";
-constexpr const char* AvName = "Av";
-constexpr const char* IdAttr = "Id";
-constexpr const char* TimeRangeName = "TimeRange";
-constexpr const char* StartTimeAttr = "StartTime";
-constexpr const char* EndTimeAttr = "EndTime";
+constexpr Helper::TimeUnit TimeUnit = Helper::TimeUnit::MsSince1970;
 constexpr const char* RecInfoName = "RecInfo";
 constexpr const char* RecTypeAttr = "RecType";
 constexpr const char* BackupEstTypeAttr = "BackupEstType";
@@ -26,39 +21,21 @@ constexpr const char* BackupDataSizeName = "BackupDataSize";
 constexpr const char* NormalSizeAttr = "NormalSize";
 constexpr const char* EventSizeAttr = "EventSize";
 
-void ReadAvs(VeskXmlReader& reader, Element* avs, MsgBodyGetBackupDataSizeEstimation& body) {
-    Helper::ForEachChild(reader, avs, [&](Element* child, const std::string& name) {
-        if (name == AllAvsName) {
-            body.AllAvs = 1;
-            return false;
-        }
-        if (name == AvName) {
-            Helper::ForEachAttribute(reader, child, [&](Attribute*, const std::string& attr, const std::string& value) {
-                if (attr != IdAttr)
-                    return;
-                Guid id = GuidNone;
-                Helper::ToGuid(value, id);
-                if (id != GuidNone)
-                    body.Avs.insert(id);
-            });
-        }
-        return true;
-    });
-}
-
 } // namespace
 
 void ReadBodyXml(VeskXmlReader& reader, Element* root, MsgBodyGetBackupDataSizeEstimation& body) {
     Helper::ForEachChild(reader, root, [&](Element* child, const std::string& name) {
-        if (name == AvsName) {
-            ReadAvs(reader, child, body);
-        } else if (name == TimeRangeName) {
-            Helper::ForEachAttribute(reader, child, [&](Attribute*, const std::string& attr, const std::string& value) {
-                if (attr == StartTimeAttr)
-                    ComMsgTimeHelper::ValueToTime(value, body.StartTime);
-                else if (attr == EndTimeAttr)
-                    ComMsgTimeHelper::ValueToTime(value, body.EndTime);
-            });
+        if (name == Selection::AvsElement) {
+            int all = 0;
+            std::set<Guid> avs;
+            Selection::ReadAvItems(reader, child, all, avs);
+            // A source without an identifier cannot be estimated.
+            avs.erase(GuidNone);
+            body.Avs.insert(avs.begin(), avs.end());
+            if (all)
+                body.AllAvs = 1;
+        } else if (name == Selection::TimeRangeElement) {
+            Selection::ReadTimeRange(reader, child, body.StartTime, body.EndTime, TimeUnit);
         } else if (name == RecInfoName) {
             Helper::ForEachAttribute(reader, child, [&](Attribute*, const std::string& attr, const std::string& value) {
                 if (attr == RecTypeAttr)
@@ -71,30 +48,8 @@ void ReadBodyXml(VeskXmlReader& reader, Element* root, MsgBodyGetBackupDataSizeE
 }
 
 void WriteBodyXml(VeskXmlWriter& writer, const MsgBodyGetBackupDataSizeEstimation& body) {
-    {
-        XmlElementScope avs(writer, AvsName);
-        if (avs) {
-            if (body.AllAvs) {
-                Helper::WriteEmptyElement(writer, AllAvsName);
-            } else {
-                for (const Guid& id : body.Avs) {
-                    XmlElementScope av(writer, AvName);
-                    if (av)
-                        writer.WriteAttribute(IdAttr, id, Helper::GuidForm);
-                }
-            }
-        }
-    }
-    {
-        XmlElementScope range(writer, TimeRangeName);
-        if (range) {
-            std::string start, end;
-            ComMsgTimeHelper::TimeToValue(body.StartTime, start);
-            ComMsgTimeHelper::TimeToValue(body.EndTime, end);
-            writer.WriteAttribute(StartTimeAttr, start);
-            writer.WriteAttribute(EndTimeAttr, end);
-        }
-    }
+    Selection::WriteAvs(writer, body.AllAvs ? 1 : 0, body.Avs);
+    Selection::WriteTimeRange(writer, body.StartTime, body.EndTime, TimeUnit);
     XmlElementScope recInfo(writer, RecInfoName);
     if (recInfo) {
         writer.WriteAttribute(RecTypeAttr, body.RecType);
