@@ -50,9 +50,7 @@ Result CfgMgr::Load(std::set<unsigned long>* failed) {
     CfgDataMap loaded;
     {
         CsLocker locker(d->lock);
-        const unsigned long count = d->factory ? d->factory->GetCategoryCount() : 0;
-        for (unsigned long index = 0; index < count; ++index) {
-            const unsigned long category = d->factory->GetCategory(index);
+        for (unsigned long category : FactoryCategories()) {
             if (LoadOne(category) == ResultCode::Ok)
                 loaded.emplace(category, d->records[category]);
             else if (failed)
@@ -79,9 +77,7 @@ Result CfgMgr::Load(unsigned long category) {
 Result CfgMgr::Save() {
     CsLocker locker(d->lock);
     Result result = ResultCode::Ok;
-    const unsigned long count = d->factory ? d->factory->GetCategoryCount() : 0;
-    for (unsigned long index = 0; index < count; ++index) {
-        const unsigned long category = d->factory->GetCategory(index);
+    for (unsigned long category : FactoryCategories()) {
         // A category without a record has nothing to save.
         if (d->records.count(category) == 0)
             continue;
@@ -174,35 +170,14 @@ Result CfgMgr::SetCfgData(std::list<CfgDataPtr>& records) {
 }
 
 Result CfgMgr::InitFactoryDefault() {
-    CfgDataMap reset;
-    {
-        CsLocker locker(d->lock);
-        const unsigned long count = d->factory ? d->factory->GetCategoryCount() : 0;
-        for (unsigned long index = 0; index < count; ++index) {
-            const unsigned long category = d->factory->GetCategory(index);
-            if (ResetOne(category) == ResultCode::Ok)
-                reset.emplace(category, d->records[category]);
-        }
-    }
-    if (d->observer && !reset.empty())
-        d->observer->OnCfgDataFactoryDefault(this, reset);
-    ReportChanged(reset);
+    ReportReset(ResetAll(FactoryCategories()));
     return ResultCode::Ok;
 }
 
 Result CfgMgr::InitFactoryDefault(const std::set<unsigned long>& categories) {
     if (categories.empty())
         return ResultCode::InvalidArgument;
-    CfgDataMap reset;
-    {
-        CsLocker locker(d->lock);
-        for (unsigned long category : categories)
-            if (ResetOne(category) == ResultCode::Ok)
-                reset.emplace(category, d->records[category]);
-    }
-    if (d->observer && !reset.empty())
-        d->observer->OnCfgDataFactoryDefault(this, reset);
-    ReportChanged(reset);
+    ReportReset(ResetAll(std::vector<unsigned long>(categories.begin(), categories.end())));
     return ResultCode::Ok;
 }
 
@@ -286,6 +261,29 @@ Result CfgMgr::ResetOne(unsigned long category) {
     record->InitFactoryDefault();
     SetOne(record);
     return ResultCode::Ok;
+}
+
+std::vector<unsigned long> CfgMgr::FactoryCategories() const {
+    std::vector<unsigned long> categories;
+    const unsigned long count = d->factory ? d->factory->GetCategoryCount() : 0;
+    for (unsigned long index = 0; index < count; ++index)
+        categories.push_back(d->factory->GetCategory(index));
+    return categories;
+}
+
+CfgDataMap CfgMgr::ResetAll(const std::vector<unsigned long>& categories) {
+    CsLocker locker(d->lock);
+    CfgDataMap reset;
+    for (unsigned long category : categories)
+        if (ResetOne(category) == ResultCode::Ok)
+            reset.emplace(category, d->records[category]);
+    return reset;
+}
+
+void CfgMgr::ReportReset(const CfgDataMap& records) {
+    if (d->observer && !records.empty())
+        d->observer->OnCfgDataFactoryDefault(this, records);
+    ReportChanged(records);
 }
 
 std::string CfgMgr::FilePath(const CfgData& record) const {

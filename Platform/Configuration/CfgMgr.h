@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Vesk {
 
@@ -70,6 +71,11 @@ private:
     Result SaveOne(unsigned long category);
     Result SetOne(const CfgDataPtr& record);
     Result ResetOne(unsigned long category);
+    // The factory's categories in registration order.
+    std::vector<unsigned long> FactoryCategories() const;
+    // Resets each category under the lock; the held records of those that were reset.
+    CfgDataMap ResetAll(const std::vector<unsigned long>& categories);
+    void ReportReset(const CfgDataMap& records);
     std::string FilePath(const CfgData& record) const;
     CfgDataMap HeldRecords(const std::set<unsigned long>& categories) const;
     void ReportChanged(const CfgDataMap& records);

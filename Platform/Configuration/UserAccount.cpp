@@ -23,6 +23,14 @@ bool SamePassword(const std::string& stored, const std::string& given) {
     return difference == 0;
 }
 
+// 1 when the map took the object under its key; 0, the caller keeping it, when the key is there already.
+template <typename Map, typename Value> int Take(Map& map, const std::string& key, Value* value) {
+    if (map.count(key))
+        return 0;
+    map.emplace(key, std::unique_ptr<Value>(value));
+    return 1;
+}
+
 template <typename Map, typename Value> int CopyAt(const Map& map, unsigned long index, Value& out) {
     if (index >= map.size())
         return 0;
@@ -68,10 +76,7 @@ UserAccount::~UserAccount() = default;
 
 int UserAccount::AddGroup(Group* group) {
     CsLocker locker(m_lock);
-    if (!group || m_groups.count(group->Name))
-        return 0;
-    m_groups.emplace(group->Name, std::unique_ptr<Group>(group));
-    return 1;
+    return group ? Take(m_groups, group->Name, group) : 0;
 }
 
 unsigned long UserAccount::GetGroupCount() {
@@ -91,10 +96,7 @@ int UserAccount::GetGroup(const std::string& name, Group& out) {
 
 int UserAccount::AddUser(User* user) {
     CsLocker locker(m_lock);
-    if (!user || m_users.count(user->Id))
-        return 0;
-    m_users.emplace(user->Id, std::unique_ptr<User>(user));
-    return 1;
+    return user ? Take(m_users, user->Id, user) : 0;
 }
 
 unsigned long UserAccount::GetUserCount() {
