@@ -88,21 +88,23 @@ Planes PlanesOf(const unsigned char* src, int w, int h, bool vFirst) {
     return vFirst ? Planes{src, second, first} : Planes{src, first, second};
 }
 
+// The luma row and the chroma rows it shares with its pair.
+Planes RowOf(const Planes& planes, int w, int row) {
+    return {planes.y + Area(w, row), planes.u + Area(w / 2, row / 2), planes.v + Area(w / 2, row / 2)};
+}
+
 int PlanarToYuyv(const unsigned char* src, unsigned char* dst, int w, int h, bool vFirst) {
     if (!src || !dst || !IsEvenSize(w, h))
         return 0;
     const Planes planes = PlanesOf(src, w, h, vFirst);
-    const int chromaWidth = w / 2;
     for (int row = 0; row < h; ++row) {
-        const unsigned char* y = planes.y + Area(w, row);
-        const unsigned char* u = planes.u + Area(chromaWidth, row / 2);
-        const unsigned char* v = planes.v + Area(chromaWidth, row / 2);
+        const Planes line = RowOf(planes, w, row);
         unsigned char* out = dst + Area(w * YuyvBytes, row);
-        for (int pair = 0; pair < chromaWidth; ++pair) {
-            out[4 * pair] = y[2 * pair];
-            out[4 * pair + 1] = u[pair];
-            out[4 * pair + 2] = y[2 * pair + 1];
-            out[4 * pair + 3] = v[pair];
+        for (int pair = 0; pair < w / 2; ++pair) {
+            out[4 * pair] = line.y[2 * pair];
+            out[4 * pair + 1] = line.u[pair];
+            out[4 * pair + 2] = line.y[2 * pair + 1];
+            out[4 * pair + 3] = line.v[pair];
         }
     }
     return 1;
@@ -112,14 +114,11 @@ int PlanarToRgb24(const unsigned char* src, unsigned char* dst, int w, int h, in
     if (!src || !dst || !IsEvenSize(w, h))
         return 0;
     const Planes planes = PlanesOf(src, w, h, vFirst);
-    const int chromaWidth = w / 2;
     for (int row = 0; row < h; ++row) {
-        const unsigned char* y = planes.y + Area(w, row);
-        const unsigned char* u = planes.u + Area(chromaWidth, row / 2);
-        const unsigned char* v = planes.v + Area(chromaWidth, row / 2);
+        const Planes line = RowOf(planes, w, row);
         unsigned char* out = dst + Area(w * Rgb24Bytes, flip ? h - 1 - row : row);
         for (int x = 0; x < w; ++x)
-            YuvToBgr(y[x], u[x / 2], v[x / 2], out + Rgb24Bytes * x);
+            YuvToBgr(line.y[x], line.u[x / 2], line.v[x / 2], out + Rgb24Bytes * x);
     }
     return 1;
 }
