@@ -1,13 +1,14 @@
 #pragma once
 
-#include <cstdint>
-
 namespace Vesk {
 
 // A picture size in pixels.
 struct VideoRes {
-    std::int32_t Width;
-    std::int32_t Height;
+    int Width = 0;
+    int Height = 0;
+
+    bool operator==(const VideoRes& other) const { return Width == other.Width && Height == other.Height; }
+    bool operator!=(const VideoRes& other) const { return !(*this == other); }
 };
 
 } // namespace Vesk
