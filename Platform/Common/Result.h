@@ -18,6 +18,8 @@ inline constexpr Result InvalidArgument = 104;
 // A failure, or nothing delivered.
 inline constexpr Result Failed = 105;
 inline constexpr Result AlreadyExists = 115;
+// A configuration category that is not registered or holds no record.
+inline constexpr Result NoSuchRecord = 121;
 inline constexpr Result NoStreamService = 122;
 inline constexpr Result RawPacketsRefused = 126;
 // An unsupported or deferred device request, or a missing user right.

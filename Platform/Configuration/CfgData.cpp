@@ -3,8 +3,14 @@
 #include "Platform/Configuration/CfgXmlReader.h"
 #include "Platform/Configuration/CfgXmlWriter.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Vesk {
 
@@ -12,6 +18,40 @@ namespace {
 
 constexpr int Success = 0;
 constexpr int Failure = 1;
+
+bool WriteAll(int fd, const char* bytes, unsigned long length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        length -= static_cast<unsigned long>(written);
+    }
+    return true;
+}
+
+// Writes the document beside the target and renames it over the target only once it is complete on disk, so a write
+// that fails part way (disk full, a size limit) leaves the previous file whole.
+bool WriteReplacing(const std::string& path, const char* bytes, unsigned long length) {
+    if (path.empty())
+        return false;
+    static std::atomic<unsigned long> counter{0};
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    // A replaced file keeps its mode, as it did when it was rewritten in place.
+    struct stat existing;
+    bool written = ::stat(path.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0;
+    written = written && WriteAll(fd, bytes, length) && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (written && ::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
+}
 
 } // namespace
 
@@ -43,7 +83,11 @@ int CfgData::Save(const std::string& path) {
     CfgXmlWriter writer;
     if (!WriteDocument(writer))
         return Failure;
-    return writer.Save(path) ? Success : Failure;
+    unsigned long size = 0;
+    const char* bytes = writer.GetXmlBuffer(size);
+    if (!bytes)
+        return Failure;
+    return WriteReplacing(path, bytes, size) ? Success : Failure;
 }
 
 int CfgData::Save(unsigned char*& data, unsigned long& length) {

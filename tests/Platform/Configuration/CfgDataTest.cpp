@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -82,6 +86,53 @@ TEST(CfgDataTest, FailedSavesReportFailureAndKeepWhatWasThere) {
     EXPECT_EQ(data.Save(bytes, length), 1);
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(length, 0u);
+}
+
+// Files may grow only to a set size while it lives, as if the disk filled up; writes beyond it fail.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        signal(SIGXFSZ, m_previousHandler);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    sighandler_t m_previousHandler;
+    bool m_set = false;
+};
+
+TEST(CfgDataTest, SaveThatFailsPartWayLeavesThePreviousFileWhole) {
+    TempDir dir;
+    const std::string path = dir / "CfgSampleData.xml";
+    ASSERT_EQ(TwoItems().Save(path), 0);
+    const std::string previous = ReadFile(path);
+
+    CfgSampleData bigger;
+    bigger.Items.assign(200, TwoItems().Items.front());
+    {
+        FileSizeLimit limit(previous.size() + 100);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_EQ(bigger.Save(path), 1);
+    }
+    EXPECT_EQ(ReadFile(path), previous);
+    // Nothing is left beside the file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+    // Without the limit the whole new document replaces the old one.
+    ASSERT_EQ(bigger.Save(path), 0);
+    CfgSampleData loaded;
+    ASSERT_EQ(loaded.Load(path), 0);
+    EXPECT_NE(loaded.Test(bigger), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(CfgDataTest, UnreadableSourcesFailAndLeaveTheRecordCleared) {

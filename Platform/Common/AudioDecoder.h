@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Platform/Common/AudioCodec.h"
+
+namespace Vesk {
+
+// Interface of a audio decoder.
+class AudioDecoder : public AudioCodec {
+public:
+    ~AudioDecoder() override = default;
+
+    // A slot of the plug-in layout that no codec defines yet.
+    virtual int Reserved4() = 0;
+};
+
+} // namespace Vesk
