@@ -224,6 +224,15 @@ bool XmlReader::GetAttribute(Attribute* attribute, std::string& name, unsigned l
     return true;
 }
 
+bool XmlReader::GetAttribute(Attribute* attribute, std::string& name, unsigned long long& value) {
+    std::string text;
+    if (!GetAttribute(attribute, name, text))
+        return false;
+    // strtoull negates a leading minus in unsigned arithmetic, which is the sign extension of the 32-bit form.
+    value = std::strtoull(text.c_str(), nullptr, DecimalBase);
+    return true;
+}
+
 bool XmlReader::GetAttribute(Attribute* attribute, std::string& name, double& value) {
     static const CNumericLocale numeric;
     std::string text;

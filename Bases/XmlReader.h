@@ -47,6 +47,10 @@ public:
     bool GetAttribute(Attribute* attribute, std::string& name, unsigned char& value);
     bool GetAttribute(Attribute* attribute, std::string& name, unsigned int& value);
     bool GetAttribute(Attribute* attribute, std::string& name, unsigned long& value);
+    // Decimal text over the whole 64-bit range, for fields written in full
+    // ("%llu"). A negative text, the 32-bit form of older writers, reads
+    // sign-extended as above; a number beyond the range gives all bits set.
+    bool GetAttribute(Attribute* attribute, std::string& name, unsigned long long& value);
     // The point is always "." whatever the locale.
     bool GetAttribute(Attribute* attribute, std::string& name, double& value);
     // An empty or nil text leaves value as it was; malformed text throws

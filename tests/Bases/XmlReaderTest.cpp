@@ -294,6 +294,57 @@ TEST_F(XmlReaderTest, NumericAttributesFollowTheDecimalConversion) {
     EXPECT_EQ("x&y", text);
 }
 
+// The unsigned long form keeps only 32 bits; 64-bit fields go through the full form both ways, and the negative
+// 32-bit texts of older files still read as they always did.
+TEST_F(XmlReaderTest, SixtyFourBitAttributesKeepEveryBit) {
+    const unsigned long long written[] = {
+        0, 2147483647ULL, 2147483648ULL, 4294967295ULL, 4294967296ULL, 5000000000ULL, ULLONG_MAX};
+    Vesk::XmlWriter writer;
+    ASSERT_TRUE(writer.BeginDocument("utf-8"));
+    ASSERT_TRUE(writer.BeginElement("a"));
+    for (unsigned long long value : written)
+        ASSERT_TRUE(writer.WriteAttribute("v" + std::to_string(value), value));
+    ASSERT_TRUE(writer.WriteAttribute("narrow", 5000000000UL));
+    ASSERT_TRUE(writer.EndDocument());
+    unsigned long len = 0;
+    const char* bytes = writer.GetXmlBuffer(len);
+    ASSERT_TRUE(m_reader.Load(bytes, len));
+
+    std::string name;
+    Attribute* a = RootAttribute();
+    for (unsigned long long value : written) {
+        unsigned long long read = 1;
+        ASSERT_TRUE(m_reader.GetAttribute(a, name, read));
+        EXPECT_EQ(value, read) << name;
+        a = m_reader.NextAttribute(a);
+    }
+    unsigned long long narrow = 0;
+    ASSERT_TRUE(m_reader.GetAttribute(a, name, narrow));
+    EXPECT_EQ(705032704ULL, narrow);
+    m_reader.Close();
+
+    const struct {
+        const char* text;
+        unsigned long long value;
+    } oldForms[] = {{"-1", ULLONG_MAX},
+                    {"-2147483648", 0xffffffff80000000ULL},
+                    {"99999999999999999999", ULLONG_MAX},
+                    {" 12x", 12},
+                    {"abc", 0}};
+    for (const auto& form : oldForms) {
+        ASSERT_TRUE(Load(Declaration + "<a v=\"" + form.text + "\"/>"));
+        unsigned long long read = 1;
+        ASSERT_TRUE(m_reader.GetAttribute(RootAttribute(), name, read));
+        EXPECT_EQ(form.value, read) << form.text;
+        unsigned long sameAsBefore = 1;
+        if (form.text[0] == '-') {
+            ASSERT_TRUE(m_reader.GetAttribute(RootAttribute(), name, sameAsBefore));
+            EXPECT_EQ(sameAsBefore, read) << form.text;
+        }
+        m_reader.Close();
+    }
+}
+
 TEST_F(XmlReaderTest, IdentifierAttributes) {
     ASSERT_TRUE(Load(Declaration + "<a ok=\"" + IdText + "\" upper=\"{FFEEDDCC-BBAA-9988-7766-554433221100}\" " +
                      "empty=\"\" nil=\"00000000-0000-0000-0000-000000000000\" bad=\"abc\"/>"));

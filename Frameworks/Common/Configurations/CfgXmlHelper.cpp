@@ -29,6 +29,13 @@ void CfgXmlHelper::ReadAttribute(XmlReader& reader, XmlReader::Attribute* attrib
     reader.GetAttribute(attribute, name, field);
 }
 
+void CfgXmlHelper::ReadAttribute(XmlReader& reader, XmlReader::Attribute* attribute, short& field) {
+    std::string name;
+    unsigned int value = 0;
+    if (reader.GetAttribute(attribute, name, value))
+        field = static_cast<short>(value);
+}
+
 void CfgXmlHelper::ReadAttribute(XmlReader& reader, XmlReader::Attribute* attribute, unsigned short& field) {
     std::string name;
     unsigned int value = 0;
@@ -42,6 +49,12 @@ void CfgXmlHelper::ReadAttribute(XmlReader& reader, XmlReader::Attribute* attrib
 }
 
 void CfgXmlHelper::ReadAttribute(XmlReader& reader, XmlReader::Attribute* attribute, unsigned long& field) {
+    unsigned long long value = field;
+    ReadAttribute(reader, attribute, value);
+    field = static_cast<unsigned long>(value);
+}
+
+void CfgXmlHelper::ReadAttribute(XmlReader& reader, XmlReader::Attribute* attribute, unsigned long long& field) {
     std::string name;
     reader.GetAttribute(attribute, name, field);
 }
@@ -76,6 +89,10 @@ void CfgXmlHelper::WriteAttribute(XmlWriter& writer, const std::string& name, un
     writer.WriteAttribute(name, field);
 }
 
+void CfgXmlHelper::WriteAttribute(XmlWriter& writer, const std::string& name, short field) {
+    writer.WriteAttribute(name, static_cast<int>(field));
+}
+
 void CfgXmlHelper::WriteAttribute(XmlWriter& writer, const std::string& name, unsigned short field) {
     writer.WriteAttribute(name, static_cast<int>(field));
 }
@@ -84,7 +101,12 @@ void CfgXmlHelper::WriteAttribute(XmlWriter& writer, const std::string& name, un
     writer.WriteAttribute(name, static_cast<int>(field));
 }
 
+// The writer's unsigned long form keeps only the low 32 bits; the full form reads back with every bit.
 void CfgXmlHelper::WriteAttribute(XmlWriter& writer, const std::string& name, unsigned long field) {
+    writer.WriteAttribute(name, static_cast<unsigned long long>(field));
+}
+
+void CfgXmlHelper::WriteAttribute(XmlWriter& writer, const std::string& name, unsigned long long field) {
     writer.WriteAttribute(name, field);
 }
 

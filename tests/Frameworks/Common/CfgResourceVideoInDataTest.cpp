@@ -2,6 +2,7 @@
 
 #include "Platform/Configuration/CfgXmlReader.h"
 #include "tests/Bases/TempDir.h"
+#include "tests/Frameworks/Common/CfgRecordText.h"
 
 #include <gtest/gtest.h>
 
@@ -56,25 +57,6 @@ CfgResourceVideoInData TwoInputs() {
     yard.Name = "Yard";
     data.VideoIns[MakeId(YardId)] = yard;
     return data;
-}
-
-std::string Document(const std::string& inside, const std::string& configurationAttributes = " Version=\"1\"") {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Vesk><Configuration" + configurationAttributes + ">" + inside +
-           "</Configuration></Vesk>";
-}
-
-int LoadText(CfgResourceVideoInData& data, const std::string& text) {
-    std::string copy = text;
-    return data.Load(reinterpret_cast<unsigned char*>(copy.data()), static_cast<unsigned long>(copy.size()));
-}
-
-std::string SaveText(CfgResourceVideoInData& data) {
-    unsigned char* bytes = nullptr;
-    unsigned long length = 0;
-    if (data.Save(bytes, length) != 0)
-        return std::string();
-    std::unique_ptr<unsigned char[]> owned(bytes);
-    return std::string(reinterpret_cast<char*>(bytes), length);
 }
 
 // Every field, including those that equality leaves out.
@@ -143,10 +125,10 @@ TEST(CfgResourceVideoInDataTest, SavedToItsFileAndLoadedBackEqual) {
 
 TEST(CfgResourceVideoInDataTest, EmptyRecordWritesTheBareListAndReadsBackEmpty) {
     CfgResourceVideoInData empty;
-    const std::string text = SaveText(empty);
+    const std::string text = VeskTest::SaveCfgText(empty);
     EXPECT_NE(text.find("<VideoInList/>"), std::string::npos) << text;
     CfgResourceVideoInData loaded = TwoInputs();
-    EXPECT_EQ(LoadText(loaded, text), 0);
+    EXPECT_EQ(VeskTest::LoadCfgText(loaded, text), 0);
     EXPECT_TRUE(loaded.VideoIns.empty());
 }
 
@@ -158,22 +140,22 @@ TEST(CfgResourceVideoInDataTest, RefusesOtherVersionsAndEnvelopes) {
         const char* label;
         std::string text;
     } cases[] = {
-        {"version 2", Document(list, " Version=\"2\"")},
-        {"version 1.0", Document(list, " Version=\"1.0\"")},
-        {"second attribute", Document(list, " Version=\"1\" Mode=\"x\"")},
-        {"other record element", Document("<AudioInList/>")},
-        {"no record element", Document("")},
+        {"version 2", VeskTest::CfgDocument(list, " Version=\"2\"")},
+        {"version 1.0", VeskTest::CfgDocument(list, " Version=\"1.0\"")},
+        {"second attribute", VeskTest::CfgDocument(list, " Version=\"1\" Mode=\"x\"")},
+        {"other record element", VeskTest::CfgDocument("<AudioInList/>")},
+        {"no record element", VeskTest::CfgDocument("")},
         {"other root", "<?xml version=\"1.0\" encoding=\"utf-8\"?><Other><Configuration Version=\"1\">" + list +
                            "</Configuration></Other>"},
         {"not XML", "<Vesk><Configuration"},
     };
     for (const auto& c : cases) {
         CfgResourceVideoInData data = TwoInputs();
-        EXPECT_EQ(LoadText(data, c.text), 1) << c.label;
+        EXPECT_EQ(VeskTest::LoadCfgText(data, c.text), 1) << c.label;
         EXPECT_TRUE(data.VideoIns.empty()) << c.label;
     }
     CfgResourceVideoInData data;
-    EXPECT_EQ(LoadText(data, Document(list)), 0);
+    EXPECT_EQ(VeskTest::LoadCfgText(data, VeskTest::CfgDocument(list)), 0);
     EXPECT_EQ(data.VideoIns.size(), 1u);
 }
 
@@ -186,11 +168,11 @@ TEST(CfgResourceVideoInDataTest, MalformedIdentifierFailsWithoutThrowing) {
         {"malformed CodecId", "<VideoIn Id=\"" + std::string(YardId) + "\" CodecId=\"{12345\" Name=\"B\"/>"},
     };
     for (const auto& c : cases) {
-        const std::string text = Document("<VideoInList><VideoIn Id=\"" + std::string(FrontId) + "\" Name=\"A\"/>" +
-                                          c.items + "</VideoInList>");
+        const std::string text = VeskTest::CfgDocument("<VideoInList><VideoIn Id=\"" + std::string(FrontId) +
+                                                       "\" Name=\"A\"/>" + c.items + "</VideoInList>");
         CfgResourceVideoInData data;
         int result = 0;
-        EXPECT_NO_THROW(result = LoadText(data, text)) << c.label;
+        EXPECT_NO_THROW(result = VeskTest::LoadCfgText(data, text)) << c.label;
         EXPECT_EQ(result, 1) << c.label;
         // What was read before the bad text stays.
         ASSERT_EQ(data.VideoIns.count(MakeId(FrontId)), 1u) << c.label;
@@ -269,7 +251,7 @@ TEST(CfgResourceVideoInDataTest, ReadingRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         CfgResourceVideoInData data;
-        ASSERT_EQ(LoadText(data, Document("<VideoInList>" + c.items + "</VideoInList>")), 0);
+        ASSERT_EQ(VeskTest::LoadCfgText(data, VeskTest::CfgDocument("<VideoInList>" + c.items + "</VideoInList>")), 0);
         c.check(data);
     }
 }
