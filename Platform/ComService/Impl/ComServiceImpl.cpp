@@ -9,6 +9,7 @@
 #include "Platform/ComService/Impl/Heap/ComHeapIoService.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpIoService.h"
+#include "Platform/ComService/Impl/NetUdp/ComNetUdpIoService.h"
 #include "Platform/ComService/Impl/Shm/ComShmIoService.h"
 
 #include <algorithm>
@@ -47,6 +48,8 @@ ComIoService* ComServiceImpl::NewIoService(ComChannel channel) {
         return new ComShmIoService();
     case ComChannelNetTcp:
         return new ComNetTcpIoService();
+    case ComChannelNetUdp:
+        return new ComNetUdpIoService();
     case ComChannelNetHttp:
         return new ComNetHttpIoService();
     default:
