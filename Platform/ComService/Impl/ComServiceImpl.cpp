@@ -10,6 +10,7 @@
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpIoService.h"
 #include "Platform/ComService/Impl/NetUdp/ComNetUdpIoService.h"
+#include "Platform/ComService/Impl/SerialPort/ComSerialPortIoService.h"
 #include "Platform/ComService/Impl/Shm/ComShmIoService.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ ComIoService* ComServiceImpl::NewIoService(ComChannel channel) {
         return new ComNetUdpIoService();
     case ComChannelNetHttp:
         return new ComNetHttpIoService();
+    case ComChannelSerialPort:
+        return new ComSerialPortIoService();
     default:
         return nullptr;
     }
