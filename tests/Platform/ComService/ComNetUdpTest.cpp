@@ -48,7 +48,8 @@ public:
         }
         // Room for every datagram of a test while the test reads them.
         const int room = 4 * 1024 * 1024;
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+        if (setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0)
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
         socklen_t size = sizeof address;
         getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
         m_port = ntohs(address.sin_port);
@@ -425,19 +426,25 @@ TEST_F(ComNetUdpTest, FailedSendClosesTheSessionAndHandsEveryArrayBack) {
         unsigned char* first = clientObserver.NewArray(LongArray);
         unsigned char* second = clientObserver.NewArray(10);
         ASSERT_EQ(client.SendPacket(id, first, LongArray), 0u);
-        ASSERT_EQ(client.SendPacket(id, second, 10), 0u);
+        // The close may come first: then the session is gone and the caller keeps the second array.
+        const bool secondQueued = client.SendPacket(id, second, 10) == 0;
+        if (!secondQueued)
+            clientObserver.Reclaim(second);
         ASSERT_TRUE(clientObserver.WaitFor([&](const RecordingObserver& o) { return o.DisconnectsOf(id) == 1; }));
         EXPECT_TRUE(WaitUntilGone(client, id));
         clientObserver.Read<int>([&](const RecordingObserver& o) {
-            const size_t n = o.m_returned.size();
-            if (n < 2) {
-                ADD_FAILURE() << n << " arrays back";
-                return 0;
+            std::vector<const unsigned char*> back;
+            for (const RecordingObserver::Returned& entry : o.m_returned) {
+                if (entry.id == id) {
+                    back.push_back(entry.data);
+                    EXPECT_FALSE(entry.wasSent);
+                    EXPECT_EQ(entry.sent, 0u);
+                }
             }
-            EXPECT_EQ(o.m_returned[n - 2].data, first);
-            EXPECT_EQ(o.m_returned[n - 2].sent, 0u);
-            EXPECT_EQ(o.m_returned[n - 1].data, second);
-            EXPECT_FALSE(o.m_returned[n - 2].wasSent || o.m_returned[n - 1].wasSent);
+            std::vector<const unsigned char*> expected{first};
+            if (secondQueued)
+                expected.push_back(second);
+            EXPECT_EQ(back, expected);
             EXPECT_EQ(o.m_sequence.back(), "disconnected");
             EXPECT_TRUE(NothingLeft(o));
             return 0;
