@@ -26,7 +26,7 @@ constexpr int MaxPort = 65535;
 
 ComNetUdpSession::ComNetUdpSession(ComNetUdpIoService& ioService, unsigned long long* id)
     : ComSession(ioService, id), m_udpIoService(ioService), m_bufferSize(MinRecvBufferSize), m_hasSender(false),
-      m_generation(0), m_writing(false) {}
+      m_sendQueue(false), m_generation(0), m_writing(false), m_frontResolved(false) {}
 
 ComNetUdpSession::~ComNetUdpSession() = default;
 
@@ -77,6 +77,7 @@ Result ComNetUdpSession::Connect(const std::string& address, const std::string& 
         m_address.swap(destination);
         m_port.swap(service);
     }
+    m_sendQueue.Open();
     SetStatus(ComStatusConnected);
     if (ComSessionObserver* observer = GetObserver())
         observer->OnConnected(shared_from_this());
@@ -153,28 +154,19 @@ Result ComNetUdpSession::SendPacket(unsigned char* data, unsigned long length) {
     boost::shared_ptr<ComNetUdpSession> self = Self();
     if (!self || (!m_udpIoService.IsStarted() && m_udpIoService.Start() != ComResultSuccess))
         return ComResultFailure;
-    {
-        // Under the lock, so that the array either joins the queue before a close takes it or is refused.
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_sendSocket)
-            return ComResultFailure;
-        m_sendQueue.push_back(SendEntry{data, length, 0, false, udp::endpoint()});
-    }
+    // Either the array joins the queue before a close takes it, or it is refused.
+    if (!m_sendQueue.Push(data, length))
+        return ComResultFailure;
     m_udpIoService.Post([self] { self->DoWriteAsync(); });
     return ComResultSuccess;
 }
 
 unsigned long ComNetUdpSession::GetBufferedSize() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    unsigned long size = 0;
-    for (const SendEntry& entry : m_sendQueue)
-        size += entry.length;
-    return size;
+    return m_sendQueue.GetSize();
 }
 
 unsigned long ComNetUdpSession::GetBufferedCount() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return static_cast<unsigned long>(m_sendQueue.size());
+    return m_sendQueue.GetCount();
 }
 
 Result ComNetUdpSession::GetPeerAddress(std::string& address, std::string& port) {
@@ -244,20 +236,21 @@ void ComNetUdpSession::OnReadAsync(const boost::system::error_code& error, std::
 void ComNetUdpSession::DoWriteAsync() {
     if (m_writing)
         return;
+    ComSendQueue::Entry front{};
+    if (!m_sendQueue.Front(front))
+        return;
     SocketPtr socket;
-    SendEntry front{nullptr, 0, 0, false, udp::endpoint()};
     std::string address;
     std::string port;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_sendQueue.empty() || !m_sendSocket)
-            return;
         socket = m_sendSocket;
-        front = m_sendQueue.front();
         address = m_address;
         port = m_port;
     }
-    if (!front.resolved) {
+    if (!socket)
+        return;
+    if (!m_frontResolved) {
         // Resolved anew for every array, when its first datagram is due.
         udp::resolver resolver(m_udpIoService.GetIoContext());
         boost::system::error_code error;
@@ -268,18 +261,14 @@ void ComNetUdpSession::DoWriteAsync() {
             DoClose();
             return;
         }
-        front.destination = endpoints.begin()->endpoint();
-        front.resolved = true;
-        // Only this thread removes entries, so the front is still the one read above.
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_sendQueue.front().destination = front.destination;
-        m_sendQueue.front().resolved = true;
+        m_frontDestination = endpoints.begin()->endpoint();
+        m_frontResolved = true;
     }
     const unsigned long piece = std::min(front.length - front.sent, m_bufferSize);
     const unsigned int generation = m_generation;
     boost::shared_ptr<ComNetUdpSession> self = Self();
     m_writing = true;
-    socket->async_send_to(boost::asio::buffer(front.data + front.sent, piece), front.destination,
+    socket->async_send_to(boost::asio::buffer(front.data + front.sent, piece), m_frontDestination,
                           [self, socket, generation](const boost::system::error_code& error, std::size_t bytes) {
                               self->OnWriteAsync(error, bytes, generation);
                           });
@@ -294,20 +283,11 @@ void ComNetUdpSession::OnWriteAsync(const boost::system::error_code& error, std:
         DoClose();
         return;
     }
-    bool sent = false;
-    SendEntry done{nullptr, 0, 0, false, udp::endpoint()};
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_sendQueue.empty())
-            return;
-        SendEntry& front = m_sendQueue.front();
-        front.sent += static_cast<unsigned long>(bytes);
-        if (front.sent >= front.length) {
-            done = front;
-            m_sendQueue.pop_front();
-            sent = true;
-        }
-    }
+    ComSendQueue::Entry done{};
+    const bool sent = m_sendQueue.Advance(static_cast<unsigned long>(bytes), done);
+    // The next entry is resolved for itself.
+    if (sent)
+        m_frontResolved = false;
     // The next datagram goes out before the report.
     DoWriteAsync();
     if (sent) {
@@ -319,7 +299,6 @@ void ComNetUdpSession::OnWriteAsync(const boost::system::error_code& error, std:
 void ComNetUdpSession::DoClose() {
     if (GetStatus() == ComStatusDisconnected)
         return;
-    std::list<SendEntry> unsent;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         boost::system::error_code ignored;
@@ -333,16 +312,11 @@ void ComNetUdpSession::DoClose() {
         m_hasSender = false;
         ++m_generation;
         SetStatus(ComStatusDisconnected);
-        unsent.swap(m_sendQueue);
     }
+    const std::list<ComSendQueue::Entry> unsent = m_sendQueue.Close();
     m_writing = false;
-    ComSessionObserver* observer = GetObserver();
-    if (!observer)
-        return;
-    const ComSessionPtr self = shared_from_this();
-    for (const SendEntry& entry : unsent)
-        observer->OnGiveBackPacket(self, entry.data, entry.length, entry.sent);
-    observer->OnDisconnected(self);
+    m_frontResolved = false;
+    ReportClose(unsent);
 }
 
 } // namespace Vesk

@@ -6,7 +6,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
-#include <list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,15 +45,6 @@ public:
 private:
     typedef boost::shared_ptr<boost::asio::ip::udp::socket> SocketPtr;
 
-    struct SendEntry {
-        unsigned char* data;
-        unsigned long length;
-        unsigned long sent;
-        // Resolved when the entry's first datagram is due.
-        bool resolved;
-        boost::asio::ip::udp::endpoint destination;
-    };
-
     boost::shared_ptr<ComNetUdpSession> Self();
     // A socket of the io service's loop bound to the IPv4 port; null when it cannot be had.
     SocketPtr OpenSocket(unsigned short port);
@@ -73,8 +63,8 @@ private:
     std::vector<unsigned char> m_recvBuffer;
     // Written by each receive on the run thread.
     boost::asio::ip::udp::endpoint m_sender;
-    // Guards the sockets, the destination, the last sender and the send queue between the callers' threads and the
-    // run thread; never held while a report is made.
+    // Guards the sockets, the destination and the last sender between the callers' threads and the run thread;
+    // never held while a report is made.
     mutable std::mutex m_lock;
     SocketPtr m_recvSocket;
     SocketPtr m_sendSocket;
@@ -82,10 +72,13 @@ private:
     std::string m_port;
     bool m_hasSender;
     boost::asio::ip::udp::endpoint m_lastSender;
-    std::list<SendEntry> m_sendQueue;
+    // Open while the session has a sending socket.
+    ComSendQueue m_sendQueue;
     std::atomic<unsigned int> m_generation;
-    // Whether a datagram is being sent; run thread only.
+    // Whether a datagram is being sent, and the destination of the front entry once resolved; run thread only.
     bool m_writing;
+    bool m_frontResolved;
+    boost::asio::ip::udp::endpoint m_frontDestination;
 };
 
 } // namespace Vesk

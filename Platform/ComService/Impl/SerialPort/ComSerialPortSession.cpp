@@ -54,8 +54,8 @@ SerialBase::stop_bits::type StopBitsOf(std::uint8_t value) {
 } // namespace
 
 ComSerialPortSession::ComSerialPortSession(ComSerialPortIoService& ioService, unsigned long long* id)
-    : ComSession(ioService, id), m_serialIoService(ioService), m_port(ioService.GetIoContext()), m_generation(0),
-      m_writing(false) {}
+    : ComSession(ioService, id), m_serialIoService(ioService), m_port(ioService.GetIoContext()), m_writeQueue(false),
+      m_generation(0), m_writing(false) {}
 
 ComSerialPortSession::~ComSerialPortSession() = default;
 
@@ -83,6 +83,7 @@ Result ComSerialPortSession::Connect(const std::string&, const std::string& port
         m_device = port;
     }
     // The status is set before the opening is queued, so that the run thread's 1001 or 1010 is never overwritten.
+    m_writeQueue.Open();
     SetStatus(ComStatusConnecting);
     const unsigned int generation = m_generation;
     if (!m_serialIoService.Post([self, generation] { self->DoConnectAsync(generation); })) {
@@ -114,30 +115,20 @@ Result ComSerialPortSession::SendPacket(unsigned char* data, unsigned long lengt
     // Without a loop to write it, the caller keeps the array.
     if (!self || (!m_serialIoService.IsStarted() && m_serialIoService.Start() != ComResultSuccess))
         return ComResultFailure;
-    {
-        // Under the lock, so that the array either joins the queue before a close takes it or is refused: a
-        // session that will never write it must not keep it.
-        std::lock_guard<std::mutex> lock(m_lock);
-        const Result status = GetStatus();
-        if (status == ComStatusNew || status == ComStatusDisconnected)
-            return ComResultFailure;
-        m_writeQueue.push_back(WriteRecord{data, length, 0});
-    }
+    // Either the array joins the queue before a close takes it, or it is refused: a session that will never write
+    // it must not keep it.
+    if (!m_writeQueue.Push(data, length))
+        return ComResultFailure;
     m_serialIoService.Post([self] { self->DoWriteAsync(); });
     return ComResultSuccess;
 }
 
 unsigned long ComSerialPortSession::GetBufferedSize() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    unsigned long size = 0;
-    for (const WriteRecord& record : m_writeQueue)
-        size += record.length;
-    return size;
+    return m_writeQueue.GetSize();
 }
 
 unsigned long ComSerialPortSession::GetBufferedCount() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return static_cast<unsigned long>(m_writeQueue.size());
+    return m_writeQueue.GetCount();
 }
 
 Result ComSerialPortSession::GetPeerAddress(std::string& address, std::string& port) {
@@ -228,11 +219,10 @@ void ComSerialPortSession::DoWriteAsync() {
     const Result status = GetStatus();
     if (status != ComStatusConnected && status != ComStatusDisconnecting)
         return;
-    boost::shared_ptr<ComSerialPortSession> self = Self();
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_writeQueue.empty())
+    ComSendQueue::Entry front{};
+    if (!m_writeQueue.Front(front))
         return;
-    const WriteRecord& front = m_writeQueue.front();
+    boost::shared_ptr<ComSerialPortSession> self = Self();
     const unsigned int generation = m_generation;
     m_writing = true;
     boost::asio::async_write(m_port, boost::asio::buffer(front.data + front.sent, front.length - front.sent),
@@ -250,21 +240,9 @@ void ComSerialPortSession::OnWriteAsync(const boost::system::error_code& error, 
         DoClose();
         return;
     }
-    bool sent = false;
-    WriteRecord done{nullptr, 0, 0};
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        // Empty when the session was closed meanwhile: the close handed everything back.
-        if (m_writeQueue.empty())
-            return;
-        WriteRecord& front = m_writeQueue.front();
-        front.sent += static_cast<unsigned long>(bytes);
-        if (front.sent >= front.length) {
-            done = front;
-            m_writeQueue.pop_front();
-            sent = true;
-        }
-    }
+    // An empty queue (the session was closed meanwhile, and the close handed everything back) writes nothing more.
+    ComSendQueue::Entry done{};
+    const bool sent = m_writeQueue.Advance(static_cast<unsigned long>(bytes), done);
     // The next record, or the rest of this one, goes out before the report.
     DoWriteAsync();
     if (sent) {
@@ -279,22 +257,12 @@ void ComSerialPortSession::DoClose() {
     // Ends the read and the write under way; their completions belong to the old generation.
     boost::system::error_code ignored;
     m_port.close(ignored);
-    std::list<WriteRecord> unsent;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        ++m_generation;
-        // Under the lock, so that SendPacket either queues before the queue is taken or sees the close.
-        SetStatus(ComStatusDisconnected);
-        unsent.swap(m_writeQueue);
-    }
+    ++m_generation;
+    SetStatus(ComStatusDisconnected);
+    // SendPacket either queued before the queue is taken here or sees it closed and keeps its array.
+    const std::list<ComSendQueue::Entry> unsent = m_writeQueue.Close();
     m_writing = false;
-    ComSessionObserver* observer = GetObserver();
-    if (!observer)
-        return;
-    const ComSessionPtr self = shared_from_this();
-    for (const WriteRecord& record : unsent)
-        observer->OnGiveBackPacket(self, record.data, record.length, record.sent);
-    observer->OnDisconnected(self);
+    ReportClose(unsent);
 }
 
 } // namespace Vesk

@@ -5,7 +5,6 @@
 #include <boost/asio/serial_port.hpp>
 
 #include <atomic>
-#include <list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,12 +38,6 @@ public:
     Result Start(ComListener& listener) override;
 
 private:
-    struct WriteRecord {
-        unsigned char* data;
-        unsigned long length;
-        unsigned long sent;
-    };
-
     boost::shared_ptr<ComSerialPortSession> Self();
     // Completions carry the generation of the connection they belong to: a close starts a new one, so that an
     // operation it aborted cannot act on the session's next connection.
@@ -62,11 +55,11 @@ private:
     // Run thread only.
     boost::asio::serial_port m_port;
     std::vector<unsigned char> m_readBuffer;
-    // Guards the device path and the write queue between the callers' threads and the run thread; never held while
-    // a report is made.
+    // Guards the device path between the callers' threads and the run thread.
     mutable std::mutex m_lock;
     std::string m_device;
-    std::list<WriteRecord> m_writeQueue;
+    // Open from Connect to the close.
+    ComSendQueue m_writeQueue;
     std::atomic<unsigned int> m_generation;
     // Whether a write is under way; run thread only.
     bool m_writing;
