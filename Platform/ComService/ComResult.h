@@ -14,6 +14,8 @@ inline constexpr Result ComResultInvalidArgument = ResultCode::InvalidArgument;
 // Received data that nobody took, or a chunk from which no message was made yet.
 inline constexpr Result ComResultNotDelivered = ResultCode::Failed;
 inline constexpr Result ComResultAlreadyExists = ResultCode::AlreadyExists;
+// A call the transport does not carry out (starting a serial session from a listener).
+inline constexpr Result ComResultNotSupported = ResultCode::NotCarriedOut;
 inline constexpr Result ComResultNotConnected = ResultCode::NotConnected;
 inline constexpr Result ComResultListenerBusy = ResultCode::ListenerBusy;
 inline constexpr Result ComResultHostNotFound = ResultCode::HostNotFound;

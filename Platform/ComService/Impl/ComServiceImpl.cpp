@@ -9,6 +9,8 @@
 #include "Platform/ComService/Impl/Heap/ComHeapIoService.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpIoService.h"
+#include "Platform/ComService/Impl/NetUdp/ComNetUdpIoService.h"
+#include "Platform/ComService/Impl/SerialPort/ComSerialPortIoService.h"
 #include "Platform/ComService/Impl/Shm/ComShmIoService.h"
 
 #include <algorithm>
@@ -47,8 +49,12 @@ ComIoService* ComServiceImpl::NewIoService(ComChannel channel) {
         return new ComShmIoService();
     case ComChannelNetTcp:
         return new ComNetTcpIoService();
+    case ComChannelNetUdp:
+        return new ComNetUdpIoService();
     case ComChannelNetHttp:
         return new ComNetHttpIoService();
+    case ComChannelSerialPort:
+        return new ComSerialPortIoService();
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "Platform/ComService/ComMsg.h"
 #include "Platform/ComService/ComService.h"
 #include "Platform/ComService/Impl/ComIoService.h"
+#include "Platform/ComService/Impl/ComSessionObserver.h"
 #include "Platform/ComService/Impl/ComSessionOption.h"
 
 #include <exception>
@@ -70,6 +71,16 @@ Result ComSession::SendPacket(const ComMsg& message) {
     if (result != ComResultSuccess)
         delete[] data;
     return result;
+}
+
+void ComSession::ReportClose(const std::list<ComSendQueue::Entry>& unsent) {
+    ComSessionObserver* observer = GetObserver();
+    if (!observer)
+        return;
+    const ComSessionPtr self = shared_from_this();
+    for (const ComSendQueue::Entry& entry : unsent)
+        observer->OnGiveBackPacket(self, entry.data, entry.length, entry.sent);
+    observer->OnDisconnected(self);
 }
 
 unsigned long ComSession::GetRecvBufferSize() const {

@@ -3,6 +3,7 @@
 #include "Bases/SerialBuffer.h"
 #include "Platform/ComService/ComChannel.h"
 #include "Platform/ComService/ComResult.h"
+#include "Platform/ComService/Impl/ComSendQueue.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -74,6 +75,8 @@ protected:
     }
     // The larger of the option's buffer size and MinRecvBufferSize.
     unsigned long GetRecvBufferSize() const;
+    // The reports of a close: each array not sent goes back, then the disconnect; nothing without an observer.
+    void ReportClose(const std::list<ComSendQueue::Entry>& unsent);
 
 private:
     ComSessionObserver* m_observer;

@@ -16,8 +16,8 @@ namespace Vesk {
 using boost::asio::ip::tcp;
 
 ComNetTcpSession::ComNetTcpSession(ComNetTcpIoService& ioService, unsigned long long* id)
-    : ComSession(ioService, id), m_tcpIoService(ioService), m_socket(ioService.GetIoContext()), m_generation(0),
-      m_writing(false) {}
+    : ComSession(ioService, id), m_tcpIoService(ioService), m_socket(ioService.GetIoContext()), m_sendQueue(true),
+      m_generation(0), m_writing(false) {}
 
 ComNetTcpSession::~ComNetTcpSession() = default;
 
@@ -54,6 +54,7 @@ Result ComNetTcpSession::Connect(const std::string& address, const std::string& 
         return ComResultFailure;
 
     // The status is set before the attempt is queued, so that the run thread's 1001 or 1010 is never overwritten.
+    m_sendQueue.Open();
     SetStatus(ComStatusConnecting);
     const unsigned int generation = ++m_generation;
     if (!m_tcpIoService.Post([self, endpoints, generation] { self->DoConnectAsync(endpoints.begin(), generation); })) {
@@ -81,32 +82,20 @@ Result ComNetTcpSession::SendPacket(unsigned char* data, unsigned long length) {
     if (!self || (!m_tcpIoService.IsStarted() && m_tcpIoService.Start() != ComResultSuccess))
         return ComResultFailure;
     // The entry joins the queue at once, so that the counters see it; the run thread writes it.
-    bool closed = false;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        closed = GetStatus() == ComStatusDisconnected;
-        if (!closed)
-            m_sendQueue.push_back(SendEntry{data, length, 0});
-    }
-    if (closed) {
-        m_tcpIoService.Post([self, data, length] { self->DoGiveBack(data, length); });
-    } else {
+    if (m_sendQueue.Push(data, length)) {
         m_tcpIoService.Post([self] { self->DoWriteAsync(); });
+    } else {
+        m_tcpIoService.Post([self, data, length] { self->DoGiveBack(data, length); });
     }
     return ComResultSuccess;
 }
 
 unsigned long ComNetTcpSession::GetBufferedSize() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    unsigned long size = 0;
-    for (const SendEntry& entry : m_sendQueue)
-        size += entry.length;
-    return size;
+    return m_sendQueue.GetSize();
 }
 
 unsigned long ComNetTcpSession::GetBufferedCount() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_sendQueue.size();
+    return m_sendQueue.GetCount();
 }
 
 Result ComNetTcpSession::GetPeerAddress(std::string& address, std::string& port) {
@@ -217,14 +206,14 @@ void ComNetTcpSession::DoWriteAsync() {
     const Result status = GetStatus();
     if (status != ComStatusConnected && status != ComStatusDisconnecting)
         return;
+    ComSendQueue::Entry front{};
+    if (!m_sendQueue.Front(front))
+        return;
     boost::shared_ptr<ComNetTcpSession> self = Self();
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_sendQueue.empty())
-        return;
-    const SendEntry& front = m_sendQueue.front();
     const unsigned int generation = m_generation;
     m_writing = true;
-    boost::asio::async_write(m_socket, boost::asio::buffer(front.data + front.written, front.length - front.written),
+    boost::asio::async_write(m_socket, boost::asio::buffer(front.data + front.sent, front.length - front.sent),
                              [self, generation](const boost::system::error_code& error, std::size_t bytes) {
                                  self->OnWriteAsync(error, bytes, generation);
                              });
@@ -239,26 +228,14 @@ void ComNetTcpSession::OnWriteAsync(const boost::system::error_code& error, std:
         DoClose();
         return;
     }
-    bool sent = false;
-    SendEntry done{nullptr, 0, 0};
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        // Empty when the session was closed meanwhile: the close handed everything back.
-        if (m_sendQueue.empty())
-            return;
-        SendEntry& front = m_sendQueue.front();
-        front.written += static_cast<unsigned long>(bytes);
-        if (front.written >= front.length) {
-            done = front;
-            m_sendQueue.pop_front();
-            sent = true;
-        }
-    }
+    // An empty queue (the session was closed meanwhile, and the close handed everything back) sends nothing more.
+    ComSendQueue::Entry done{};
+    const bool sent = m_sendQueue.Advance(static_cast<unsigned long>(bytes), done);
     // The next entry, or the rest of this one, goes out before the report.
     DoWriteAsync();
     if (sent) {
         if (ComSessionObserver* observer = GetObserver())
-            observer->OnSendedPacket(shared_from_this(), done.data, done.length, done.written);
+            observer->OnSendedPacket(shared_from_this(), done.data, done.length, done.sent);
     }
 }
 
@@ -270,23 +247,16 @@ void ComNetTcpSession::DoGiveBack(unsigned char* data, unsigned long length) {
 void ComNetTcpSession::DoClose() {
     if (GetStatus() == ComStatusDisconnected)
         return;
-    std::list<SendEntry> unsent;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         boost::system::error_code ignored;
         m_socket.close(ignored);
-        // Under the lock, so that SendPacket either queues before the queue is taken or sees the close.
         SetStatus(ComStatusDisconnected);
-        unsent.swap(m_sendQueue);
     }
+    // SendPacket either queued before the queue is taken here or sees it closed and hands its array back.
+    const std::list<ComSendQueue::Entry> unsent = m_sendQueue.Close();
     m_writing = false;
-    ComSessionObserver* observer = GetObserver();
-    if (!observer)
-        return;
-    const ComSessionPtr self = shared_from_this();
-    for (const SendEntry& entry : unsent)
-        observer->OnGiveBackPacket(self, entry.data, entry.length, entry.written);
-    observer->OnDisconnected(self);
+    ReportClose(unsent);
 }
 
 } // namespace Vesk

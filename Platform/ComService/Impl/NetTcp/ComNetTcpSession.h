@@ -6,7 +6,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
-#include <list>
 #include <mutex>
 #include <vector>
 
@@ -40,12 +39,6 @@ public:
     boost::asio::ip::tcp::socket& Socket() { return m_socket; }
 
 private:
-    struct SendEntry {
-        unsigned char* data;
-        unsigned long length;
-        unsigned long written;
-    };
-
     boost::shared_ptr<ComNetTcpSession> Self();
     // Sizes the receive buffer from the option; false when the memory cannot be had.
     bool SizeRecvBuffer();
@@ -64,10 +57,10 @@ private:
     ComNetTcpIoService& m_tcpIoService;
     boost::asio::ip::tcp::socket m_socket;
     std::vector<unsigned char> m_recvBuffer;
-    // Guards the send queue and the socket's opening, closing and peer question between the callers' threads and
-    // the run thread; never held while a report is made.
+    // Guards the socket's opening, closing and peer question between the callers' threads and the run thread; never
+    // held while a report is made.
     mutable std::mutex m_lock;
-    std::list<SendEntry> m_sendQueue;
+    ComSendQueue m_sendQueue;
     std::atomic<unsigned int> m_generation;
     // Whether the front entry is being written; run thread only.
     bool m_writing;
