@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,10 @@ struct Target {
     const char* name;
     Entry entry;
 };
+
+// Test output names a target by its name.
+inline void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.name;
+}
 
 } // namespace VeskFuzz
