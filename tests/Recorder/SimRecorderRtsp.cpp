@@ -425,7 +425,9 @@ void SimRecorderRtsp::Stream(SimConnection& connection, int id, const SimRtspReq
             sent.type = picture.key ? kTypeKey : kTypePicture;
             sent.carried = static_cast<std::uint32_t>(picture.bytes.size());
             sent.size = sent.carried;
-            if (faulted && fault.mode == SimRtspFaultMode::LyingSize)
+            const bool lying = fault.mode == SimRtspFaultMode::LyingSize && frameIndex >= fault.atFrame &&
+                               (fault.frames < 0 || frameIndex - fault.atFrame < fault.frames);
+            if (lying)
                 sent.size =
                     static_cast<std::uint32_t>(std::max<long>(0, static_cast<long>(sent.carried) + fault.sizeLie));
             sent.seconds = static_cast<std::uint32_t>(timeMs / 1000);
@@ -463,6 +465,8 @@ void SimRecorderRtsp::Stream(SimConnection& connection, int id, const SimRtspReq
             return;
     }
 
+    if (fault.mode == SimRtspFaultMode::CloseAtEnd)
+        return;
     // The end of the recorded stream: the header alone, on the first channel asked for.
     SimSentFrame end;
     end.connection = id;

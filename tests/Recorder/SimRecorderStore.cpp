@@ -66,6 +66,7 @@ bool IsStreamFault(SimRtspFaultMode mode) {
     case SimRtspFaultMode::LyingSize:
     case SimRtspFaultMode::ShortPackets:
     case SimRtspFaultMode::StreamSilence:
+    case SimRtspFaultMode::CloseAtEnd:
         return true;
     default:
         return false;

@@ -19,6 +19,7 @@ enum class SimRtspFaultMode {
     LyingSize,     // the frame's size field is `sizeLie` bytes off what its packets carry
     ShortPackets,  // before the frame: a packet shorter than the RTP header and one shorter than the frame header
     StreamSilence, // from the frame on nothing is sent; the connection stays open until the peer closes
+    CloseAtEnd,    // a recorded stream ends by closing the connection, without the end frame
 };
 
 // A fault the simulator injects into its RTSP answers or into the stream that follows a PLAY.
@@ -32,6 +33,7 @@ struct SimRtspFault {
     std::size_t sdpBytes = 3000; // OversizedSdp
     int atFrame = 5;
     long sizeLie = 1000; // LyingSize: positive claims more bytes than are sent
+    int frames = 1;      // LyingSize: how many frames from atFrame on carry the lie; -1: every one
 };
 
 } // namespace VeskSim

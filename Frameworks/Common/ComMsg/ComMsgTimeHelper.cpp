@@ -74,7 +74,14 @@ int ComMsgTimeHelper::ValueToTime(const std::string& value, long long& time) {
     int fields[7] = {};
     std::sscanf(value.c_str(), TimeScanFormat, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5],
                 &fields[6]);
-    return UtcFieldsToTime(fields, time) ? 1 : 0;
+    long long read = 0;
+    // Only times the writer can write back are taken: a year beyond the calendar fields' range would come back as
+    // an empty text, and that as 1970.
+    SysTime st;
+    if (!UtcFieldsToTime(fields, read) || !TimeToSysTime(read, st))
+        return 0;
+    time = read;
+    return 1;
 }
 
 int ComMsgTimeHelper::TimeToValue(const long long& time, std::string& value) {

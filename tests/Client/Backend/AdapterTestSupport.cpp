@@ -132,6 +132,10 @@ void AdapterFixture::SetUp() {
     // The recorder tells its RTSP port in its network settings.
     sim.Update([&](VeskSim::SimRecorderState& started) { started.network.rtspport = std::to_string(sim.RtspPort()); });
 
+    MakeAdapter();
+}
+
+void AdapterFixture::MakeAdapter() {
     adapter = std::make_unique<BackendAdapter>(VESK_TEST_PLUGIN_DIR);
     adapter->deviceIdx = kDeviceIdx;
     adapter->host = DeviceTest::kHost;

@@ -102,6 +102,8 @@ protected:
     void TearDown() override;
     virtual void Adjust(VeskSim::SimRecorderState&) {}
 
+    // A new adapter bound to the bundle's plug-in, written as the main window writes it, its signals watched.
+    void MakeAdapter();
     // Invokes "ConncectSlot" and waits for the connect result and, when it is 0, the resource list.
     void Connect();
     // Invokes a slot by name, queued, as the main window does.

@@ -31,11 +31,14 @@ const TimeCase TimeCases[] = {
     {"2014-03-05T07:04:09.005Z", 1394003049005LL, 1},
     {"2014-3-7T9:5:0.0Z", 1394183100000LL, 1},
     {"1970-1-1T0:0:0.0Z", 0, 1},
-    {"2014-3-5T7:4:9.5", 0, 0},            // no Z
-    {"", 0, 0},                            // nothing
-    {"2014-3-5T7:4Z", 1394003040000LL, 1}, // numbers not reached count as 0
-    {"1969-12-31T23:59:59.0Z", 0, 0},      // before 1970
-    {"2147483647-1-1T0:0:0.0Z", 0, 0},     // beyond the engine time
+    {"2014-3-5T7:4:9.5", 0, 0},                          // no Z
+    {"", 0, 0},                                          // nothing
+    {"2014-3-5T7:4Z", 1394003040000LL, 1},               // numbers not reached count as 0
+    {"1969-12-31T23:59:59.0Z", 0, 0},                    // before 1970
+    {"2147483647-1-1T0:0:0.0Z", 0, 0},                   // beyond the engine time
+    {"32767-12-31T23:59:59.999Z", 971890963199999LL, 1}, // the last time the writer can write
+    {"32768-1-1T0:0:0.0Z", 0, 0},                        // one the writer cannot write back
+    {"32767-12-31T23:59:60.0Z", 0, 0},                   // fields that roll over into that year
 };
 
 TEST(ComMsgTimeHelper, DateTimeTextsGiveUtcTimesInEveryHostZone) {
@@ -63,6 +66,20 @@ TEST(ComMsgTimeHelper, WrittenTimesReadBackInEveryHostZone) {
         std::string text;
         ComMsgTimeHelper::TimeToValue(1388631845060LL, text);
         EXPECT_EQ(text, "2014-1-2T3:4:5.60Z") << "no leading zeros, in UTC";
+    }
+}
+
+TEST(ComMsgTimeHelper, EveryTimeReadIsWrittenBackAsTheSameTime) {
+    for (const char* text : {"32767-12-31T23:59:59.999Z", "32768-1-1T0:0:0.0Z", "99999-1-1T0:0:0.0Z",
+                             "2014-3-5T7:4:9.99999Z", "1970-1-1T0:0:0.-1Z"}) {
+        long long time = 0;
+        if (ComMsgTimeHelper::ValueToTime(text, time) == 0)
+            continue;
+        std::string written;
+        ASSERT_EQ(ComMsgTimeHelper::TimeToValue(time, written), 1) << text;
+        long long back = -1;
+        EXPECT_EQ(ComMsgTimeHelper::ValueToTime(written, back), 1) << written;
+        EXPECT_EQ(back, time) << text;
     }
 }
 

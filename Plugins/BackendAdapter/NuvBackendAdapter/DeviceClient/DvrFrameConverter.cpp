@@ -163,15 +163,14 @@ DvrFrameConverter::Outcome DvrFrameConverter::Make(const DvrVFrameInfo& info, co
     Stream header{};
     if (!Convert(info, traits, &header))
         return Outcome::Rejected;
-    // Checked before anything is allocated: the size must be one the recorder may send, and its bytes must all
-    // have arrived, so that no byte of an earlier frame is handed up.
+    // Checked before anything is allocated: the size must be one the recorder may send, and no byte beyond what
+    // arrived (an earlier frame's) is handed up.
     if (info.size > DvrMaxFrameSize)
         return Outcome::Oversized;
     std::size_t size = info.size;
     if (size > collected) {
-        // A frame whose bytes did not all arrive is dropped; the end of a stream still ends it, with what came.
-        if (info.type != DvrFrameEnd)
-            return Outcome::Dropped;
+        // Some recorders keep claiming more than their packets carry. The marker bit ended the frame, so what came
+        // is the whole frame; dropping it would drop every frame of such a recorder.
         size = collected;
         header.PayloadLength = static_cast<unsigned int>(size);
     }

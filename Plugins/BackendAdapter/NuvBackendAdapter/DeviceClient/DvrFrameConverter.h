@@ -31,7 +31,7 @@ public:
     enum class Outcome {
         Made,      // the frame is made and the caller's
         Rejected,  // a kind that is not handed up, or a break in the GOP sequence
-        Dropped,   // bytes missing, or no memory for it
+        Dropped,   // no memory for it
         Oversized, // a size the recorder never sends: reception ends
     };
 
@@ -42,7 +42,8 @@ public:
     bool CheckGopNum(const DvrVFrameInfo& info, int32_t model);
     void ResetGopNum();
     // The stream frame of a device frame whose bytes, collected of them, are at bytes: one array of the header, the
-    // frame's size of bytes and the trailer, in frame when the outcome is Made.
+    // frame's bytes (its size field, or what was collected when that is less) and the trailer, in frame when the
+    // outcome is Made.
     Outcome Make(const DvrVFrameInfo& info, const unsigned char* bytes, std::size_t collected,
                  const StreamTraits& traits, std::unique_ptr<unsigned char[]>& frame);
 

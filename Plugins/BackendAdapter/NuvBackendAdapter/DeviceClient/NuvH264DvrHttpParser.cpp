@@ -18,6 +18,8 @@ namespace {
 constexpr std::chrono::milliseconds kConnectLimit{3500};
 // Each send and each receive call gives up after this long without progress.
 constexpr timeval kIoLimit{3, 20000};
+// A whole answer must arrive within this, however slowly its bytes trickle in.
+constexpr std::chrono::milliseconds kAnswerLimit{15000};
 // "user:password" whose Base64 form and terminator fill the 1,024-byte credentials buffer.
 constexpr std::size_t kMaxCredentialChars = 765;
 constexpr std::size_t kEncodedCredentialBytes = 1024;
@@ -26,6 +28,8 @@ constexpr std::size_t kReceiveChunk = 1024;
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kHeadEnd[] = "\r\n\r\n";
 constexpr std::size_t kHeadEndChars = sizeof kHeadEnd - 1;
+constexpr char kContentLength[] = "content-length:";
+constexpr std::size_t kContentLengthChars = sizeof kContentLength - 1;
 constexpr int kFailed = 0;
 constexpr int kAnswered = 1;
 constexpr int kMissingKey = -1;
@@ -72,6 +76,49 @@ bool Credentials(const std::string& host, const std::string& user, const std::st
 std::string GetRequest(const std::string& target, const std::string& host, const std::string& encoded) {
     return "GET " + target + " HTTP/1.1" + kLineEnd + "Host: " + host + kLineEnd + "Authorization: Basic " + encoded +
            kLineEnd + kLineEnd;
+}
+
+bool StartsWithNoCase(const char* text, std::size_t length, const char* prefix, std::size_t prefixLength) {
+    if (length < prefixLength)
+        return false;
+    for (std::size_t i = 0; i < prefixLength; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// The Content-Length of the head [head, head + length), or false when it gives none that is a number.
+bool FindContentLength(const char* head, std::size_t length, std::size_t& value) {
+    const char* end = head + length;
+    for (const char* line = head; line < end;) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
+        if (StartsWithNoCase(line, static_cast<std::size_t>(lineEnd - line), kContentLength, kContentLengthChars)) {
+            const char* digit = line + kContentLengthChars;
+            while (digit < lineEnd && (*digit == ' ' || *digit == '\t'))
+                ++digit;
+            std::size_t number = 0;
+            bool any = false;
+            for (; digit < lineEnd && *digit >= '0' && *digit <= '9'; ++digit) {
+                // Anything near this is beyond every answer buffer anyway.
+                if (number > NuvH264DvrHttpParser::kAnswerBytes)
+                    break;
+                number = number * 10 + static_cast<std::size_t>(*digit - '0');
+                any = true;
+            }
+            if (!any)
+                return false;
+            value = number;
+            return true;
+        }
+        line = lineEnd + 1;
+    }
+    return false;
 }
 
 // Where the line that starts with key begins, or null.
@@ -194,20 +241,30 @@ int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& p
         !socket.SendAll(request))
         return kFailed;
 
-    // One byte stays for the terminator.
+    // One byte stays for the terminator. Head and body may come in separate segments: the answer is read to its
+    // Content-Length, or to the close, within the answer's limit.
     const std::size_t limit = answerSize - 1;
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     std::size_t received = 0;
     while (received < limit) {
-        ssize_t n = socket.Receive(answer + received, std::min(kReceiveChunk, limit - received));
-        if (n <= 0) {
-            if (received == 0)
-                return kFailed;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
             break;
-        }
+        const long long ioLimitUs = kIoLimit.tv_sec * 1000000LL + kIoLimit.tv_usec;
+        const long long waitUs = std::min<long long>(ioLimitUs, left.count());
+        const timeval wait{static_cast<time_t>(waitUs / 1000000), static_cast<suseconds_t>(waitUs % 1000000)};
+        if (!socket.SetReceiveLimit(wait))
+            break;
+        ssize_t n = socket.Receive(answer + received, std::min(kReceiveChunk, limit - received));
+        if (n <= 0)
+            break;
         received += static_cast<std::size_t>(n);
-        if (received > kHeadEndChars && std::memcmp(answer + received - kHeadEndChars, kHeadEnd, kHeadEndChars) == 0)
+        if (AnswerComplete(answer, received))
             break;
     }
+    if (received == 0)
+        return kFailed;
     answer[received] = '\0';
     std::size_t length = PercentDecode(answer);
     std::memset(answer + length, 0, answerSize - length);
@@ -238,6 +295,25 @@ std::size_t NuvH264DvrHttpParser::PercentDecode(char* text) {
     }
     *out = '\0';
     return static_cast<std::size_t>(out - text);
+}
+
+bool NuvH264DvrHttpParser::AnswerComplete(const char* answer, std::size_t received) {
+    if (!answer)
+        return false;
+    const char* headEnd = nullptr;
+    for (std::size_t i = 0; i + kHeadEndChars <= received; ++i) {
+        if (std::memcmp(answer + i, kHeadEnd, kHeadEndChars) == 0) {
+            headEnd = answer + i;
+            break;
+        }
+    }
+    if (!headEnd)
+        return false;
+    std::size_t bodyLength = 0;
+    if (!FindContentLength(answer, static_cast<std::size_t>(headEnd - answer), bodyLength))
+        return false;
+    const std::size_t headLength = static_cast<std::size_t>(headEnd - answer) + kHeadEndChars;
+    return received - headLength >= bodyLength;
 }
 
 void NuvH264DvrHttpParser::GetParseData(const char* text, const char* key, std::string& value, int* length) {

@@ -59,6 +59,11 @@ public:
     // sign with fewer than two characters after it, ends the text there. Returns the new length.
     static std::size_t PercentDecode(char* text);
 
+    // Whether the first received bytes of an answer hold all of it: the head up to its blank line and as many body
+    // bytes as its Content-Length gives. Without a Content-Length (or with one that is not a number) the answer ends
+    // only when the recorder closes.
+    static bool AnswerComplete(const char* answer, std::size_t received);
+
 private:
     int Exchange(const std::string& host, const std::string& port, const std::string& request, char* answer,
                  std::size_t answerSize);

@@ -21,6 +21,9 @@ constexpr int kMaxAnswers = 6;
 
 constexpr std::chrono::milliseconds kConnectLimit{3500};
 constexpr uint32_t kPauseStepMs = 50;
+// Pauses between the plays of a live stream that the recorder refuses after a break.
+constexpr uint32_t kReplayFirstWaitMs = 1000;
+constexpr uint32_t kReplayLastWaitMs = 8000;
 
 constexpr unsigned long kMaxSpeed = 64;
 
@@ -273,10 +276,14 @@ void NuvH264DvrStreamService::OnRtspStreamThread() {
         assembler.Release();
         return;
     }
+    handedUpTime.fill(0);
+    replaying = false;
+    endHandedUp = false;
     for (;;) {
         converter.ResetGopNum();
         if (receiveThread.IsStopThread(0))
             break;
+        cycleFrames = 0;
         assembler.Attach(&socket);
         CycleEnd end = ReceiveCycle();
         if (end != CycleEnd::Break || !PlayAgain())
@@ -343,11 +350,57 @@ NuvH264DvrStreamService::FrameEnd NuvH264DvrStreamService::DeliverFrame(const Dv
         return FrameEnd::Oversized;
     }
     auto* frame = reinterpret_cast<Stream*>(bytes.get());
+    if (info.type != DvrFrameEnd) {
+        if (HandedUpBefore(info.channel, *frame))
+            return FrameEnd::Next;
+        NoteHandedUp(info.channel, *frame);
+        ++cycleFrames;
+    } else {
+        endHandedUp = true;
+    }
     lastFrameTime = info.type == DvrFrameEnd ? frame->Time : static_cast<long long>(info.seconds);
     // The frame belongs to the observer from here on; without one it is freed.
     if (observer)
         observer->OnStream(reinterpret_cast<Stream*>(bytes.release()), streamTypeByte, Ok);
     return info.type == DvrFrameEnd ? FrameEnd::EndOfStream : FrameEnd::Next;
+}
+
+namespace {
+
+// The slot of a frame's channel and media kind; kinds other than video and audio have none.
+bool HandedUpSlot(uint8_t channel, const Stream& frame, std::size_t& slot) {
+    if (frame.MediaKind != StreamMediaKindVideo && frame.MediaKind != StreamMediaKindAudio)
+        return false;
+    slot = 2 * static_cast<std::size_t>(channel) + (frame.MediaKind == StreamMediaKindAudio ? 1 : 0);
+    return true;
+}
+
+} // namespace
+
+bool NuvH264DvrStreamService::HandedUpBefore(uint8_t channel, const Stream& frame) const {
+    std::size_t slot = 0;
+    if (!replaying || !HandedUpSlot(channel, frame, slot) || slot >= handedUpTime.size() || handedUpTime[slot] == 0)
+        return false;
+    return direction == kBackward ? frame.Time >= handedUpTime[slot] : frame.Time <= handedUpTime[slot];
+}
+
+void NuvH264DvrStreamService::NoteHandedUp(uint8_t channel, const Stream& frame) {
+    std::size_t slot = 0;
+    if (HandedUpSlot(channel, frame, slot) && slot < handedUpTime.size())
+        handedUpTime[slot] = frame.Time;
+}
+
+void NuvH264DvrStreamService::HandUpEndOfStream(Result result) {
+    DvrVFrameInfo end{};
+    end.type = DvrFrameEnd;
+    const unsigned char none = 0;
+    std::unique_ptr<unsigned char[]> bytes;
+    if (converter.Make(end, &none, 0, FrameTraits(), bytes) != DvrFrameConverter::Outcome::Made)
+        return;
+    endHandedUp = true;
+    lastFrameTime = reinterpret_cast<Stream*>(bytes.get())->Time;
+    if (observer)
+        observer->OnStream(reinterpret_cast<Stream*>(bytes.release()), streamTypeByte, result);
 }
 
 bool NuvH264DvrStreamService::PlayAgain() {
@@ -356,16 +409,40 @@ bool NuvH264DvrStreamService::PlayAgain() {
     if (record.stopFlag == 0 && !StopRequested()) {
         if (record.streamType == MediaKeySearch) {
             Disconnect();
-            if (record.direction == kForward && lastFrameTime < record.end)
-                playing = PlayStream(record.info, record.videoMask, record.audioMask, lastFrameTime, record.end,
-                                     record.direction, query.speed, MediaKeySearch) == Ok;
-            else if (record.direction == kBackward && record.end < lastFrameTime)
-                playing = PlayStream(record.info, record.videoMask, record.audioMask, record.end, lastFrameTime,
-                                     record.direction, query.speed, MediaKeySearch) == Ok;
+            // A cycle that brought nothing new will not on the next try either: the recording is over, although
+            // the recorder closed without saying so.
+            // The first break is given one more try either way.
+            const bool progress = cycleFrames > 0 || !replaying;
+            bool more = false;
+            replaying = true;
+            Result played = Ok;
+            if (progress && record.direction == kForward && lastFrameTime < record.end) {
+                more = true;
+                played = PlayStream(record.info, record.videoMask, record.audioMask, lastFrameTime, record.end,
+                                    record.direction, query.speed, MediaKeySearch);
+            } else if (progress && record.direction == kBackward && record.end < lastFrameTime) {
+                // Backward the pictures of a second lie before its start: the second of the last frame is asked
+                // for again, and what was handed up of it is left out.
+                more = true;
+                played = PlayStream(record.info, record.videoMask, record.audioMask, record.end, lastFrameTime + 1,
+                                    record.direction, query.speed, MediaKeySearch);
+            }
+            playing = more && played == Ok;
+            // A playback that cannot go on ends where the client sees it end, with the reason when it failed.
+            if (!playing && !endHandedUp && !StopRequested())
+                HandUpEndOfStream(played);
         } else if (record.streamType == MediaKeyLive) {
-            Disconnect();
-            playing = PlayStream(record.info, record.videoMask, record.audioMask, record.start, record.end,
-                                 record.direction, 1, MediaKeyLive) == Ok;
+            // A recorder that refuses the play now may take it later: live view comes back when it does.
+            for (uint32_t waitMs = kReplayFirstWaitMs;; waitMs = std::min(waitMs * 2, kReplayLastWaitMs)) {
+                Disconnect();
+                if (PlayStream(record.info, record.videoMask, record.audioMask, record.start, record.end,
+                               record.direction, 1, MediaKeyLive) == Ok) {
+                    playing = true;
+                    break;
+                }
+                if (receiveThread.IsStopThread(waitMs) || StopRequested())
+                    break;
+            }
         }
     }
     if (!playing && record.streamType == MediaKeyBackup)

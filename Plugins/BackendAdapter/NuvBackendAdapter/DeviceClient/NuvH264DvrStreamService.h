@@ -21,6 +21,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
 #include "tools/time/DvrTimeZone.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -134,8 +135,14 @@ private:
     CycleEnd ReceiveCycle();
     // Hands up the frame the assembler completed.
     FrameEnd DeliverFrame(const DvrFrameConverter::StreamTraits& traits);
-    // After a break: plays the stream again when it should; true when it plays.
+    // After a break: plays the stream again when it should; true when it plays. A live stream is played again
+    // until the recorder takes it or a stop comes; a recorded stream that has nothing new to play, or that the
+    // recorder refuses, ends with the end-of-stream frame.
     bool PlayAgain();
+    // Whether a frame made in a re-play of a recorded stream was handed up before the break.
+    bool HandedUpBefore(uint8_t channel, const Stream& frame) const;
+    void NoteHandedUp(uint8_t channel, const Stream& frame);
+    void HandUpEndOfStream(Result result);
     // The rest of an RTSP answer that began among the packets; parsed in the current state.
     bool ReceiveAnswer();
     bool SendAudio(const unsigned char* bytes, std::size_t length);
@@ -161,6 +168,13 @@ private:
     MediaKey key;
     uint8_t streamTypeByte = 0;
     long long lastFrameTime = 0;
+    // Engine time of the last frame handed up, per channel and media kind, for the life of one receive thread: a
+    // re-play of a recorded stream starts at a whole second and must not hand up again what came before the break.
+    static constexpr std::size_t kHandedUpSlots = 2 * (DvrMaxFrameChannel + 1);
+    std::array<long long, kHandedUpSlots> handedUpTime{};
+    bool replaying = false;
+    std::size_t cycleFrames = 0;
+    bool endHandedUp = false;
     SerialBuffer audioOut;
 
     // Guards the stream state record and the socket descriptor against the thread that stops the stream.

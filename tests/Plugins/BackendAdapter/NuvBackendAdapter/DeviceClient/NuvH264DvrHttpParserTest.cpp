@@ -355,7 +355,7 @@ TEST_F(HttpParserTest, ConnectThatNeverCompletesEndsAtItsLimit) {
     EXPECT_LT(elapsed, kConnectLimitBound);
 }
 
-TEST_F(HttpParserTest, HeadArrivingAloneIsTakenAsTheWholeAnswer) {
+TEST_F(HttpParserTest, HeadAndBodyInSeparateSegmentsAreReadWhole) {
     VeskSim::SimHttpFault fault;
     fault.mode = VeskSim::SimHttpFaultMode::SplitAtBlankLine;
     fault.splitPause = std::chrono::milliseconds(500);
@@ -363,8 +363,28 @@ TEST_F(HttpParserTest, HeadArrivingAloneIsTakenAsTheWholeAnswer) {
     AnswerBuffer answer;
     ASSERT_EQ(1, Post("api=get_setup.network.ipsetup", answer));
     EXPECT_EQ(0u, answer.Text().find("HTTP/1.1 200 OK\r\n"));
-    EXPECT_EQ(answer.Text().size() - 4, answer.Text().find("\r\n\r\n"));
-    EXPECT_EQ(std::string::npos, answer.Text().find("return_code="));
+    EXPECT_NE(std::string::npos, answer.Text().find("\r\n\r\nreturn_code=0\r\n"));
+}
+
+TEST(AnswerCompleteTest, HeadAndContentLengthDecideTheEnd) {
+    struct Case {
+        const char* name;
+        std::string received;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"head not ended", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n", false},
+        {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
+        {"body short", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab", false},
+        {"body whole", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde", true},
+        {"name in other case", "HTTP/1.1 200 OK\r\ncontent-LENGTH:2\r\n\r\nab", true},
+        {"no length: read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\na=1\r\n\r\n", false},
+        {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\nab", false},
+        {"length beyond any buffer", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nab", false},
+        {"length in the body only", "HTTP/1.1 200 OK\r\n\r\nContent-Length: 0\r\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.complete, NuvH264DvrHttpParser::AnswerComplete(c.received.data(), c.received.size())) << c.name;
 }
 
 } // namespace

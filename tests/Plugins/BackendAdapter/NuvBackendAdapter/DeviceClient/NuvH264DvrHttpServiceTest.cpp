@@ -329,6 +329,16 @@ TEST_F(HttpServiceTest, ReturnCodesMapToResults) {
     }
 }
 
+TEST_F(HttpServiceTest, AnswerWhoseBodyComesInALaterSegmentSucceeds) {
+    SimHttpFault split = Fault(SimHttpFaultMode::SplitAtBlankLine);
+    split.splitPause = std::chrono::milliseconds(500);
+    sim.SetHttpFault(split);
+    DvrNetworkInfo network;
+    EXPECT_TRUE(service.GetNetworkInfo(Info(), network));
+    EXPECT_EQ(kOk, service.GetLastError());
+    EXPECT_EQ("255.255.255.0", network.subnetmask) << "a key of the body";
+}
+
 TEST_F(HttpServiceTest, InjectedFaultsFailWithinTheirLimits) {
     struct Case {
         const char* name;
@@ -336,14 +346,11 @@ TEST_F(HttpServiceTest, InjectedFaultsFailWithinTheirLimits) {
         Result result;
         bool waits; // only the receive limit ends it
     };
-    SimHttpFault split = Fault(SimHttpFaultMode::SplitAtBlankLine);
-    split.splitPause = std::chrono::milliseconds(500);
     SimHttpFault refused = Fault(SimHttpFaultMode::WrongReturnCode);
     refused.returnCode = "1";
     const Case cases[] = {
         {"silence", Fault(SimHttpFaultMode::Silence), kFailed, true},
         {"closed before the answer", Fault(SimHttpFaultMode::CloseBeforeAnswer), kFailed, false},
-        {"head and body apart", split, kFailed, false},
         {"oversized", Fault(SimHttpFaultMode::Oversized), kFailed, false},
         {"refused", refused, kRefused, false},
         {"credentials rejected", Fault(SimHttpFaultMode::RejectCredentials), kNotAuthorised, false},

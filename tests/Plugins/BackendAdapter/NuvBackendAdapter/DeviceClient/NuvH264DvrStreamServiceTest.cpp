@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 
 using namespace StreamTest;
 using namespace Vesk;
@@ -98,8 +99,10 @@ protected:
             const ReceivedFrame& frame = received[r];
             const SimSentFrame& expected = sent[s];
             SCOPED_TRACE("frame " + std::to_string(r));
-            EXPECT_EQ(expected.size, frame.header.PayloadLength);
-            EXPECT_EQ(ClipBytes(state, expected.picture).substr(0, expected.size), frame.payload);
+            // Never more than the size field claims, nor more than the packets carried.
+            const std::uint32_t size = std::min(expected.size, expected.carried);
+            EXPECT_EQ(size, frame.header.PayloadLength);
+            EXPECT_EQ(ClipBytes(state, expected.picture).substr(0, size), frame.payload);
             EXPECT_EQ(store.GetVideoInIdByChannel(expected.channel), frame.header.SourceId);
             EXPECT_EQ(expected.seconds * 1000LL + expected.ticks * 5 + kEngineEpochOffsetMs, frame.header.Time);
             EXPECT_EQ(expected.type == 1 ? StreamFrameTypeKey : StreamFrameTypeOther, frame.header.FrameType);
@@ -409,7 +412,7 @@ TEST_F(StreamServiceTest, InjectedFramingFaultsCostOnlyTheirFrame) {
         SimRtspFault fault;
         std::size_t dropped;
     };
-    for (const Case& c : {Case{"size claims more", longer, 5}, Case{"size claims less", shorter, SIZE_MAX},
+    for (const Case& c : {Case{"size claims more", longer, SIZE_MAX}, Case{"size claims less", shorter, SIZE_MAX},
                           Case{"short packets", shortPackets, SIZE_MAX}}) {
         SCOPED_TRACE(c.name);
         sim.SetRtspFault(c.fault);
@@ -424,6 +427,104 @@ TEST_F(StreamServiceTest, InjectedFramingFaultsCostOnlyTheirFrame) {
         ExpectHandedUpAsSent(received, Sent(sim.RtspRequests().back().connection), c.dropped);
         EXPECT_EQ(1u, Methods("PLAY").size()) << "the stream went on without a break";
     }
+}
+
+TEST_F(StreamServiceTest, LiveVideoGoesOnWhenEverySizeFieldClaimsMoreThanItsPacketsCarry) {
+    SimRtspFault lying = Fault(SimRtspFaultMode::LyingSize, 3);
+    lying.frames = -1;
+    sim.SetRtspFault(lying);
+    ASSERT_EQ(0u, PlayLive());
+    ASSERT_TRUE(collector.WaitForFrames(30)) << "live video froze at the first lying frame";
+    service->StopStream();
+    ExpectHandedUpAsSent(collector.Frames(), Sent(1));
+    EXPECT_EQ(1u, Methods("PLAY").size());
+}
+
+TEST_F(StreamServiceTest, PlaybackBrokenOffResumesAfterTheLastFrameAndEnds) {
+    Unpaced();
+    struct Case {
+        const char* name;
+        SimRtspFault fault;
+        unsigned char direction;
+        std::size_t maxPlays;
+    };
+    SimRtspFault closeAtEnd = Fault(SimRtspFaultMode::CloseAtEnd);
+    closeAtEnd.count = -1;
+    SimRtspFault closeMidFrame = Fault(SimRtspFaultMode::CloseMidFrame, 25);
+    for (const Case& c :
+         {Case{"closed at the end, forward", closeAtEnd, 1, 2}, Case{"closed at the end, backward", closeAtEnd, 2, 2},
+          Case{"closed mid-frame, forward", closeMidFrame, 1, 2},
+          Case{"closed mid-frame, backward", closeMidFrame, 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        sim.SetRtspFault(c.fault);
+        service = NewService();
+        sim.ClearRtspRequests();
+        const std::size_t before = collector.Count();
+        ASSERT_EQ(0u, PlaySearch(c.direction));
+        ASSERT_TRUE(
+            collector.WaitForFrame([](const ReceivedFrame& f) { return f.header.State == StreamStateEnd; }, before))
+            << "the playback never ended";
+        EXPECT_TRUE(collector.WaitForQuiet());
+        auto frames = collector.Frames();
+        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(before));
+        ASSERT_EQ(61u, frames.size()) << "two seconds of pictures, each once, and the end";
+        for (std::size_t i = 1; i + 1 < frames.size(); ++i) {
+            if (c.direction == 1)
+                EXPECT_LT(frames[i - 1].header.Time, frames[i].header.Time) << i;
+            else
+                EXPECT_GT(frames[i - 1].header.Time, frames[i].header.Time) << i;
+        }
+        // Each picture is the one the recorder sent for its time on this play's connections.
+        const SimRecorderState state = sim.State();
+        std::set<int> connections;
+        for (const auto& request : sim.RtspRequests())
+            connections.insert(request.connection);
+        for (const auto& sent : sim.SentFrames()) {
+            if (!sent.complete || sent.type == 8 || connections.count(sent.connection) == 0)
+                continue;
+            const long long time = sent.seconds * 1000LL + sent.ticks * 5 + kEngineEpochOffsetMs;
+            for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+                if (frames[i].header.Time == time) {
+                    EXPECT_TRUE(ClipBytes(state, sent.picture) == frames[i].payload) << i;
+                }
+            }
+        }
+        EXPECT_EQ(StreamStateEnd, frames.back().header.State);
+        EXPECT_EQ(c.direction == 1 ? kRangeEnd : kRangeStart, frames.back().header.Time);
+        EXPECT_LE(Methods("PLAY").size(), c.maxPlays);
+    }
+}
+
+TEST_F(StreamServiceTest, LiveStreamRefusedAfterABreakPlaysWhenTheRecorderTakesItAgain) {
+    sim.Update([](SimRecorderState& state) { state.rtsp.digest = false; });
+    sim.SetRtspFault(Fault(SimRtspFaultMode::CloseMidFrame, 3));
+    SimRtspFault refused = Fault(SimRtspFaultMode::MaximumClient);
+    refused.skip = 1; // the first exchange goes through; the next two after the break are refused
+    refused.count = 2;
+    sim.AddRtspFault(refused);
+    ASSERT_EQ(0u, PlayLive());
+    ASSERT_TRUE(collector.WaitForFrames(10)) << "live video did not come back";
+    EXPECT_EQ(4u, Methods("DESCRIBE").size());
+    EXPECT_EQ(2u, Methods("PLAY").size());
+    service->StopStream();
+    EXPECT_FALSE(service->IsRunningStreamThread());
+}
+
+TEST_F(StreamServiceTest, PlaybackRefusedAfterABreakEndsWithTheReason) {
+    Unpaced();
+    sim.Update([](SimRecorderState& state) { state.rtsp.digest = false; });
+    sim.SetRtspFault(Fault(SimRtspFaultMode::CloseMidFrame, 10));
+    SimRtspFault refused = Fault(SimRtspFaultMode::NotPlay);
+    refused.skip = 1;
+    refused.count = -1;
+    sim.AddRtspFault(refused);
+    ASSERT_EQ(0u, PlaySearch(1));
+    ASSERT_TRUE(collector.WaitForFrame([](const ReceivedFrame& f) { return f.header.State == StreamStateEnd; }));
+    const auto frames = collector.Frames();
+    ASSERT_EQ(11u, frames.size()) << "ten pictures and the end";
+    EXPECT_EQ(kNotPlaying, frames.back().result);
+    EXPECT_EQ(kRangeEnd, frames.back().header.Time);
+    EXPECT_EQ(1u, Methods("PLAY").size());
 }
 
 TEST_F(StreamServiceTest, SilentStreamPlaysAgainAfterTheReceiveLimit) {
