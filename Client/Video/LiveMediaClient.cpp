@@ -62,6 +62,7 @@ int LiveMediaClient::addFrame(void* message) {
                 m_keySeen.fill(false);
                 // This key frame stays queued, so its channel's next frames decode against it.
                 m_keySeen[channel] = true;
+                m_flushed = true;
             }
             m_frames.append(frame.release());
             return m_frames.size();
@@ -140,13 +141,19 @@ void LiveMediaClient::runPass() {
         if (queued > 0)
             frame = m_frames.takeFirst();
     }
+    // Only an empty look sleeps: a sleep after every frame would cap the queue near 500 frames a second, below
+    // what 16 channels of 30 pictures bring.
     if (frame)
         decodeAndPush(frame, queued);
-    m_clock.Sleep(kPassSleepMs);
+    else
+        m_clock.Sleep(kPassSleepMs);
 }
 
 void LiveMediaClient::decodeAndPush(Vesk::ComMsgStream* message, int queued) {
     std::unique_ptr<Vesk::ComMsgStream> frame(message);
+    // The stamps of flushed frames are no gap to wait for: pacing starts afresh, as at the start of a run.
+    if (m_flushed.exchange(false))
+        resetRunState();
     const Vesk::Stream* record = FrameQueueHelper::Record(frame.get());
     if (!record)
         return;
