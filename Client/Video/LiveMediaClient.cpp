@@ -175,13 +175,18 @@ void LiveMediaClient::decodeAndPush(Vesk::ComMsgStream* message, int queued) {
 
     const qint64 now = m_clock.Now();
     const qint64 reading = m_clockStart[channel] < 0 ? 0 : now - m_clockStart[channel];
+    qint64 late = 0;
     if (reading <= kLongestPacedGapMs && queued <= kPacedBacklog) {
         // The gap in 32 bits, as the recorders' stamps are compared.
         const int gap = static_cast<int>(static_cast<int32_t>(record->Time - m_lastPushed[channel]));
         if (gap <= kLongestPacedGapMs && gap > reading)
             m_clock.Sleep(static_cast<int>(gap - reading));
+        else if (gap > 0 && gap <= kLongestPacedGapMs)
+            late = reading - gap;
     }
     m_lastPushed[channel] = record->Time;
-    m_clockStart[channel] = m_clock.Now();
+    // A picture pushed late keeps its lateness on the channel's clock, so the channel catches up instead of
+    // staying behind its stamps for good (the backlog would then drain only above 199 frames).
+    m_clockStart[channel] = m_clock.Now() - late;
     sink->OnPushStream(info, picture.Data());
 }

@@ -141,6 +141,23 @@ TEST_F(LiveQueue, PacesAChannelByItsTimeStamps) {
     }
 }
 
+// A channel taken late is not held to the full gap afterwards: it catches up with its stamps.
+TEST_F(LiveQueue, ALateChannelCatchesUpWithItsStamps) {
+    LoneChannel one;
+    for (int i = 0; i < 4; ++i)
+        one.queue.addFrame(NewClipFrame(Clip()[i], 0, kBaseTime + i * 40));
+    const qint64 start = one.clock.Now();
+    one.queue.runPass();
+    one.clock.Advance(70); // the second picture is 30 ms late
+    one.queue.runPass();
+    one.queue.runPass();
+    one.queue.runPass();
+    EXPECT_EQ(one.clock.Sleeps(), (std::vector<int>{10, 40})) << "30 ms made up on the third, then on time";
+    ASSERT_EQ(one.sink.Pushes().size(), 4u);
+    EXPECT_EQ(one.clock.Now() - start, 120)
+        << "the fourth picture pushed at its stamp's offset, 120 ms after the first";
+}
+
 TEST_F(LiveQueue, ABacklogOfTwoHundredDrainsUnpaced) {
     const auto clip = H264Clip::Make(64, 48, 203, 300);
     LoneChannel one;
