@@ -62,6 +62,7 @@ int LiveMediaClient::addFrame(void* message) {
                 m_keySeen.fill(false);
                 // This key frame stays queued, so its channel's next frames decode against it.
                 m_keySeen[channel] = true;
+                m_flushed = true;
             }
             m_frames.append(frame.release());
             return m_frames.size();
@@ -140,13 +141,19 @@ void LiveMediaClient::runPass() {
         if (queued > 0)
             frame = m_frames.takeFirst();
     }
+    // Only an empty look sleeps: a sleep after every frame would cap the queue near 500 frames a second, below
+    // what 16 channels of 30 pictures bring.
     if (frame)
         decodeAndPush(frame, queued);
-    m_clock.Sleep(kPassSleepMs);
+    else
+        m_clock.Sleep(kPassSleepMs);
 }
 
 void LiveMediaClient::decodeAndPush(Vesk::ComMsgStream* message, int queued) {
     std::unique_ptr<Vesk::ComMsgStream> frame(message);
+    // The stamps of flushed frames are no gap to wait for: pacing starts afresh, as at the start of a run.
+    if (m_flushed.exchange(false))
+        resetRunState();
     const Vesk::Stream* record = FrameQueueHelper::Record(frame.get());
     if (!record)
         return;
@@ -168,13 +175,18 @@ void LiveMediaClient::decodeAndPush(Vesk::ComMsgStream* message, int queued) {
 
     const qint64 now = m_clock.Now();
     const qint64 reading = m_clockStart[channel] < 0 ? 0 : now - m_clockStart[channel];
+    qint64 late = 0;
     if (reading <= kLongestPacedGapMs && queued <= kPacedBacklog) {
         // The gap in 32 bits, as the recorders' stamps are compared.
         const int gap = static_cast<int>(static_cast<int32_t>(record->Time - m_lastPushed[channel]));
         if (gap <= kLongestPacedGapMs && gap > reading)
             m_clock.Sleep(static_cast<int>(gap - reading));
+        else if (gap > 0 && gap <= kLongestPacedGapMs)
+            late = reading - gap;
     }
     m_lastPushed[channel] = record->Time;
-    m_clockStart[channel] = m_clock.Now();
+    // A picture pushed late keeps its lateness on the channel's clock, so the channel catches up instead of
+    // staying behind its stamps for good (the backlog would then drain only above 199 frames).
+    m_clockStart[channel] = m_clock.Now() - late;
     sink->OnPushStream(info, picture.Data());
 }

@@ -63,8 +63,9 @@ private:
     FrameQueueClock& m_clock;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_pause{false};
-    QMutex m_queueLock; // the frame list
-    QMutex m_runLock;   // held by run
+    std::atomic<bool> m_flushed{false}; // addFrame dropped the backlog since the run last looked
+    QMutex m_queueLock;                 // the frame list
+    QMutex m_runLock;                   // held by run
     QList<Vesk::ComMsgStream*> m_frames;
     std::array<int, kChannels> m_slots;
     std::array<bool, kChannels> m_keySeen{}; // addFrame's own

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 extern "C" {
@@ -36,8 +37,11 @@ struct BlockUnref {
 using HeldBlock = std::unique_ptr<AVBufferRef, BlockUnref>;
 
 // One slot's record. The saved reference picture is the decoded picture's own block, held (decoded pictures do not
-// change afterwards); the buffer takes a copy only when the block cannot be held.
+// change afterwards); the buffer takes a copy only when the block cannot be held. Each slot decodes under its own
+// lock with its own packet and conversion: the contexts share nothing, so slots decode at once.
 struct stDecodeSlot {
+    ~stDecodeSlot() { sws_freeContext(convert); }
+
     uint16_t width = 0;
     uint16_t height = 0;
     std::unique_ptr<unsigned char[]> ref_buf; // the saved reference picture, bordered layout
@@ -46,10 +50,12 @@ struct stDecodeSlot {
     uint8_t initialised = 0;
     HeldBlock ref_block;    // when set, the saved reference picture instead of ref_buf
     uint8_t ref_copied = 0; // ref_buf holds a saved picture
+    std::mutex decoding;    // held for the whole of every decode on the slot
+    NuvPacketBuffer packet;
+    SwsContext* convert = nullptr;
 };
 
-pthread_mutex_t g_hIOMutex = PTHREAD_MUTEX_INITIALIZER; // held for the whole of every decode
-pthread_mutex_t g_cs = PTHREAD_MUTEX_INITIALIZER;       // slot table changes, taken before g_hIOMutex
+pthread_mutex_t g_cs = PTHREAD_MUTEX_INITIALIZER; // the slot table; taken before a slot's decode lock
 bool g_use_codec_lib = false;
 int g_nuv_num_object = 0;
 unsigned char g_nuv_use_obj[kSlotCount];
@@ -58,10 +64,6 @@ const AVCodec* g_rfh_pCodec[kSlotCount][kClassCount];
 AVCodecContext* g_rfh_pCodecCtx[kSlotCount][kClassCount];
 AVFrame* g_rfh_pFrame[kSlotCount][kClassCount];
 int g_rfh_init_i_frame[kSlotCount][kClassCount];
-
-// Under g_hIOMutex.
-NuvPacketBuffer g_packet;
-SwsContext* g_convert = nullptr;
 
 class Locker {
 public:
@@ -110,22 +112,23 @@ void RestoreReference(AVCodecContext* context, const stDecodeSlot& record) {
 
 // The packet of a frame: the opening prefix (parameter sets), then the payload, behind a start code and escaped
 // for the family that sends bare NAL units.
-bool BuildPacket(int host, const NuvParamSets::Sets* sets, const unsigned char* payload, size_t length) {
+bool BuildPacket(NuvPacketBuffer& packet, int host, const NuvParamSets::Sets* sets, const unsigned char* payload,
+                 size_t length) {
     const bool tagged = host == kTaggedHostType;
     size_t capacity = tagged ? sizeof kStartCode + NuvPacketBuffer::EscapedLength(length) : length;
     if (sets)
         capacity += sets->sps.length + sets->pps.length;
-    if (!g_packet.Begin(capacity))
+    if (!packet.Begin(capacity))
         return false;
     if (sets) {
-        g_packet.Append(sets->sps.data, sets->sps.length);
-        g_packet.Append(sets->pps.data, sets->pps.length);
+        packet.Append(sets->sps.data, sets->sps.length);
+        packet.Append(sets->pps.data, sets->pps.length);
     }
     if (tagged) {
-        g_packet.Append(kStartCode, sizeof kStartCode);
-        g_packet.AppendEscaped(payload, length);
+        packet.Append(kStartCode, sizeof kStartCode);
+        packet.AppendEscaped(payload, length);
     } else {
-        g_packet.Append(payload, length);
+        packet.Append(payload, length);
     }
     return true;
 }
@@ -165,12 +168,12 @@ int OpenClass(int slot, int cls) {
 }
 
 // Copies a picture of another format out through a planar 4:2:0 conversion; false when that cannot be made.
-bool CopyConverted(AVFrame* frame, int width, int height, unsigned char* picture) {
-    g_convert =
-        sws_getCachedContext(g_convert, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+bool CopyConverted(SwsContext*& convert, AVFrame* frame, int width, int height, unsigned char* picture) {
+    convert =
+        sws_getCachedContext(convert, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                              frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     AVFrame* converted = av_frame_alloc();
-    bool ok = g_convert && converted;
+    bool ok = convert && converted;
     if (ok) {
         converted->format = AV_PIX_FMT_YUV420P;
         converted->width = frame->width;
@@ -178,7 +181,7 @@ bool CopyConverted(AVFrame* frame, int width, int height, unsigned char* picture
         ok = av_frame_get_buffer(converted, 0) >= 0;
     }
     if (ok) {
-        sws_scale(g_convert, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
+        sws_scale(convert, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
         SaveFrame_yuv420_to_file(converted, width, height, picture, nullptr, 0);
     }
     av_frame_free(&converted);
@@ -186,23 +189,22 @@ bool CopyConverted(AVFrame* frame, int width, int height, unsigned char* picture
 }
 
 // Steps after the packet is built: restore the reference, decode, copy the picture out.
-int DecodePacket(int slot, int cls, const stDecodeHeader& header, unsigned char* picture) {
+int DecodePacket(stDecodeSlot& record, int slot, int cls, const stDecodeHeader& header, unsigned char* picture) {
     AVCodecContext* context = g_rfh_pCodecCtx[slot][cls];
     AVFrame* frame = g_rfh_pFrame[slot][cls];
     if (!context || !frame)
         return -2;
-    stDecodeSlot& record = *g_nuv_obj[slot];
     const int host = header.host_type;
     const bool key = header.key_flag == 1;
     if (!key && host != kUnlinkedHostType)
         RestoreReference(context, record);
 
-    int result = g_packet.Send(context);
+    int result = record.packet.Send(context);
     if (result == AVERROR(EAGAIN)) {
         // A picture left over from an earlier packet: drop it and hand the packet over again.
         if (avcodec_receive_frame(context, frame) >= 0)
             av_frame_unref(frame);
-        result = g_packet.Send(context);
+        result = record.packet.Send(context);
     }
     if (result < 0) {
         Diag("[sarn] Error while decoding frame ");
@@ -220,7 +222,7 @@ int DecodePacket(int slot, int cls, const stDecodeHeader& header, unsigned char*
     int status = 0;
     if (frame->format == AV_PIX_FMT_YUV420P) {
         SaveFrame_yuv420_to_file(frame, header.width, header.height, picture, nullptr, 0);
-    } else if (!CopyConverted(frame, header.width, header.height, picture)) {
+    } else if (!CopyConverted(record.convert, frame, header.width, header.height, picture)) {
         Diag("[sarn] (convert_avFrame==NULL)");
         status = -1;
     }
@@ -261,7 +263,6 @@ extern "C" int nuv_decode_create(void) {
     if (!record)
         return -1;
     const int slot = static_cast<int>(free - g_nuv_use_obj);
-    Locker decoding(g_hIOMutex);
     g_nuv_use_obj[slot] = 1;
     ++g_nuv_num_object;
     g_nuv_obj[slot] = std::move(record);
@@ -274,9 +275,10 @@ extern "C" int nuv_decode_delete(int slot) {
     Locker lock(g_cs);
     if (g_nuv_num_object == 0)
         return -1;
-    // Waits for a decode that may be running on the slot.
-    Locker decoding(g_hIOMutex);
     if (g_nuv_use_obj[slot]) {
+        // Waits for a decode that may be running on the slot; with the table lock held no other one starts.
+        g_nuv_obj[slot]->decoding.lock();
+        g_nuv_obj[slot]->decoding.unlock();
         --g_nuv_num_object;
         g_nuv_use_obj[slot] = 0;
         g_nuv_obj[slot].reset();
@@ -287,9 +289,18 @@ extern "C" int nuv_decode_delete(int slot) {
 }
 
 extern "C" int nuv_decode_process(int slot, stDecodeHeader* header, unsigned char* payload, unsigned char* picture) {
-    Locker lock(g_hIOMutex);
-    if (slot < 0 || slot >= kSlotCount || !g_nuv_use_obj[slot] || !header)
+    if (slot < 0 || slot >= kSlotCount || !header)
         return -1;
+    stDecodeSlot* found = nullptr;
+    {
+        Locker table(g_cs);
+        if (!g_nuv_use_obj[slot])
+            return -1;
+        found = g_nuv_obj[slot].get();
+        // Taken under the table lock, so that a delete waits for this decode.
+        found->decoding.lock();
+    }
+    std::lock_guard<std::mutex> decoding(found->decoding, std::adopt_lock);
     const int host = header->host_type;
     if (host >= kHostTypeCount)
         return -1;
@@ -301,7 +312,7 @@ extern "C" int nuv_decode_process(int slot, stDecodeHeader* header, unsigned cha
         return -1;
     }
 
-    stDecodeSlot& record = *g_nuv_obj[slot];
+    stDecodeSlot& record = *found;
     if (!record.initialised) {
         record.initialised = 1;
         record.width = header->width;
@@ -368,12 +379,13 @@ extern "C" int nuv_decode_process(int slot, stDecodeHeader* header, unsigned cha
         }
     }
 
-    if (!BuildPacket(host, prefix, payload, static_cast<size_t>(length)) || g_packet.Length() == 0) {
+    if (!BuildPacket(record.packet, host, prefix, payload, static_cast<size_t>(length)) ||
+        record.packet.Length() == 0) {
         // An empty packet would put the decoder into draining.
         Diag("[sarn] Error while decoding frame ");
         return -1;
     }
-    return DecodePacket(slot, cls, *header, picture);
+    return DecodePacket(record, slot, cls, *header, picture);
 }
 
 extern "C" void SaveFrame_yuv420_to_file(AVFrame* frame, int width, int height, unsigned char* out, void* reference,

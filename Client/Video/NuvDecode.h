@@ -8,7 +8,8 @@ struct AVFrame;
 
 // The decoder wrapper: H.264 frames of the recorders into planar YUV 4:2:0 pictures, over libavcodec, with a
 // process-wide table of decoder slots. Threads: nuv_decode_init once before anything else; create and delete from
-// any thread; nuv_decode_process from any thread, all decoding of the process one frame at a time.
+// any thread (a delete waits for a decode running on its slot); nuv_decode_process from any thread, one frame at a
+// time per slot, different slots at once.
 
 // The caller's description of one frame.
 struct stDecodeHeader {

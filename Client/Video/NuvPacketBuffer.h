@@ -11,7 +11,7 @@ struct AVPacket;
 // The bytes of one access unit as the decoder gets them. libavcodec wants its input in a padded buffer and copies
 // any other input into a fresh one, so the wrapper builds every packet here instead: one buffer, reused and only
 // grown, that also takes the parameter sets, start codes and emulation-prevention bytes some recorders need.
-// Threads: used under the decoder wrapper's decode lock only.
+// Threads: each decoder slot has its own, used under that slot's lock only.
 class NuvPacketBuffer {
 public:
     // Sees every packet just before the decoder does; for tests.

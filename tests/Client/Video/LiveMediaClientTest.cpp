@@ -119,10 +119,10 @@ TEST_F(LiveQueue, PacesAChannelByItsTimeStamps) {
         std::vector<int> sleeps;
     };
     const Case cases[] = {
-        {"40 ms apart, taken 10 ms apart", 40, 10, {1, 30, 1}},
-        {"1500 ms apart", 1500, 10, {1, 1}},
-        {"the clock reads over a second", 40, 1001, {1, 1}},
-        {"taken later than due", 40, 60, {1, 1}},
+        {"40 ms apart, taken 10 ms apart", 40, 10, {30}},
+        {"1500 ms apart", 1500, 10, {}},
+        {"the clock reads over a second", 40, 1001, {}},
+        {"taken later than due", 40, 60, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,15 +130,32 @@ TEST_F(LiveQueue, PacesAChannelByItsTimeStamps) {
         for (int i = 0; i < 2; ++i)
             one.queue.addFrame(NewClipFrame(Clip()[i], 0, kBaseTime + i * c.gap));
         one.queue.runPass();
-        const qint64 firstPushed = one.clock.Now() - 1;
-        one.clock.Advance(c.taken - 1);
+        const qint64 firstPushed = one.clock.Now();
+        one.clock.Advance(c.taken);
         one.queue.runPass();
         EXPECT_EQ(one.clock.Sleeps(), c.sleeps);
         ASSERT_EQ(one.sink.Pushes().size(), 2u);
-        if (c.sleeps.size() == 3) {
-            EXPECT_EQ(one.clock.Now() - 1 - firstPushed, c.gap);
+        if (!c.sleeps.empty()) {
+            EXPECT_EQ(one.clock.Now() - firstPushed, c.gap);
         }
     }
+}
+
+// A channel taken late is not held to the full gap afterwards: it catches up with its stamps.
+TEST_F(LiveQueue, ALateChannelCatchesUpWithItsStamps) {
+    LoneChannel one;
+    for (int i = 0; i < 4; ++i)
+        one.queue.addFrame(NewClipFrame(Clip()[i], 0, kBaseTime + i * 40));
+    const qint64 start = one.clock.Now();
+    one.queue.runPass();
+    one.clock.Advance(70); // the second picture is 30 ms late
+    one.queue.runPass();
+    one.queue.runPass();
+    one.queue.runPass();
+    EXPECT_EQ(one.clock.Sleeps(), (std::vector<int>{10, 40})) << "30 ms made up on the third, then on time";
+    ASSERT_EQ(one.sink.Pushes().size(), 4u);
+    EXPECT_EQ(one.clock.Now() - start, 120)
+        << "the fourth picture pushed at its stamp's offset, 120 ms after the first";
 }
 
 TEST_F(LiveQueue, ABacklogOfTwoHundredDrainsUnpaced) {
@@ -149,8 +166,30 @@ TEST_F(LiveQueue, ABacklogOfTwoHundredDrainsUnpaced) {
     // Taken with 203, 202, 201 and 200 frames queued: no pacing; with 199 the gap is waited for.
     for (int i = 0; i < 5; ++i)
         one.queue.runPass();
-    EXPECT_EQ(one.clock.Sleeps(), (std::vector<int>{1, 1, 1, 1, 39, 1}));
+    EXPECT_EQ(one.clock.Sleeps(), (std::vector<int>{40}));
     EXPECT_EQ(one.sink.Pushes().size(), 5u);
+}
+
+// A queue that keeps up takes frame after frame without sleeping; only an empty look sleeps. After a flush the
+// stamps of the dropped frames are no gap to wait for: the next picture is pushed at once, where waiting it out
+// would stall every channel for up to a second and let the next backlog build.
+TEST_F(LiveQueue, OnlyAnEmptyLookSleepsAndAFlushRestartsThePacing) {
+    Offer(0, 0, kBaseTime);
+    Offer(1, 0, kBaseTime);
+    Passes(1);
+    EXPECT_TRUE(clock.Sleeps().empty());
+    // Channel 0 showed kBaseTime; its key frame a second after channel 1's queued frame drops that one.
+    EXPECT_EQ(Offer(0, 6, kBaseTime + 1000), 1);
+    Passes(1);
+    EXPECT_TRUE(clock.Sleeps().empty()) << "held for the flushed second";
+    Offer(0, 7, kBaseTime + 1040);
+    Passes(2);
+    EXPECT_EQ(clock.Sleeps(), (std::vector<int>{40, 1})) << "paced again, then an empty look";
+    auto pushes = sink.Pushes();
+    ASSERT_EQ(pushes.size(), 3u);
+    EXPECT_EQ(pushes[1].info.timeStamp, kBaseTime + 1000);
+    EXPECT_TRUE(pushes[1].picture == Pictures()[6]);
+    EXPECT_TRUE(pushes[2].picture == Pictures()[7]);
 }
 
 TEST_F(LiveQueue, APictureBufferGrowsWithTheFrames) {

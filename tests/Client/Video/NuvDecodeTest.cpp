@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -510,6 +512,57 @@ TEST(NuvDecodeStreams, OtherPictureFormatsAreConvertedTo420) {
     ASSERT_EQ(got.pictures.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(got.pictures[i] == expected[i]) << "picture " << i;
+}
+
+// Each slot decodes on its own: several threads decoding on their own slots at once, with host types that build
+// packets, restore references and convert pictures, give exactly what each slot gives decoding alone.
+TEST(NuvDecodeStreams, SlotsDecodingAtOnceGiveWhatEachGivesAlone) {
+    nuv_decode_init();
+    struct Stream {
+        int width, height, gop, host;
+        const char* profile;
+    };
+    const Stream streams[] = {
+        {704, 480, 10, 3, "baseline"}, {352, 240, 2, 0, "baseline"}, {704, 480, 10, 2, "baseline"},
+        {320, 176, 5, 3, "baseline"},  {320, 240, 3, 3, "high444"},  {352, 240, 2, 1, "baseline"},
+    };
+    constexpr int kRounds = 4;
+    std::vector<std::vector<H264Clip::Frame>> clips;
+    std::vector<Decoded> alone;
+    for (const Stream& s : streams) {
+        clips.push_back(H264Clip::Make(s.width, s.height, 20, s.gop, s.profile));
+        Slot slot;
+        alone.push_back(DecodeClip(slot.get(), clips.back(), s.width, s.height, s.host));
+        ASSERT_EQ(alone.back().results, std::vector<int>(clips.back().size(), 0));
+    }
+
+    const size_t count = std::size(streams);
+    std::vector<std::unique_ptr<Slot>> slots;
+    for (size_t i = 0; i < count; ++i)
+        slots.push_back(std::make_unique<Slot>());
+    std::vector<std::vector<Decoded>> together(count);
+    std::atomic<size_t> ready{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < count; ++i)
+        threads.emplace_back([&, i] {
+            // All start together, so that their decodes overlap.
+            ++ready;
+            while (ready < count)
+                std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round)
+                together[i].push_back(
+                    DecodeClip(slots[i]->get(), clips[i], streams[i].width, streams[i].height, streams[i].host));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < count; ++i)
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE("stream " + std::to_string(i) + ", round " + std::to_string(round));
+            EXPECT_EQ(together[i][round].results, alone[i].results);
+            ASSERT_EQ(together[i][round].pictures.size(), alone[i].pictures.size());
+            for (size_t p = 0; p < alone[i].pictures.size(); ++p)
+                EXPECT_TRUE(together[i][round].pictures[p] == alone[i].pictures[p]) << "picture " << p;
+        }
 }
 
 TEST(NuvDecodeStreams, AStreamLargerOrSmallerThanItsHeaderStaysInsideTheBuffers) {

@@ -1,0 +1,566 @@
+// The live wall end to end: simulated recorders (sim-recorder processes on 127.0.0.1) stream H.264 to back-end
+// adapters bound to the real plug-in of the bundle, whose live queues decode into the wall. Needs a display: run it
+// by hand under tests/run-with-xvfb, in a Release build.
+//
+// Cases: "d1" two recorders of 16 cameras at 704 x 480, "hd" one recorder of 16 cameras at 1920 x 1080, both 30
+// pictures per second into a 6 x 6 wall of 1920 x 1080. Over a steady window (60 s by default) it reports the
+// process's CPU in cores, its resident memory (first, last and highest sample), pictures painted per second per tile,
+// pictures dropped (arrived in the window but never painted) and the time from a frame's arrival at the adapter to
+// the end of the paint that shows its picture. Aims for "d1": 30 per tile, none dropped, under 1.5 cores, p99 under
+// 100 ms, memory flat.
+//
+// Usage: bench_LiveWall [--case d1|hd] [--seconds N] [--warmup N]   (both cases when no case is given)
+
+#include "Client/Backend/BackendAdapter.h"
+#include "Client/Video/FrameQueueHelper.h"
+#include "Client/Video/GLWidget.h"
+#include "Client/Video/LiveMediaClient.h"
+#include "Client/Video/NuvDecode.h"
+#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCameras = 16;
+constexpr int kMaxRecorders = 2;
+constexpr int kStreamPath = 1; // the stream for a wall of many tiles
+constexpr int kRing = 256;     // arrivals kept per channel, far more than a queue holds
+constexpr auto kConnectWait = std::chrono::seconds(60);
+constexpr int kDrainMs = 1500; // after the window, for pictures that arrived at its end
+
+struct Case {
+    const char* name;
+    int recorders;
+    const char* size;
+};
+constexpr Case kCases[] = {{"d1", 2, "704x480"}, {"hd", 1, "1920x1080"}};
+
+long long Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+double Seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// utime + stime in seconds from a stat file of /proc, or a negative value.
+double StatSeconds(const std::string& path) {
+    std::ifstream stat(path);
+    std::string line;
+    if (!std::getline(stat, line))
+        return -1;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : line.substr(close + 2)) {
+        if (c == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (fields.size() < 13)
+        return -1;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
+}
+
+double ProcessSeconds(pid_t pid) {
+    return StatSeconds("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// The X server that tests/run-with-xvfb started beside this process, or -1.
+pid_t XServer() {
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return -1;
+    pid_t found = -1;
+    while (dirent* entry = readdir(proc)) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find("(Xvfb)") == std::string::npos)
+            continue;
+        const size_t close = line.rfind(')');
+        const std::string rest = line.substr(close + 2);
+        const size_t space = rest.find(' ');
+        if (space != std::string::npos && std::stol(rest.substr(space + 1)) == getppid())
+            found = static_cast<pid_t>(std::stol(entry->d_name));
+    }
+    closedir(proc);
+    return found;
+}
+
+// CPU seconds of each thread of this process, by thread id, with the thread's name.
+std::map<long, std::pair<std::string, double>> ThreadSeconds() {
+    std::map<long, std::pair<std::string, double>> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return threads;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const long tid = std::atol(entry->d_name);
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        threads[tid] = {name, StatSeconds(std::string("/proc/self/task/") + entry->d_name + "/stat")};
+    }
+    closedir(tasks);
+    return threads;
+}
+
+long ResidentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double Percentile(std::vector<double>& values, double share) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
+}
+
+// A sim-recorder process on free ports.
+class RecorderProcess {
+public:
+    bool Start(const std::string& size) {
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string cameras = std::to_string(kCameras);
+        const char* argv[] = {VESK_SIM_RECORDER, "--cameras", cameras.c_str(), "--size", size.c_str(), "0", nullptr};
+        const int spawned =
+            posix_spawn(&m_pid, VESK_SIM_RECORDER, &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            m_pid = -1;
+            close(out[0]);
+            return false;
+        }
+        // "sim-recorder: HTTP on 127.0.0.1:<port>, ..."
+        std::string line;
+        pollfd wait{out[0], POLLIN, 0};
+        char c;
+        while (line.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0 && read(out[0], &c, 1) == 1)
+            line += c;
+        close(out[0]);
+        const size_t at = line.find("127.0.0.1:");
+        if (at == std::string::npos)
+            return false;
+        m_httpPort = std::atoi(line.c_str() + at + std::strlen("127.0.0.1:"));
+        return m_httpPort > 0;
+    }
+    ~RecorderProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int HttpPort() const { return m_httpPort; }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_httpPort = 0;
+};
+
+// What the run notes, shared by the plug-in's reply threads, the live queues' threads and the GUI thread.
+class Measurements {
+public:
+    struct Arrival {
+        long long stamp = 0; // the frame's engine time
+        long long at = 0;    // steady nanoseconds
+    };
+
+    void Arrived(int device, int channel, long long stamp) {
+        const long long at = Now();
+        Channel& ring = m_channels[device][channel];
+        {
+            std::lock_guard<std::mutex> lock(ring.mutex);
+            ring.arrivals[ring.next++ % kRing] = {stamp, at};
+        }
+        if (InWindow(at))
+            ++m_arrived[device * kCameras + channel];
+    }
+    // When the picture of that stamp arrived, 0 when it is not known.
+    long long ArrivalOf(int device, int channel, long long stamp) {
+        Channel& ring = m_channels[device][channel];
+        std::lock_guard<std::mutex> lock(ring.mutex);
+        for (int k = 1; k <= kRing; ++k) {
+            const Arrival& arrival = ring.arrivals[(ring.next - k + kRing * 4) % kRing];
+            if (arrival.stamp == stamp)
+                return arrival.at;
+        }
+        return 0;
+    }
+    void Pushed(long long arrival) {
+        if (InWindow(arrival))
+            ++m_pushed;
+    }
+    void Painted(long long at) {
+        if (InWindow(at))
+            ++m_paints;
+    }
+    void Shown(int tile, long long arrival, long long painted) {
+        if (!InWindow(arrival))
+            return;
+        ++m_shown[tile];
+        m_latencies.push_back((painted - arrival) / 1e6);
+    }
+    void OpenWindow() {
+        for (auto& count : m_arrived)
+            count = 0;
+        for (auto& count : m_shown)
+            count = 0;
+        m_latencies.clear();
+        m_pushed = 0;
+        m_paints = 0;
+        m_windowEnd = std::numeric_limits<long long>::max();
+        m_windowStart = Now();
+    }
+    void CloseWindow() { m_windowEnd = Now(); }
+    bool InWindow(long long at) const { return at >= m_windowStart && at < m_windowEnd; }
+
+    int Arrived(int tile) const { return m_arrived[tile]; }
+    int Shown(int tile) const { return m_shown[tile]; }
+    std::vector<double>& Latencies() { return m_latencies; } // GUI thread
+    long PushedCount() const { return m_pushed; }
+    long Paints() const { return m_paints; }
+
+private:
+    struct Channel {
+        std::mutex mutex;
+        std::array<Arrival, kRing> arrivals{};
+        int next = 0;
+    };
+    std::array<std::array<Channel, kCameras>, kMaxRecorders> m_channels;
+    std::array<std::atomic<int>, kMaxRecorders * kCameras> m_arrived{};
+    std::array<std::atomic<int>, kMaxRecorders * kCameras> m_shown{};
+    std::atomic<long long> m_windowStart{std::numeric_limits<long long>::max()};
+    std::atomic<long long> m_windowEnd{std::numeric_limits<long long>::max()};
+    std::vector<double> m_latencies;
+    std::atomic<long> m_pushed{0};
+    std::atomic<long> m_paints{0};
+};
+
+// The adapter, noting each video frame's arrival before handing it on.
+class MeasuredAdapter : public BackendAdapter {
+public:
+    MeasuredAdapter(Measurements& measurements) : BackendAdapter(VESK_PLUGIN_DIR "/"), m_measurements(measurements) {}
+
+    // Called on the GUI thread once the resource list is in, before streams start.
+    void TakeSources() {
+        DeviceInfo info;
+        getDeviceInfo(info);
+        std::map<Vesk::Guid, int> sources;
+        int channel = 0;
+        for (const Vesk::ResourceVideoIn& input : info.videoIns)
+            sources.emplace(input.Id, channel++);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sources = sources;
+    }
+
+    int OnBackendAdapterReplyMsg(Vesk::FrontendAdapter& adapter, Vesk::ComMsgHdr* message) override {
+        if (message && message->MsgId == Vesk::MsgIdStream)
+            if (auto* frame = dynamic_cast<Vesk::ComMsgStream*>(message))
+                if (const Vesk::Stream* record = FrameQueueHelper::Record(frame);
+                    record && record->State == Vesk::StreamStateFrame &&
+                    record->MediaKind == Vesk::StreamMediaKindVideo) {
+                    int channel = -1;
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        auto found = m_sources.find(record->SourceId);
+                        if (found != m_sources.end())
+                            channel = found->second;
+                    }
+                    if (channel >= 0 && channel < kCameras)
+                        m_measurements.Arrived(deviceIdx, channel, record->Time);
+                }
+        return BackendAdapter::OnBackendAdapterReplyMsg(adapter, message);
+    }
+
+private:
+    Measurements& m_measurements;
+    std::mutex m_mutex;
+    std::map<Vesk::Guid, int> m_sources;
+};
+
+// The wall, noting for each pending picture when its frame arrived and, at the end of each paint, which it showed.
+class MeasuredWall : public GLWidget {
+public:
+    explicit MeasuredWall(Measurements& measurements) : m_measurements(measurements) {}
+
+    void OnPushStream(stFrameInfo* frame, unsigned char* picture) override {
+        const int device = frame->deviceIndex, channel = frame->channel;
+        const long long arrival = device >= 0 && device < kMaxRecorders && channel >= 0 && channel < kCameras
+                                      ? m_measurements.ArrivalOf(device, channel, frame->timeStamp)
+                                      : 0;
+        const int tile = device * kCameras + channel;
+        GLWidget::OnPushStream(frame, picture);
+        if (arrival == 0)
+            return;
+        m_measurements.Pushed(arrival);
+        QMutexLocker lock(&m_frameMapLock);
+        // Unless a paint took it meanwhile, the tile's pending picture is the one just pushed.
+        if (m_pending[tile])
+            m_pushed[tile] = {m_pending[tile].get(), arrival};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        std::vector<std::pair<int, long long>> shown;
+        {
+            QMutexLocker lock(&m_frameMapLock);
+            for (int tile = 0; tile < kMaxTiles; ++tile)
+                if (m_pending[tile] && m_pushed[tile].picture == m_pending[tile].get())
+                    shown.emplace_back(tile, m_pushed[tile].arrival);
+        }
+        const bool pictures = !m_gridRepaint && !m_titleRepaint && !m_blankRepaint;
+        GLWidget::paintEvent(event);
+        if (!pictures)
+            return;
+        const long long painted = Now();
+        m_measurements.Painted(painted);
+        for (const auto& [tile, arrival] : shown)
+            m_measurements.Shown(tile, arrival, painted);
+    }
+
+private:
+    struct Pushed {
+        const DecodedStream* picture = nullptr;
+        long long arrival = 0;
+    };
+    Measurements& m_measurements;
+    std::array<Pushed, kMaxTiles> m_pushed{}; // under the frame-map lock
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void RunEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
+    std::printf("== %s: %d recorder(s) x %d cameras at %s, 30 pictures/s, 6 x 6 wall of 1920 x 1080\n", run.name,
+                run.recorders, kCameras, run.size);
+    std::fflush(stdout);
+    Measurements measurements;
+    std::vector<std::unique_ptr<RecorderProcess>> recorders;
+    for (int device = 0; device < run.recorders; ++device) {
+        recorders.push_back(std::make_unique<RecorderProcess>());
+        if (!recorders.back()->Start(run.size)) {
+            std::fprintf(stderr, "sim-recorder did not start (%s)\n", VESK_SIM_RECORDER);
+            return false;
+        }
+    }
+
+    MeasuredWall wall(measurements);
+    wall.SetMode(0);
+    wall.resize(1920, 1080);
+    wall.show();
+    if (!QTest::qWaitForWindowExposed(&wall)) {
+        std::fprintf(stderr, "no display: run under tests/run-with-xvfb\n");
+        return false;
+    }
+
+    std::vector<std::unique_ptr<MeasuredAdapter>> adapters;
+    for (int device = 0; device < run.recorders; ++device) {
+        auto adapter = std::make_unique<MeasuredAdapter>(measurements);
+        adapter->deviceIdx = device;
+        adapter->host = "127.0.0.1";
+        adapter->httpPort = recorders[device]->HttpPort();
+        adapter->userId = "admin";
+        adapter->password = "1234";
+        adapter->deviceName = QString("Recorder %1").arg(device + 1);
+        adapter->getLiveQueue()->setSink(&wall);
+        std::atomic<int> connected{-1};
+        std::atomic<int> resources{-1};
+        QObject::connect(
+            adapter.get(), &BackendAdapter::OnConnectResult, &wall, [&](int, int result) { connected = result; },
+            Qt::QueuedConnection);
+        QObject::connect(
+            adapter.get(), &BackendAdapter::OnGetResourceSucess, &wall,
+            [&](int, bool success) { resources = success ? 1 : 0; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(adapter.get(), "ConncectSlot", Qt::QueuedConnection);
+        if (!WaitUntil([&] { return connected >= 0 && resources >= 0; }, kConnectWait) || connected != 0 ||
+            resources != 1) {
+            std::fprintf(stderr, "recorder %d did not connect (%d, %d)\n", device, connected.load(), resources.load());
+            return false;
+        }
+        QObject::disconnect(adapter.get(), nullptr, &wall, nullptr);
+        adapter->TakeSources();
+        QStringList titles;
+        for (int channel = 0; channel < kCameras; ++channel)
+            titles << QString("R%1 CAM %2").arg(device + 1).arg(channel + 1);
+        wall.SetCamTitle(device, titles);
+        wall.SetDeviceConnectState(device, true);
+        adapters.push_back(std::move(adapter));
+    }
+    wall.SetRenderLayout(6, 6, false);
+    wall.SetStartVideo(true);
+    for (auto& adapter : adapters) {
+        QMetaObject::invokeMethod(adapter.get(), "ReqSetVideoChannelMask", Qt::QueuedConnection, Q_ARG(long, 0xFFFF));
+        QMetaObject::invokeMethod(adapter.get(), "PlayLive", Qt::QueuedConnection, Q_ARG(long, 0xFFFF),
+                                  Q_ARG(int, kStreamPath));
+    }
+    RunEvents(warmUpSeconds * 1000);
+
+    const pid_t xServer = XServer();
+    std::vector<long> resident;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { resident.push_back(ResidentKiB()); });
+    sampler.start(1000);
+    resident.push_back(ResidentKiB());
+    double recordersStart = 0;
+    for (auto& recorder : recorders)
+        recordersStart += ProcessSeconds(recorder->Pid());
+    const double xStart = xServer > 0 ? ProcessSeconds(xServer) : -1;
+    const auto threadsStart = ThreadSeconds();
+    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double guiStart = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double wallStart = Seconds(CLOCK_MONOTONIC);
+    measurements.OpenWindow();
+    RunEvents(windowSeconds * 1000);
+    measurements.CloseWindow();
+    const double elapsed = Seconds(CLOCK_MONOTONIC) - wallStart;
+    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    const double gui = Seconds(CLOCK_THREAD_CPUTIME_ID) - guiStart;
+    const double x = xServer > 0 ? ProcessSeconds(xServer) - xStart : -1;
+    const auto threadsEnd = ThreadSeconds();
+    double recordersCpu = -recordersStart;
+    for (auto& recorder : recorders)
+        recordersCpu += ProcessSeconds(recorder->Pid());
+    resident.push_back(ResidentKiB());
+    sampler.stop();
+    RunEvents(kDrainMs);
+
+    for (auto& adapter : adapters)
+        QMetaObject::invokeMethod(adapter.get(), "StopStreaming", Qt::QueuedConnection);
+    wall.SetStartVideo(false);
+
+    const int tiles = run.recorders * kCameras;
+    std::vector<double> perTile;
+    long arrived = 0, shown = 0;
+    for (int tile = 0; tile < tiles; ++tile) {
+        arrived += measurements.Arrived(tile);
+        shown += measurements.Shown(tile);
+        perTile.push_back(measurements.Shown(tile) / elapsed);
+    }
+    std::vector<double>& latencies = measurements.Latencies();
+    const double median = Percentile(latencies, 0.5), p99 = Percentile(latencies, 0.99);
+    const double worst = latencies.empty() ? -1 : latencies.back();
+    const double slowestTile = *std::min_element(perTile.begin(), perTile.end());
+    const double meanTile = shown / elapsed / tiles;
+    const long highest = *std::max_element(resident.begin(), resident.end());
+    const long lowest = *std::min_element(resident.begin(), resident.end());
+
+    std::printf("window            %.1f s\n", elapsed);
+    std::printf("cpu_cores         %.3f   (gui thread %.3f; X server %.3f; recorders %.3f, not counted)\n",
+                cpu / elapsed, gui / elapsed, x / elapsed, recordersCpu / elapsed);
+    std::printf("rss_mib           first %.1f  last %.1f  lowest %.1f  highest %.1f\n", resident.front() / 1024.0,
+                resident.back() / 1024.0, lowest / 1024.0, highest / 1024.0);
+    std::printf("painted_per_tile  mean %.2f/s  slowest tile %.2f/s\n", meanTile, slowestTile);
+    std::printf("arrived %ld  painted %ld  dropped %ld (%.2f%%): before the wall %ld, replaced in the wall %ld\n",
+                arrived, shown, arrived - shown, arrived ? 100.0 * (arrived - shown) / arrived : 0.0,
+                arrived - measurements.PushedCount(), measurements.PushedCount() - shown);
+    std::printf("wall_paints       %.1f/s\n", measurements.Paints() / elapsed);
+    std::printf("arrival_to_paint  median %.1f ms  p99 %.1f ms  max %.1f ms\n", median, p99, worst);
+    // The busiest threads by name (the live queues, the plug-in's threads, the GUI thread, the GL driver's).
+    std::map<std::string, std::pair<int, double>> byName;
+    for (const auto& [tid, thread] : threadsEnd) {
+        auto before = threadsStart.find(tid);
+        auto& entry = byName[thread.first];
+        ++entry.first;
+        entry.second += thread.second - (before == threadsStart.end() ? 0 : before->second.second);
+    }
+    std::printf("threads          ");
+    for (const auto& [name, entry] : byName)
+        if (entry.second / elapsed >= 0.005)
+            std::printf(" %s x%d %.3f;", name.c_str(), entry.first, entry.second / elapsed);
+    std::printf("\n");
+    std::fflush(stdout);
+
+    // The adapters first (they end their queues), then the recorders, then the wall.
+    adapters.clear();
+    recorders.clear();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    QApplication application(argc, argv);
+    nuv_decode_init();
+    const char* only = nullptr;
+    int seconds = 60, warmUp = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--case") == 0)
+            only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--warmup") == 0)
+            warmUp = std::max(1, std::atoi(argv[i + 1]));
+    }
+    bool ok = true;
+    for (const Case& run : kCases)
+        if (!only || std::strcmp(only, run.name) == 0)
+            ok = RunCase(run, warmUp, seconds) && ok;
+    return ok ? 0 : 1;
+}
