@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -474,7 +475,22 @@ void GLWidget::resizeGL(int, int) {
     SetRenderLayout(columns, rows, false);
 }
 
-void GLWidget::showEvent(QShowEvent*) {}
+void GLWidget::showEvent(QShowEvent*) {
+    // Under X a paint made before the wall's own window is mapped is lost, and the window's first expose brings no
+    // paint of its own: a wall whose video is stopped would stay black. So the wall paints again on each expose.
+    QWindow* window = windowHandle();
+    if (window && window != m_exposeWatched) {
+        window->installEventFilter(this);
+        m_exposeWatched = window;
+    }
+}
+
+bool GLWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_exposeWatched && event->type() == QEvent::Expose && m_exposeWatched->isExposed())
+        QMetaObject::invokeMethod(
+            this, [this] { renderVideo(); }, Qt::QueuedConnection);
+    return QGLWidget::eventFilter(watched, event);
+}
 
 // --- Pictures ---------------------------------------------------------------------------------------------------
 
