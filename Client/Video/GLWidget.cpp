@@ -100,6 +100,7 @@ void GLWidget::ClearInfo() {
     m_selectedTile = 0;
     m_previousSelectedTile = 0;
     m_gridRepaint = true;
+    m_titleRepaint = true;
     QMutexLocker lock(&m_stateLock);
     m_camTitles.clear();
 }
@@ -638,8 +639,20 @@ void GLWidget::draw() {
 }
 
 void GLWidget::OnRenderTimer() {
-    if (m_renderTimer->isActive())
-        renderVideo();
+    if (!m_renderTimer->isActive())
+        return;
+    // A wall with nothing new already shows its canvas: painting it again every tick only costs the GUI thread.
+    if (!m_titleRepaint && !m_blankRepaint && m_canvas.size() == size() && !hasPendingPicture())
+        return;
+    renderVideo();
+}
+
+bool GLWidget::hasPendingPicture() {
+    QMutexLocker lock(&m_frameMapLock);
+    for (const auto& picture : m_pending)
+        if (picture)
+            return true;
+    return false;
 }
 
 void GLWidget::paintEvent(QPaintEvent*) {

@@ -135,6 +135,7 @@ protected:
     void paintFull(QPainter& painter);
     void paintBlank(QPainter& painter);
     void paintPictures(QPainter& painter);
+    bool hasPendingPicture();
 
     std::atomic<long> m_lastDisplayTime{0};
     QMutex m_stateLock;    // titles, connection states, started flag, masks, page and grid geometry, scalers
