@@ -107,7 +107,13 @@ void FrameQueueThread::setTimeZone(int timeZone, int dstFlag) {
 }
 
 void FrameQueueThread::setSink(StreamAdapter* sink) {
+    // Every call into the sink holds the queue lock.
+    QMutexLocker lock(&m_queueLock);
     m_sink = sink;
+}
+
+StreamAdapter* FrameQueueThread::sink() const {
+    return m_sink;
 }
 
 void FrameQueueThread::setStopFlag(bool stop) {

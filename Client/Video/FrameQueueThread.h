@@ -26,8 +26,8 @@ class ComMsgStream;
 // them by their time stamps at play speeds 1, 2 and 4, pushes the pictures to its sink, and asks the adapter to
 // pause the recorder above 200 waiting frames and to resume it at 19 or fewer.
 // Threads: addFrame on the thread delivering the plug-in's messages; run on the queue's own thread (which emits the
-// signals); the setters, tryWait, tryResume and clearQueue on the back-end adapter's thread, setPlaySpeed also on
-// the GUI thread.
+// signals); setSink and sink on the GUI thread; the other setters, tryWait, tryResume and clearQueue on the back-end
+// adapter's thread, setPlaySpeed also on the GUI thread.
 class FrameQueueThread : public QThread {
     Q_OBJECT
 
@@ -53,7 +53,10 @@ public:
     void clearLastFrameTime();
     void setDeviceIndex(int deviceIndex);
     void setTimeZone(int timeZone, int dstFlag);
+    // Replaces the sink. Returns only once no call into the old sink is in progress, so that the old one can go
+    // away at once; must not be called by a sink while the queue calls it.
     void setSink(StreamAdapter* sink);
+    StreamAdapter* sink() const;
     void setStopFlag(bool stop);
 
     // Takes a Vesk::ComMsgStream and its ownership; the number of queued frames.
@@ -90,7 +93,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_pause{false};
 
-    QMutex m_queueLock; // the frame list, the channel map, the decoder slots and the channel state
+    QMutex m_queueLock; // the frame list, the channel map, the decoder slots, the channel state and the sink
     QMutex m_runLock;   // held by run
     QList<Vesk::ComMsgStream*> m_frames;
     quint64 m_generation = 0; // counts clearQueue calls

@@ -1,8 +1,9 @@
 #pragma once
 
-// The audio/video channel family: queries of video and audio inputs, and PTZ control.
+// The audio/video channel family: queries of video and audio inputs, PTZ control and the adjustments.
 
 #include "Frameworks/Common/ComMsg/ComMsgAllOrIds.h"
+#include "Frameworks/Common/ComMsg/ComMsgAvAdj.h"
 #include "Frameworks/Common/ComMsg/ComMsgGetVideoInStatusReply.h"
 #include "Frameworks/Common/ComMsg/ComMsgHdrOnly.h"
 #include "Frameworks/Common/ComMsg/ComMsgIdValueReply.h"

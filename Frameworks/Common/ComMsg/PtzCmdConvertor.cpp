@@ -1,21 +1,16 @@
 #include "Frameworks/Common/ComMsg/PtzCmdConvertor.h"
 
-#include "Bases/Cs.h"
-
-#include <map>
+#include "Frameworks/Common/ComMsg/CodeNameTable.h"
 
 namespace Vesk {
 
 namespace {
 
-struct CodeName {
-    int code;
-    const char* name;
-};
+using Table = CodeNameTable<int>;
 
 // The high byte of the low 16 bits is the group, the low byte the action; in the move group the low byte is a bit
 // set (0x01 left, 0x02 right, 0x04 up, 0x08 down, none = stop).
-const CodeName CodeNames[] = {
+const Table::Pair CodeNames[] = {
     {0x100, "Move Stop"},
     {0x101, "Move Pan Left"},
     {0x102, "Move Pan Right"},
@@ -46,58 +41,28 @@ const CodeName CodeNames[] = {
     {0x602, "Preset Move"},
 };
 
-} // namespace
-
-struct PtzCmdConvertor::Table {
-    Cs cs;
-    std::map<int, std::string> codeNames;
-    std::map<std::string, int> nameCodes;
-    int initialised = 0;
-};
-
 // Made on first use, so no lookup from another library's start-up can find it unconstructed.
-PtzCmdConvertor::Table& PtzCmdConvertor::GetTable() {
+Table& GetTable() {
     static Table table;
     return table;
 }
 
+} // namespace
+
 void PtzCmdConvertor::Init() {
-    Table& table = GetTable();
-    CsLocker lock(table.cs);
-    if (table.initialised)
-        return;
-    for (const CodeName& entry : CodeNames)
-        SetCodeName(entry.code, entry.name);
-    table.initialised = 1;
+    GetTable().Init(CodeNames);
 }
 
 void PtzCmdConvertor::SetCodeName(int code, const std::string& name) {
-    Table& table = GetTable();
-    CsLocker lock(table.cs);
-    table.codeNames[code] = name;
-    table.nameCodes[name] = code;
+    GetTable().SetCodeName(code, name);
 }
 
 bool PtzCmdConvertor::CodeToName(int code, std::string& name) {
-    Table& table = GetTable();
-    CsLocker lock(table.cs);
-    Init();
-    const auto found = table.codeNames.find(code);
-    if (found == table.codeNames.end())
-        return false;
-    name = found->second;
-    return true;
+    return GetTable().CodeToName(CodeNames, code, name);
 }
 
 bool PtzCmdConvertor::NameToCode(const std::string& name, int& code) {
-    Table& table = GetTable();
-    CsLocker lock(table.cs);
-    Init();
-    const auto found = table.nameCodes.find(name);
-    if (found == table.nameCodes.end())
-        return false;
-    code = found->second;
-    return true;
+    return GetTable().NameToCode(CodeNames, name, code);
 }
 
 } // namespace Vesk

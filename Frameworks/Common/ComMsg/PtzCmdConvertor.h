@@ -18,10 +18,6 @@ public:
     static bool CodeToName(int code, std::string& name);
     // True and the code of a name in the table (exact bytes); false and code untouched otherwise.
     static bool NameToCode(const std::string& name, int& code);
-
-private:
-    struct Table;
-    static Table& GetTable();
 };
 
 } // namespace Vesk

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace QueueTest;
@@ -309,6 +311,29 @@ TEST_F(PlaybackQueue, TheEndOfTheStreamNeverOvertakesAPictureOnItsWay) {
     ASSERT_EQ(pushes.size(), 2u);
     EXPECT_FALSE(pushes[0].picture.empty());
     EXPECT_EQ(pushes[1].info.status, 3) << "nothing after the end of the stream";
+}
+
+// The sink can be swapped back and freed as soon as setSink returns: a call into it in progress ends first.
+TEST_F(PlaybackQueue, SwappingTheSinkWaitsForTheCallInProgress) {
+    HoldingSink holding;
+    queue.setSink(&holding);
+    Offer(0, 0, kBaseTime);
+    std::thread pass([&] { queue.runPass(); });
+    ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
+    auto swapping = std::async(std::launch::async, [&] { queue.setSink(&sink); });
+    // Give a swap that does not wait for the call the time to return.
+    EXPECT_EQ(swapping.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+        << "setSink returned while the old sink was still being called";
+    holding.Release();
+    pass.join();
+    swapping.wait();
+    EXPECT_EQ(queue.sink(), &sink);
+
+    // Everything after the swap goes to the new sink.
+    queue.tryWait();
+    EXPECT_EQ(holding.Pushes().size(), 1u);
+    ASSERT_EQ(sink.Pushes().size(), 1u);
+    EXPECT_EQ(sink.Pushes()[0].info.status, 3);
 }
 
 // While a frame waits for its time, the queue lock is free and a speed change ends the wait.

@@ -8,9 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
-
-StockDecoder::Picture Pack(const AVFrame* frame) {
+StockDecoder::Picture StockDecoder::Pack(const AVFrame* frame) {
     const int w = frame->width, h = frame->height, cw = w / 2, ch = h / 2;
     StockDecoder::Picture picture(static_cast<size_t>(w) * h + 2 * static_cast<size_t>(cw) * ch);
     unsigned char* out = picture.data();
@@ -20,6 +18,8 @@ StockDecoder::Picture Pack(const AVFrame* frame) {
             std::memcpy(out, frame->data[p] + static_cast<ptrdiff_t>(r) * frame->linesize[p], widths[p]);
     return picture;
 }
+
+namespace {
 
 StockDecoder::Picture PackConverted(const AVFrame* frame) {
     SwsContext* sws =
@@ -32,7 +32,7 @@ StockDecoder::Picture PackConverted(const AVFrame* frame) {
     if (!sws || av_frame_get_buffer(converted, 0) < 0)
         throw std::runtime_error("StockDecoder: no conversion");
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
-    StockDecoder::Picture picture = Pack(converted);
+    StockDecoder::Picture picture = StockDecoder::Pack(converted);
     av_frame_free(&converted);
     sws_freeContext(sws);
     return picture;

@@ -1,0 +1,347 @@
+#include "Client/Shell/BackupDialog.h"
+
+#include "Client/Panels/RecorderTime.h"
+#include "Client/Shell/Ui_BackupDialog.h"
+#include "Client/Video/FrameQueueThread.h"
+#include "Client/Video/Tessal.h"
+#include "Frameworks/Common/EngineTime.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <cstdint>
+
+namespace {
+
+const char* const kDefaultFolder = "Velmora_BackupFiles";
+// Pictures a second in every file; each picture is written this number divided by its frame rate times.
+constexpr int kPicturesPerSecond = 32;
+constexpr int kProgressIntervalMs = 1000;
+constexpr int kBoxesPerRow = 4;
+constexpr int kEndOfStream = 3;
+constexpr int kKeyFrame = 2;
+constexpr int kMaskChannels = 16;
+constexpr int kForward = 1;
+constexpr int kNormalSpeed = 1;
+constexpr int kSingleTilePath = 0;
+
+// The time stamp of the previous trace line, of whichever channel.
+std::atomic<int64_t> beforeTime{0};
+
+QDateTime RecorderLocal(long utcTime, int timeZone, int dst) {
+    const RecorderTime::Local local = RecorderTime::ToLocal(utcTime, timeZone, dst);
+    // Held as UTC so that the host's zone never shifts what the edits show.
+    return QDateTime(local.date, local.time, Qt::UTC);
+}
+
+} // namespace
+
+BackupDialog::BackupDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui_BackupDialog>()) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    for (QDateTimeEdit* edit : {ui->dateTimeEditStart, ui->dateTimeEditEnd}) {
+        edit->setTimeSpec(Qt::UTC);
+        edit->setDisplayFormat("yyyy-MM-dd hh:mm:ss");
+    }
+
+    m_folder = QDir::home();
+    m_folder.mkdir(kDefaultFolder);
+    m_folder.cd(kDefaultFolder);
+    ui->textEditFilePath->setText(m_folder.dirName());
+    ui->textEditFilePath->setEnabled(false);
+
+    ui->progressBar->hide();
+    ui->progressBar->setRange(0, 100);
+    ui->pushButtonCancel->setText(tr("Close"));
+
+    connect(ui->pushButtonFilePath, &QPushButton::clicked, this, &BackupDialog::OnClickedFilePath);
+    connect(ui->pushButtonCancel, &QPushButton::clicked, this, &BackupDialog::OnClickedCancel);
+    connect(ui->pushButtonStart, &QPushButton::clicked, this, &BackupDialog::OnClickedStart);
+    connect(&m_progressTimer, &QTimer::timeout, this, &BackupDialog::OnBackupTimer);
+    // Emitted under the frame lock, on whichever thread pushes, and handled later on the GUI thread, which takes
+    // that lock.
+    connect(this, &BackupDialog::SetBackupComplete, this, &BackupDialog::OnBackupComplete, Qt::QueuedConnection);
+}
+
+BackupDialog::~BackupDialog() {
+    giveBackSink();
+    QMutexLocker lock(&m_frameLock);
+    closeFilesLocked();
+}
+
+void BackupDialog::SetBackednAdapterPtr(BackendAdapter* adapter) {
+    m_adapter = adapter;
+}
+
+void BackupDialog::SetDeviceInfo(BackendAdapter::DeviceInfo info) {
+    int i = static_cast<int>(m_channelBoxes.size());
+    for (const Vesk::ResourceVideoIn& input : info.videoIns) {
+        auto* box = new QCheckBox(QString::fromStdString(input.Name), ui->gridLayoutWidget);
+        ui->layoutChannelList->addWidget(box, i / kBoxesPerRow, i % kBoxesPerRow);
+        m_channelBoxes.append(box);
+        ++i;
+    }
+}
+
+void BackupDialog::SetSelectedTime(long utcTime, int timeZone, int dst) {
+    ui->dateTimeEditStart->setDateTime(RecorderLocal(utcTime, timeZone, dst));
+    ui->dateTimeEditEnd->setDateTime(RecorderLocal(utcTime + 60, timeZone, dst));
+    m_timeZone = timeZone;
+    m_dst = dst;
+}
+
+long BackupDialog::LocalTimeToUTCTime(const QDate& date, const QTime& time) {
+    return RecorderTime::ToUtc(date, time, m_timeZone, m_dst);
+}
+
+QString BackupDialog::SafeFileNamePart(const QString& name) {
+    QString safe = name;
+    for (QChar& c : safe)
+        if (c == '/' || c == '\\' || c.category() == QChar::Other_Control)
+            c = '_';
+    // No dot is left beside the '_' that replaced a "..", so none forms anew.
+    safe.replace(QStringLiteral(".."), QStringLiteral("_"));
+    return safe;
+}
+
+QString BackupDialog::BackupFilePath(const QString& folder, const QString& deviceName, const QDateTime& start,
+                                     int channel) {
+    const QString startText = QLocale::c().toString(start, QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
+    return QStringLiteral("%1/%2_%3_%4.mpeg").arg(folder, SafeFileNamePart(deviceName), startText).arg(channel + 1);
+}
+
+void BackupDialog::OnClickedFilePath() {
+    const QString path = QFileDialog::getExistingDirectory(this, tr("Save File Path"), m_folder.absolutePath(),
+                                                           QFileDialog::ShowDirsOnly);
+    if (path.isEmpty())
+        return;
+    m_folder = QDir(path);
+    ui->textEditFilePath->setText(m_folder.dirName());
+}
+
+void BackupDialog::OnClickedStart() {
+    if (!m_adapter)
+        return;
+    const QDateTime startShown = ui->dateTimeEditStart->dateTime();
+    const QDateTime endShown = ui->dateTimeEditEnd->dateTime();
+    const long start = LocalTimeToUTCTime(startShown.date(), startShown.time());
+    const long end = LocalTimeToUTCTime(endShown.date(), endShown.time());
+    if (end <= start)
+        return;
+
+    long mask = 0;
+    QSet<int> selected;
+    for (int i = 0; i < m_channelBoxes.size(); ++i) {
+        if (!m_channelBoxes[i]->isChecked())
+            continue;
+        selected.insert(i);
+        if (i < kMaskChannels)
+            mask |= 1L << i;
+    }
+    {
+        QMutexLocker lock(&m_frameLock);
+        closeFilesLocked();
+        m_selected = selected;
+        if (m_selected.isEmpty())
+            return;
+        m_start = start;
+        m_end = end;
+        m_fileFolder = m_folder.absolutePath();
+        m_fileDevice = m_adapter->deviceName;
+        m_fileStart = startShown;
+        m_failed = false;
+        m_failedPath.clear();
+        m_progress = 0;
+        m_completed = false;
+    }
+
+    QMetaObject::invokeMethod(m_adapter, "PlaySearchStream", Qt::QueuedConnection, Q_ARG(long, mask),
+                              Q_ARG(long, start), Q_ARG(long, end), Q_ARG(int, kForward), Q_ARG(int, kNormalSpeed),
+                              Q_ARG(int, kSingleTilePath));
+
+    ui->progressBar->setValue(0);
+    ui->progressBar->show();
+    ui->pushButtonStart->setEnabled(false);
+    ui->pushButtonFilePath->setEnabled(false);
+    ui->pushButtonCancel->setText(tr("Cancel"));
+    m_progressTimer.start(kProgressIntervalMs);
+}
+
+void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
+    std::unique_ptr<stFrameInfo> owned(frame);
+    QMutexLocker lock(&m_frameLock);
+    if (m_completed)
+        return;
+    if (frame->status == kEndOfStream) {
+        const QString unclosed = closeFilesLocked();
+        if (!unclosed.isEmpty()) {
+            m_failed = true;
+            m_failedPath = unclosed;
+        } else {
+            m_progress = 100;
+        }
+        m_completed = true;
+        emit SetBackupComplete();
+        return;
+    }
+    const int channel = frame->channel;
+    if (!m_selected.contains(channel) || !picture)
+        return;
+
+    auto found = m_files.find(channel);
+    if (found == m_files.end()) {
+        ChannelFile file{std::make_unique<Tessal>(), BackupFilePath(m_fileFolder, m_fileDevice, m_fileStart, channel)};
+        if (!file.writer->CreateMpegFile(file.path.toUtf8().constData(), channel, frame->width, frame->height,
+                                         kPicturesPerSecond)) {
+            failLocked(file.path);
+            return;
+        }
+        const QString path = file.path;
+        found = m_files.emplace(channel, std::move(file)).first;
+        trace(*frame);
+        if (!writePicture(*found->second.writer, *frame, picture))
+            failLocked(path);
+        return;
+    }
+
+    trace(*frame);
+    if (!writePicture(*found->second.writer, *frame, picture)) {
+        failLocked(found->second.path);
+        return;
+    }
+    const auto frameSeconds = static_cast<int32_t>((frame->timeStamp - Vesk::Ms1601To1970) / 1000);
+    const auto span = static_cast<int32_t>(m_end - m_start);
+    if (span != 0)
+        m_progress = static_cast<int>((static_cast<int64_t>(frameSeconds) - m_start) * 100 / span);
+}
+
+bool BackupDialog::writePicture(Tessal& writer, const stFrameInfo& frame, const unsigned char* picture) {
+    // Without a rate the picture's length is unknown: it is written once.
+    const int times = frame.frameRate > 0 ? kPicturesPerSecond / frame.frameRate : 1;
+    for (int i = 0; i < times; ++i)
+        if (!writer.PushVideoStream(picture))
+            return false;
+    return true;
+}
+
+void BackupDialog::trace(const stFrameInfo& frame) {
+    const int64_t before = beforeTime.exchange(frame.timeStamp);
+    qDebug() << (frame.frameType == kKeyFrame ? "EncTypeI" : "EncTypeP") << frame.timeStamp << before - frame.timeStamp;
+}
+
+QString BackupDialog::closeFilesLocked() {
+    QString unclosed;
+    for (auto& [channel, file] : m_files)
+        if (!file.writer->CloseFile() && unclosed.isEmpty())
+            unclosed = file.path;
+    m_files.clear();
+    return unclosed;
+}
+
+void BackupDialog::failLocked(const QString& path) {
+    m_failed = true;
+    m_failedPath = path;
+    closeFilesLocked();
+    m_completed = true;
+    stopStreaming();
+    emit SetBackupComplete();
+}
+
+void BackupDialog::stopStreaming() {
+    if (m_adapter)
+        QMetaObject::invokeMethod(m_adapter, "StopStreaming", Qt::QueuedConnection);
+}
+
+void BackupDialog::OnBackupTimer() {
+    const int progress = m_progress;
+    if (progress < 0 || progress > 100)
+        return;
+    if (m_completed)
+        m_progressTimer.stop();
+    else
+        ui->progressBar->setValue(progress);
+}
+
+void BackupDialog::OnBackupComplete() {
+    bool failed;
+    QString failedPath;
+    {
+        QMutexLocker lock(&m_frameLock);
+        failed = m_failed;
+        failedPath = m_failedPath;
+    }
+    if (!failed)
+        ui->progressBar->setValue(100);
+    ui->pushButtonStart->setEnabled(true);
+    ui->pushButtonFilePath->setEnabled(true);
+    if (ui->pushButtonCancel->text() == tr("Cancel"))
+        ui->pushButtonCancel->setText(tr("Close"));
+    m_progressTimer.stop();
+    if (failed) {
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, tr("Backup"), tr("The backup failed."), QMessageBox::Ok, this);
+        box->setInformativeText(tr("%1 could not be written.").arg(QDir::toNativeSeparators(failedPath)));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+}
+
+void BackupDialog::OnClickedCancel() {
+    stopStreaming();
+    ui->pushButtonStart->setEnabled(true);
+    ui->pushButtonFilePath->setEnabled(true);
+    const QString text = ui->pushButtonCancel->text();
+    if (text == tr("Close"))
+        close();
+    else if (text == tr("Cancel"))
+        ui->pushButtonCancel->setText(tr("Close"));
+    m_progressTimer.stop();
+}
+
+void BackupDialog::done(int result) {
+    stopStreaming();
+    giveBackSink();
+    {
+        QMutexLocker lock(&m_frameLock);
+        closeFilesLocked();
+        // Frames still on their way would otherwise make the closed files anew, empty.
+        m_completed = true;
+    }
+    m_progressTimer.stop();
+    QDialog::done(result);
+}
+
+void BackupDialog::showEvent(QShowEvent* event) {
+    takeSink();
+    QDialog::showEvent(event);
+}
+
+void BackupDialog::takeSink() {
+    if (!m_adapter || m_sinkQueue)
+        return;
+    FrameQueueThread* queue = m_adapter->getPlaybackQueue();
+    if (!queue || queue->sink() == this)
+        return;
+    m_previousSink = queue->sink();
+    m_sinkQueue = queue;
+    queue->setSink(this);
+}
+
+void BackupDialog::giveBackSink() {
+    if (!m_sinkQueue)
+        return;
+    // Returns once the queue has finished any call into this dialog.
+    if (m_sinkQueue->sink() == this)
+        m_sinkQueue->setSink(m_previousSink);
+    m_sinkQueue = nullptr;
+    m_previousSink = nullptr;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Client/Backend/BackendAdapter.h"
+#include "Client/Video/StreamAdapter.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class FrameQueueThread;
+class QCheckBox;
+class Tessal;
+class Ui_BackupDialog;
+
+// Backs up a recorded time range of chosen channels of one recorder into MPEG files, one per channel: while shown it
+// is the sink of the recorder's playback frame queue, asks the back-end adapter to play the range and writes every
+// picture of a chosen channel 32 / frame rate times, so that each file carries 32 pictures a second.
+// Threads: OnPushStream on the playback queue's thread, or on the adapter's thread for the end of a stream it stops;
+// everything else on the GUI thread.
+class BackupDialog : public QDialog, public StreamAdapter {
+    Q_OBJECT
+
+public:
+    explicit BackupDialog(QWidget* parent = nullptr);
+    ~BackupDialog() override;
+
+    void SetBackednAdapterPtr(BackendAdapter* adapter);
+    // One check box per video input, four a row, in the recorder's channel order.
+    void SetDeviceInfo(BackendAdapter::DeviceInfo info);
+    // Shows the time, read in the recorder's zone, as the start and a minute later as the end.
+    void SetSelectedTime(long utcTime, int timeZone, int dst);
+    // UTC seconds of a time read in the recorder's zone.
+    long LocalTimeToUTCTime(const QDate& date, const QTime& time);
+
+    void OnPushStream(stFrameInfo* frame, unsigned char* picture) override;
+    void done(int result) override;
+
+    // The file of a channel: "<folder>/<device name>_<start>_<channel + 1>.mpeg", the start as "Mon Jan 2 03:04:05
+    // 2006" in English, the device name made safe (SafeFileNamePart).
+    static QString BackupFilePath(const QString& folder, const QString& deviceName, const QDateTime& start,
+                                  int channel);
+    // A name as a part of a file name: path separators and control characters become '_', and so does every "..".
+    static QString SafeFileNamePart(const QString& name);
+
+public slots:
+    void OnClickedFilePath();
+    void OnClickedStart();
+    void OnClickedCancel();
+    void OnBackupTimer();
+    void OnBackupComplete();
+
+signals:
+    void SetBackupComplete();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct ChannelFile {
+        std::unique_ptr<Tessal> writer;
+        QString path;
+    };
+
+    // With the frame lock held. Closes every file; the first file that did not close cleanly, or an empty text.
+    QString closeFilesLocked();
+    // With the frame lock held. Ends the backup because a file could not be written.
+    void failLocked(const QString& path);
+    // With the frame lock held. The picture rate times (32 / frame rate, once without a rate); false when the file
+    // did not take it.
+    static bool writePicture(Tessal& writer, const stFrameInfo& frame, const unsigned char* picture);
+    void trace(const stFrameInfo& frame);
+    void stopStreaming();
+    void takeSink();
+    void giveBackSink();
+
+    std::unique_ptr<Ui_BackupDialog> ui;
+    BackendAdapter* m_adapter = nullptr;
+    QList<QCheckBox*> m_channelBoxes;
+    QDir m_folder;
+    int m_timeZone = -1;
+    int m_dst = -1;
+    QTimer m_progressTimer;
+    // The playback queue whose sink the dialog took while shown, and the sink it had before.
+    FrameQueueThread* m_sinkQueue = nullptr;
+    StreamAdapter* m_previousSink = nullptr;
+
+    QMutex m_frameLock; // the members below but the two atomics, which the timer reads without it
+    std::map<int, ChannelFile> m_files;
+    QSet<int> m_selected;
+    long m_start = 0;
+    long m_end = 0;
+    // What names the files, fixed at the start on the GUI thread.
+    QString m_fileFolder;
+    QString m_fileDevice;
+    QDateTime m_fileStart;
+    bool m_failed = false;
+    QString m_failedPath;
+    std::atomic<int> m_progress{0};
+    std::atomic<bool> m_completed{false};
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+
+// The backup's MPEG file writer: one file of MPEG-2 video in an MPEG program stream, made from planar YUV 4:2:0
+// pictures of one size (luma rows, then U, then V, rows packed) shown at a fixed rate. Every operation says whether
+// it succeeded, so that a full disk or an unwritable folder is noticed.
+// Threads: one thread at a time (the backup dialog calls it under its frame lock).
+class Tessal {
+public:
+    Tessal();
+    // Closes a file still open.
+    ~Tessal();
+    Tessal(const Tessal&) = delete;
+    Tessal& operator=(const Tessal&) = delete;
+
+    // Creates the file (path in UTF-8, replaced if it exists) for pictures of width x height shown frameRate times a
+    // second. The channel is the caller's; the file does not record it. False when the file cannot be created or
+    // the size or rate cannot be encoded; nothing stays open then.
+    bool CreateMpegFile(const char* path, int channel, int width, int height, int frameRate);
+    // Appends one picture of the size given at creation as the file's next picture. False without an open file or
+    // when encoding or writing failed; after a failure every further push fails too.
+    bool PushVideoStream(const unsigned char* picture);
+    // Writes what the encoder still holds and the end of the file, and closes it. False when any of that failed or
+    // an earlier push had failed; true when no file was open.
+    bool CloseFile();
+
+private:
+    struct FormatCloser {
+        void operator()(AVFormatContext* format) const;
+    };
+    struct CodecCloser {
+        void operator()(AVCodecContext* codec) const;
+    };
+    struct FrameFreer {
+        void operator()(AVFrame* frame) const;
+    };
+    struct PacketFreer {
+        void operator()(AVPacket* packet) const;
+    };
+
+    bool open(const char* path, int width, int height, int frameRate);
+    // Sends one picture, or with null the end of the pictures, and writes every packet the encoder gives back.
+    bool encode(const AVFrame* frame);
+    void copyPicture(const unsigned char* picture);
+
+    std::unique_ptr<AVFormatContext, FormatCloser> m_format;
+    std::unique_ptr<AVCodecContext, CodecCloser> m_codec;
+    std::unique_ptr<AVFrame, FrameFreer> m_frame;
+    std::unique_ptr<AVPacket, PacketFreer> m_packet;
+    long long m_nextPts = 0;
+    bool m_failed = false;
+};

@@ -1,0 +1,532 @@
+// The backup dialog: its frame rules with records pushed as the playback queue pushes them, and whole backups of the
+// simulated recorder's recordings through the real adapter and plug-in, the files read back with libavformat.
+
+#include "Client/Shell/BackupDialog.h"
+
+#include "Client/Video/FrameQueueThread.h"
+#include "Frameworks/Common/EngineTime.h"
+#include "tests/Client/Backend/AdapterTestSupport.h"
+#include "tests/Client/Video/MpegFileReader.h"
+#include "tests/Media/H264Clip.h"
+#include "tests/tools/time/ScopedTz.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using BackendTest::kNow;
+using BackendTest::WaitUntil;
+
+constexpr int kWidth = 352;
+constexpr int kHeight = 240;
+// 2014-03-07 08:50:00 UTC, ten minutes before the simulated recorder's time.
+constexpr long kStart = kNow - 600;
+constexpr int kGmtZone = 13;
+
+// HOME in a temporary folder while it lives: the dialog makes its default folder there.
+class ScopedHome {
+public:
+    ScopedHome() : m_old(qgetenv("HOME")) { qputenv("HOME", m_dir.path().toUtf8()); }
+    ~ScopedHome() { qputenv("HOME", m_old); }
+    QString Path() const { return m_dir.path(); }
+    QString BackupFolder() const { return m_dir.filePath("Velmora_BackupFiles"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+// Every MPEG file below a folder, by path.
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, {"*.mpeg"}, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+template <class T> T* Child(QWidget& dialog, const char* name) {
+    T* child = dialog.findChild<T*>(name);
+    EXPECT_NE(nullptr, child) << name;
+    return child;
+}
+
+// Picks the folder in the folder chooser that opens next and accepts it.
+void ChooseInNextFolderChooser(const QString& folder) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, folder] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        EXPECT_EQ("Save File Path", chooser->windowTitle());
+        chooser->setDirectory(folder);
+        QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+    });
+    poll->start(10);
+}
+
+// The dialog's widgets by their form names.
+struct Form {
+    explicit Form(BackupDialog& dialog)
+        : start(Child<QPushButton>(dialog, "pushButtonStart")), cancel(Child<QPushButton>(dialog, "pushButtonCancel")),
+          path(Child<QPushButton>(dialog, "pushButtonFilePath")), bar(Child<QProgressBar>(dialog, "progressBar")),
+          folder(Child<QTextEdit>(dialog, "textEditFilePath")),
+          startTime(Child<QDateTimeEdit>(dialog, "dateTimeEditStart")),
+          endTime(Child<QDateTimeEdit>(dialog, "dateTimeEditEnd")) {}
+    QPushButton* start;
+    QPushButton* cancel;
+    QPushButton* path;
+    QProgressBar* bar;
+    QTextEdit* folder;
+    QDateTimeEdit* startTime;
+    QDateTimeEdit* endTime;
+};
+
+BackendAdapter::DeviceInfo Inputs(int count) {
+    BackendAdapter::DeviceInfo info;
+    for (int i = 0; i < count; ++i) {
+        Vesk::ResourceVideoIn input;
+        input.Name = "CAM " + std::to_string(i + 1);
+        info.videoIns.push_back(input);
+    }
+    return info;
+}
+
+// ---- Names and times --------------------------------------------------------------------------------------------
+
+TEST(BackupDialogNames, TheDeviceNameNeverLeadsOutOfTheFolder) {
+    const struct {
+        const char* name;
+        const char* part;
+    } cases[] = {
+        {"Front door", "Front door"},
+        {"Tür 1 v1.2", "Tür 1 v1.2"},
+        {"../../etc/x", "____etc_x"},
+        {"..", "_"},
+        {"...", "_."},
+        {"....", "__"},
+        {"a\\b/c", "a_b_c"},
+        {"new\nline\ttab", "new_line_tab"},
+        {"bell\x07\x7f", "bell__"},
+        {"", ""},
+    };
+    const QDateTime start(QDate(2014, 3, 7), QTime(8, 50, 0), Qt::UTC);
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(QString::fromUtf8(c.part), BackupDialog::SafeFileNamePart(name)) << c.name;
+        const QString path = BackupDialog::BackupFilePath("/backup/here", name, start, 1);
+        EXPECT_EQ(QString("/backup/here/%1_Fri Mar 7 08:50:00 2014_2.mpeg").arg(QString::fromUtf8(c.part)), path);
+        EXPECT_EQ("/backup/here", QFileInfo(QDir::cleanPath(path)).path()) << c.name;
+    }
+    // A name with a NUL inside.
+    EXPECT_EQ(QString("a_b"), BackupDialog::SafeFileNamePart(QString::fromUtf8("a\0b", 3)));
+}
+
+// The edits show and read recorder-local time, whatever the host's zone: here the host skips the hour that the
+// recorder, without daylight time, still has.
+TEST(BackupDialogTimes, EditsHoldRecorderLocalTime) {
+    ScopedHome home;
+    ScopedTz hostZone("America/Los_Angeles");
+    constexpr int kLosAngeles = 4;
+    BackupDialog dialog;
+    Form form(dialog);
+    const struct {
+        int dst;
+        long utc;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {0, 1362911400, "2013-03-10 02:30:00", "2013-03-10 02:31:00"},
+        {1, 1362911400, "2013-03-10 03:30:00", "2013-03-10 03:31:00"},
+        {1, 1362909570, "2013-03-10 01:59:30", "2013-03-10 03:00:30"},
+    };
+    for (const auto& c : cases) {
+        dialog.SetSelectedTime(c.utc, kLosAngeles, c.dst);
+        EXPECT_EQ(c.start, form.startTime->dateTime().toString("yyyy-MM-dd hh:mm:ss")) << c.utc;
+        EXPECT_EQ(c.end, form.endTime->dateTime().toString("yyyy-MM-dd hh:mm:ss")) << c.utc;
+        const QDateTime shown = form.startTime->dateTime();
+        EXPECT_EQ(c.utc, dialog.LocalTimeToUTCTime(shown.date(), shown.time()));
+        const QDateTime end = form.endTime->dateTime();
+        EXPECT_EQ(c.utc + 60, dialog.LocalTimeToUTCTime(end.date(), end.time()));
+    }
+}
+
+// ---- Frame rules, with records pushed directly ----------------------------------------------------------------
+
+// A dialog driving an adapter bound to the real plug-in but never connected, so that its requests go nowhere; the
+// test pushes the records a playback queue would push.
+class BackupFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        adapter = std::make_unique<BackendAdapter>(VESK_TEST_PLUGIN_DIR);
+        adapter->deviceName = "Gate";
+        dialog = std::make_unique<BackupDialog>();
+        form = std::make_unique<Form>(*dialog);
+        dialog->SetBackednAdapterPtr(adapter.get());
+        dialog->SetDeviceInfo(Inputs(2));
+        dialog->SetSelectedTime(kStart, kGmtZone, 0);
+    }
+    void TearDown() override {
+        form.reset();
+        dialog.reset();
+        adapter.reset();
+    }
+
+    void Start(std::initializer_list<int> channels) {
+        const auto boxes = dialog->findChildren<QCheckBox*>();
+        for (int channel : channels)
+            boxes.at(channel)->setChecked(true);
+        form->start->click();
+    }
+    void Push(int channel, int rate, long second, int index = 0) {
+        auto* frame = new stFrameInfo{};
+        frame->channel = channel;
+        frame->frameType = index == 0 ? 2 : 3;
+        frame->status = 2;
+        frame->frameRate = rate;
+        frame->width = kWidth;
+        frame->height = kHeight;
+        frame->timeStamp = static_cast<int64_t>(second) * 1000 + Vesk::Ms1601To1970;
+        auto picture = VeskTest::H264Clip::Picture(kWidth, kHeight, index);
+        dialog->OnPushStream(frame, picture.data());
+    }
+    void End() {
+        auto* end = new stFrameInfo{};
+        end->status = 3;
+        dialog->OnPushStream(end, nullptr);
+    }
+    // Waits for the completion to reach the form.
+    bool Completed() {
+        return WaitUntil([&] { return form->start->isEnabled(); });
+    }
+    QString File(int channel) const {
+        return home.BackupFolder() + QString("/Gate_Fri Mar 7 08:50:00 2014_%1.mpeg").arg(channel + 1);
+    }
+
+    ScopedHome home;
+    std::unique_ptr<BackendAdapter> adapter;
+    std::unique_ptr<BackupDialog> dialog;
+    std::unique_ptr<Form> form;
+};
+
+TEST_F(BackupFrames, StartsIdleWithTheDefaultFolder) {
+    EXPECT_EQ("Backup", dialog->windowTitle());
+    EXPECT_EQ(QSize(331, 355), dialog->size());
+    EXPECT_TRUE(QFileInfo(home.BackupFolder()).isDir());
+    EXPECT_EQ("Velmora_BackupFiles", form->folder->toPlainText());
+    EXPECT_FALSE(form->folder->isEnabled());
+    EXPECT_TRUE(form->bar->isHidden());
+    EXPECT_EQ("Close", form->cancel->text());
+    const auto boxes = dialog->findChildren<QCheckBox*>();
+    ASSERT_EQ(2, boxes.size());
+    EXPECT_EQ("CAM 2", boxes[1]->text());
+    EXPECT_FALSE(boxes[0]->isChecked());
+}
+
+TEST_F(BackupFrames, StartNeedsALaterEndAndAChannel) {
+    form->endTime->setDateTime(form->startTime->dateTime());
+    Start({0});
+    EXPECT_TRUE(form->start->isEnabled());
+    EXPECT_TRUE(form->bar->isHidden());
+
+    form->endTime->setDateTime(form->startTime->dateTime().addSecs(60));
+    dialog->findChildren<QCheckBox*>().at(0)->setChecked(false);
+    Start({});
+    EXPECT_TRUE(form->start->isEnabled());
+    EXPECT_EQ("Close", form->cancel->text());
+
+    Start({0});
+    EXPECT_FALSE(form->start->isEnabled());
+    EXPECT_FALSE(form->path->isEnabled());
+    EXPECT_FALSE(form->bar->isHidden());
+    EXPECT_EQ("Cancel", form->cancel->text());
+}
+
+struct RateCase {
+    const char* name;
+    int rate;
+    int times; // each picture written this many times
+};
+
+void PrintTo(const RateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BackupRates : public BackupFrames, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(BackupRates, EachPictureIsRepeatedToThirtyTwoASecond) {
+    const RateCase& c = GetParam();
+    Start({0});
+    for (int i = 0; i < 3; ++i)
+        Push(0, c.rate, kStart + i, i);
+    End();
+    ASSERT_TRUE(Completed());
+    ASSERT_TRUE(QFile::exists(File(0))) << "the first frame makes the file";
+    const MpegFileReader file = MpegFileReader::Read(File(0).toStdString());
+    EXPECT_EQ(3 * c.times, file.pictures);
+    EXPECT_TRUE(file.endCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, BackupRates,
+                         ::testing::Values(RateCase{"Eight", 8, 4}, RateCase{"One", 1, 32},
+                                           RateCase{"Seventeen", 17, 1}, RateCase{"ThirtyTwo", 32, 1},
+                                           RateCase{"Forty", 40, 0}, RateCase{"NoRate", 0, 1}),
+                         [](const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; });
+
+TEST_F(BackupFrames, ProgressFollowsTheFramesTimeAndEndsAtTheEndOfStream) {
+    Start({0});
+    Push(0, 8, kStart, 0);
+    Push(0, 8, kStart + 30, 1);
+    // The timer shows the progress within a second or so.
+    EXPECT_TRUE(WaitUntil([&] { return form->bar->value() == 50; }));
+    // A channel not chosen makes no file.
+    Push(1, 8, kStart + 31, 2);
+    End();
+    ASSERT_TRUE(Completed());
+    EXPECT_EQ(100, form->bar->value());
+    EXPECT_EQ("Close", form->cancel->text());
+    EXPECT_TRUE(form->path->isEnabled());
+    EXPECT_FALSE(QFile::exists(File(1)));
+    EXPECT_EQ(8, MpegFileReader::Read(File(0).toStdString()).pictures);
+
+    // Frames after the end are dropped: the file is not made anew.
+    Push(0, 8, kStart + 40, 3);
+    EXPECT_EQ(8, MpegFileReader::Read(File(0).toStdString()).pictures);
+}
+
+TEST_F(BackupFrames, AnEndOfStreamBeforeAnyFrameCompletesWithoutFiles) {
+    Start({0, 1});
+    End();
+    ASSERT_TRUE(Completed());
+    EXPECT_EQ(100, form->bar->value());
+    EXPECT_TRUE(FilesBelow(home.Path()).isEmpty());
+}
+
+// ---- Backups of the simulated recorder's recordings -------------------------------------------------------------
+
+class BackupRecorder : public BackendTest::AdapterFixture {
+protected:
+    void Adjust(VeskSim::SimRecorderState& state) override {
+        state.rtsp.fps = 8;
+        state.rtsp.recordedFrom = kNow - 3600;
+        state.rtsp.recordedUntil = kNow;
+    }
+    void TearDown() override {
+        form.reset();
+        dialog.reset();
+        AdapterFixture::TearDown();
+    }
+
+    // Connects and opens the dialog as the main window does, with the Search view's channels on display.
+    void Open() {
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0xF));
+        dialog = std::make_unique<BackupDialog>();
+        form = std::make_unique<Form>(*dialog);
+        dialog->SetBackednAdapterPtr(adapter.get());
+        BackendAdapter::DeviceInfo info;
+        adapter->getDeviceInfo(info);
+        dialog->SetDeviceInfo(info);
+        dialog->SetSelectedTime(kStart, adapter->getTimeZone(), adapter->getDstFlag());
+        dialog->show();
+    }
+    void Start(std::initializer_list<int> channels, int seconds) {
+        form->endTime->setDateTime(form->startTime->dateTime().addSecs(seconds));
+        const auto boxes = dialog->findChildren<QCheckBox*>();
+        for (int channel : channels)
+            boxes.at(channel)->setChecked(true);
+        form->start->click();
+        ASSERT_FALSE(form->start->isEnabled());
+    }
+    // The backup's end reaches the form.
+    bool Ended() {
+        return WaitUntil([&] { return form->start->isEnabled(); }, BackendTest::kStreamWait);
+    }
+    QString File(int channel, const QString& device = BackendTest::kDeviceName) const {
+        return home.BackupFolder() + QString("/%1_Fri Mar 7 08:50:00 2014_%2.mpeg").arg(device).arg(channel + 1);
+    }
+    QMessageBox* FailureBox() const { return dialog->findChild<QMessageBox*>(); }
+
+    ScopedHome home;
+    std::unique_ptr<BackupDialog> dialog;
+    std::unique_ptr<Form> form;
+};
+
+// Pictures written at 32 a second from the recorder's 8, for most of the range: the last frames may still wait in
+// the playback queue when the recorder's end of stream empties it.
+void ExpectBackupFile(const QString& path, int seconds) {
+    SCOPED_TRACE(path.toStdString());
+    const MpegFileReader file = MpegFileReader::Read(path.toStdString());
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ("mpeg2video", file.codec);
+    EXPECT_EQ(kWidth, file.width);
+    EXPECT_EQ(kHeight, file.height);
+    EXPECT_EQ(32, file.rateNum);
+    EXPECT_EQ(1, file.rateDen);
+    EXPECT_EQ(0, file.pictures % 4) << file.pictures;
+    EXPECT_GE(file.pictures, 32 * seconds / 2);
+    EXPECT_LE(file.pictures, 32 * seconds);
+    EXPECT_NEAR(file.pictures / 32.0, file.seconds, 1e-3);
+    EXPECT_TRUE(file.evenlySpaced);
+    EXPECT_TRUE(file.endCode) << "not closed";
+}
+
+TEST_F(BackupRecorder, TenSecondsOfTwoChannelsMakeTwoFiles) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    FrameQueueThread* queue = adapter->getPlaybackQueue();
+    EXPECT_EQ(dialog.get(), queue->sink());
+    ASSERT_NO_FATAL_FAILURE(Start({0, 2}, 10));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(nullptr, FailureBox());
+    EXPECT_EQ(100, form->bar->value());
+    EXPECT_EQ("Close", form->cancel->text());
+
+    // The recorder was asked for the range in UTC, forward at speed 1, for the two channels.
+    const auto plays = RtspRequests("PLAY");
+    ASSERT_EQ(1u, plays.size());
+    EXPECT_EQ("Forward", plays[0].Param("Pb_direction"));
+    EXPECT_EQ("1", plays[0].Param("Pb_speed"));
+    EXPECT_EQ(std::to_string(kStart), plays[0].Param("Pb_start_time"));
+    EXPECT_EQ(std::to_string(kStart + 10), plays[0].Param("Pb_end_time"));
+
+    EXPECT_EQ((QStringList{File(0), File(2)}), FilesBelow(home.Path()));
+    ExpectBackupFile(File(0), 10);
+    ExpectBackupFile(File(2), 10);
+    EXPECT_TRUE(playbackSink.Frames().empty()) << "the Search view's sink got frames during the backup";
+
+    // Close gives the queue its sink back.
+    form->cancel->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(&playbackSink, queue->sink());
+}
+
+// Cancel, then Close; or Close at once: the stream stops and the files are closed where they got to.
+class BackupStopped : public BackupRecorder, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BackupStopped, StopsTheStreamAndLeavesClosedFiles) {
+    const bool closeAtOnce = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 60));
+    ASSERT_TRUE(WaitUntil([&] { return form->bar->value() >= 3; }, BackendTest::kStreamWait));
+
+    if (closeAtOnce) {
+        dialog->close();
+    } else {
+        form->cancel->click();
+        EXPECT_EQ("Close", form->cancel->text());
+        EXPECT_TRUE(form->start->isEnabled());
+        // The end of the stream closes the files and completes the backup.
+        ASSERT_TRUE(WaitUntil([&] { return form->bar->value() == 100; }, BackendTest::kStreamWait));
+        EXPECT_TRUE(dialog->isVisible());
+        form->cancel->click();
+    }
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QDialog::Rejected, dialog->result());
+    EXPECT_EQ(&playbackSink, adapter->getPlaybackQueue()->sink());
+    EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
+
+    const MpegFileReader file = MpegFileReader::Read(File(1).toStdString());
+    ASSERT_TRUE(file.opened);
+    EXPECT_TRUE(file.endCode) << "not closed";
+    EXPECT_GT(file.pictures, 0);
+    EXPECT_EQ(0, file.pictures % 4);
+    EXPECT_LT(file.pictures, 32 * 60);
+    EXPECT_EQ((QStringList{File(1)}), FilesBelow(home.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackupStopped, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "CloseAtOnce" : "CancelThenClose";
+                         });
+
+TEST_F(BackupRecorder, AnUnsafeDeviceNameStaysInsideTheFolder) {
+    const QString unsafe = QString::fromUtf8("../../x/..\\y\x01z");
+    adapter->deviceName = unsafe;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Start({0}, 2));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(nullptr, FailureBox());
+    const QString expected = File(0, BackupDialog::SafeFileNamePart(unsafe));
+    EXPECT_EQ(home.BackupFolder() + "/____x___y_z_Fri Mar 7 08:50:00 2014_1.mpeg", expected);
+    EXPECT_EQ((QStringList{expected}), FilesBelow(home.Path()));
+    EXPECT_GT(MpegFileReader::Read(expected.toStdString()).pictures, 0);
+}
+
+// A file that cannot be made or written shows a failure, not a finished backup, and stops the stream.
+struct FailureCase {
+    const char* name;
+    bool fullDisk; // otherwise an unwritable folder
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BackupFailure : public BackupRecorder, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BackupFailure, IsShownAndStopsTheBackup) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    QString failing;
+    QTemporaryDir locked;
+    if (GetParam().fullDisk) {
+        // Every write to the channel's file fails as on a full disk.
+        failing = File(0);
+        ASSERT_TRUE(QFile::link("/dev/full", failing));
+    } else {
+        // Permissions bind no root, whom sysfs refuses new files all the same.
+        QString folder = "/sys";
+        if (geteuid() != 0) {
+            folder = locked.path();
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        ChooseInNextFolderChooser(folder);
+        form->path->click();
+        EXPECT_EQ(QDir(folder).dirName(), form->folder->toPlainText());
+        failing = QDir(folder).filePath("Front door_Fri Mar 7 08:50:00 2014_1.mpeg");
+    }
+    ASSERT_NO_FATAL_FAILURE(Start({0}, 5));
+    ASSERT_TRUE(Ended());
+
+    QMessageBox* box = FailureBox();
+    ASSERT_NE(nullptr, box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ("The backup failed.", box->text());
+    EXPECT_EQ(QDir::toNativeSeparators(failing) + " could not be written.", box->informativeText());
+    EXPECT_NE(100, form->bar->value());
+    EXPECT_EQ("Close", form->cancel->text());
+    EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; })) << "the stream runs on";
+    box->close();
+    if (!GetParam().fullDisk) {
+        EXPECT_FALSE(QFile::exists(failing));
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, BackupFailure,
+                         ::testing::Values(FailureCase{"UnwritableFolder", false}, FailureCase{"FullDisk", true}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,414 @@
+#include "Frameworks/Common/VeskBackendAdapter.h"
+
+#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
+#include "Frameworks/Common/ComMsg/ComMsgProtocolAuth.h"
+#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/FrontendAdapterObserver.h"
+#include "Frameworks/Common/VeskBackendAdapterService.h"
+#include "Platform/ComService/ComMsgFactory.h"
+#include "Platform/ComService/ComService.h"
+#include "Platform/Common/PluginIds.h"
+
+#include "tests/Frameworks/Common/ResourceIds.h"
+#include "tests/Frameworks/Common/StreamRecords.h"
+#include "tests/Platform/ComService/RawPeer.h"
+#include "tests/Platform/ComService/RecordingObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vesk::ComChannelNetTcp;
+using VeskTest::RawPeer;
+using VeskTest::WaitUntil;
+using Id = unsigned long long;
+
+// What the adapter tells its client, in order; messages it hands over are kept.
+class ClientObserver : public Vesk::FrontendAdapterObserver {
+public:
+    Vesk::Result OnBackendAdapterConnected(Vesk::FrontendAdapter&, Vesk::Result result) override {
+        return Record("connected " + std::to_string(result));
+    }
+    Vesk::Result OnBackendAdapterAuthentication(Vesk::FrontendAdapter&, Vesk::Result result) override {
+        return Record("authentication " + std::to_string(result));
+    }
+    Vesk::Result OnBackendAdapterDisconnected(Vesk::FrontendAdapter& adapter, Vesk::Result result) override {
+        // The adapter reports before it forgets the connection.
+        std::string address;
+        adapter.GetAddress(address);
+        return Record("disconnected " + std::to_string(result) + " " + address);
+    }
+    Vesk::Result OnBackendAdapterPreMarshal(Vesk::FrontendAdapter&, Vesk::ComMsg*) override { return 0; }
+    Vesk::Result OnBackendAdapterPreUnmarshal(Vesk::FrontendAdapter&, Vesk::ComMsg*) override { return 0; }
+    int OnBackendAdapterReplyMsg(Vesk::FrontendAdapter&, Vesk::ComMsgHdr* message) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back("reply " + std::to_string(message->MsgId));
+        m_kept.emplace_back(message);
+        return 1;
+    }
+
+    std::vector<std::string> Events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    size_t Count(const std::string& event) {
+        const auto events = Events();
+        return static_cast<size_t>(std::count(events.begin(), events.end(), event));
+    }
+    // Until the event has been seen more than before times.
+    bool WaitForEvent(const std::string& event, size_t before = 0) {
+        return WaitUntil([&] { return Count(event) > before; });
+    }
+    template <class Msg> Msg* WaitForKept() {
+        Msg* found = nullptr;
+        WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto& kept : m_kept) {
+                if ((found = dynamic_cast<Msg*>(kept.get())))
+                    return true;
+            }
+            return false;
+        });
+        return found;
+    }
+
+private:
+    Vesk::Result Record(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        return 0;
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::string> m_events;
+    std::vector<std::unique_ptr<Vesk::ComMsgHdr>> m_kept;
+};
+
+// A back end on 127.0.0.1 built on the communication service: it reads the client's requests and answers what the
+// test tells it to.
+class TestBackend {
+public:
+    TestBackend() {
+        Vesk::CreateComService(m_service);
+        m_factory.AddMsgCreator(Vesk::MsgIdLogin, new Vesk::ComMsgTemplateCreator<Vesk::ComMsgLogin>());
+        m_factory.AddMsgCreator(Vesk::MsgIdLogout, new Vesk::ComMsgTemplateCreator<Vesk::ComMsgLogout>());
+        m_factory.AddMsgCreator(Vesk::MsgIdLoginChange, new Vesk::ComMsgTemplateCreator<Vesk::ComMsgLoginChange>());
+        m_factory.AddMsgCreator(Vesk::MsgIdGetVideoInName,
+                                new Vesk::ComMsgTemplateCreator<Vesk::ComMsgGetVideoInName>());
+        m_parser.SetMsgFactory(&m_factory);
+        observer.FreeMarshalledArrays();
+        m_service->SetObserver(&observer);
+        m_service->Create();
+        m_service->AddMsgParser(&m_parser);
+        m_service->AddIoService(ComChannelNetTcp);
+        port = std::to_string(RawPeer::FreePort());
+        m_service->AddListener(ComChannelNetTcp, port);
+        m_service->StartAllListener(ComChannelNetTcp);
+        EXPECT_TRUE(observer.WaitFor([&](const VeskTest::RecordingObserver& o) { return !o.m_startedPorts.empty(); }));
+    }
+    ~TestBackend() {
+        m_service->Stop();
+        Vesk::DestroyComService(m_service);
+    }
+
+    // The session of the last client accepted.
+    Id Session() {
+        return observer.Read<Id>([](const VeskTest::RecordingObserver& o) { return o.m_accepted.back(); });
+    }
+    // The identifiers of the messages received so far, in order.
+    std::vector<unsigned int> Received() {
+        return observer.Read<std::vector<unsigned int>>([](const VeskTest::RecordingObserver& o) {
+            std::vector<unsigned int> ids;
+            for (const auto& message : o.m_messages)
+                ids.push_back(static_cast<const Vesk::ComMsgHdr&>(*message).MsgId);
+            return ids;
+        });
+    }
+    bool WaitForReceived(size_t count) {
+        return WaitUntil([&] { return Received().size() >= count; });
+    }
+    template <class Msg> std::unique_ptr<Msg> TakeLast() {
+        return observer.Read<std::unique_ptr<Msg>>([](const VeskTest::RecordingObserver& o) {
+            auto* last = dynamic_cast<const Msg*>(o.m_messages.back().get());
+            auto copy = std::make_unique<Msg>();
+            if (last) {
+                copy->UserId = last->UserId;
+                copy->UserPassword = last->UserPassword;
+            }
+            return copy;
+        });
+    }
+    Vesk::Result Send(const Vesk::ComMsg& message) { return m_service->SendPacket(Session(), message); }
+    void AnswerLogin(Vesk::Result result) {
+        Vesk::ComMsgLoginReply reply;
+        reply.Result = result;
+        EXPECT_EQ(Send(reply), 0u);
+    }
+    void Drop() { m_service->Disconnect(Session()); }
+
+    VeskTest::RecordingObserver observer;
+    std::string port;
+
+private:
+    Vesk::ComService* m_service = nullptr;
+    Vesk::ComMsgFactory m_factory;
+    Vesk::ComMsgParserProtocol m_parser;
+};
+
+class VeskBackendAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service.reset(static_cast<Vesk::VeskBackendAdapterService*>(adapter.NewService()));
+        ASSERT_EQ(service->Create(nullptr), 0u);
+        adapter.SetObserver(&client);
+    }
+    void TearDown() override {
+        // The adapter goes before its service.
+        adapter.Disconnect();
+        adapter.Destroy();
+    }
+
+    // Connected to the back end, with the login sent and answered with result.
+    void ConnectAndLogin(Vesk::Result result) {
+        const std::string authentication = "authentication " + std::to_string(result);
+        const size_t connected = client.Count("connected 1001");
+        const size_t authenticated = client.Count(authentication);
+        const size_t received = backend.Received().size();
+        ASSERT_EQ(adapter.Connect(service.get(), "127.0.0.1", backend.port, "admin", "secret"), 0u);
+        ASSERT_TRUE(client.WaitForEvent("connected 1001", connected));
+        ASSERT_TRUE(backend.WaitForReceived(received + 1));
+        EXPECT_EQ(backend.Received().back(), Vesk::MsgIdLogin);
+        auto login = backend.TakeLast<Vesk::ComMsgLogin>();
+        EXPECT_EQ(login->UserId, "admin");
+        EXPECT_EQ(login->UserPassword, "secret");
+        EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::LoginInProgress);
+        backend.AnswerLogin(result);
+        ASSERT_TRUE(client.WaitForEvent(authentication, authenticated));
+    }
+
+    ClientObserver client;
+    TestBackend backend;
+    std::unique_ptr<Vesk::VeskBackendAdapterService> service;
+    Vesk::VeskBackendAdapter adapter;
+};
+
+} // namespace
+
+TEST(VeskBackendAdapterService, RegistryHoldsTheBackendsMessages) {
+    Vesk::ComMsgFactory factory;
+    {
+        Vesk::VeskBackendAdapterService service;
+        ASSERT_EQ(service.Create(&factory), 0u);
+        EXPECT_EQ(service.GetFactory(), &factory);
+    }
+    const std::vector<unsigned int> registered = {
+        0x20010001, 0x20010002, 0x20010003, 0x20030004, 0x20030005, 0x20030006, 0x20030007, 0x20030008, 0x20030009,
+        0x2003000a, 0x2003000b, 0x20040001, 0x20040002, 0x20040003, 0x20040004, 0x20040005, 0x20040006, 0x20040007,
+        0x20060001, 0x20060002, 0x20060003, 0x20060004, 0x20060005, 0x20060006, 0x30060007, 0x20070001, 0x20070002,
+        0x20080001, 0x20080002, 0x20080003, 0x20080004, 0x20080005, 0x20080006, 0x20080007, 0x20080008, 0x20080009,
+        0x2008000c, 0x2008000b, 0x200a0001, 0x200a0002, 0x200b0001, 0x200b0002, 0x200b0004, 0x200b0006, 0x200b0007,
+        0x200b0008, 0x200b000d, 0x200b000e, 0x200b000f, 0x200c0001, 0x300c00ce, 0x300c012c, 0x300c012e, 0x300c012d,
+        0x300c012f, 0x300c00c8, 0x300c00c9, 0x300c00ca, 0x300c0190, 0x300c0384, 0x300c032a, 0x300c0258, 0x300c0259,
+        0x300c025a, 0x300c025b, 0x300c02bc, 0x300c0320, 0x300c01f5, 0x300c01f6, 0x300c032b, 0x31000064, 0x110000c9,
+        0x110000ca, 0x210000ca};
+    ASSERT_EQ(registered.size(), 74u);
+    for (unsigned int id : registered) {
+        std::unique_ptr<Vesk::ComMsg> message(factory.CreateMsg(id));
+        auto* header = dynamic_cast<Vesk::ComMsgHdr*>(message.get());
+        ASSERT_NE(header, nullptr) << std::hex << id;
+        EXPECT_EQ(header->MsgId, id);
+    }
+    std::unique_ptr<Vesk::ComMsg> reply(factory.CreateMsg(0x20010001));
+    EXPECT_NE(dynamic_cast<Vesk::ComMsgLoginReply*>(reply.get()), nullptr);
+    std::unique_ptr<Vesk::ComMsg> stream(factory.CreateMsg(0x31000064));
+    ASSERT_NE(dynamic_cast<Vesk::ComMsgStream*>(stream.get()), nullptr);
+    EXPECT_EQ(static_cast<Vesk::ComMsgStream&>(*stream).StreamData, nullptr);
+    // Requests are not the back end's to send, nor is the start two-way audio reply.
+    for (unsigned int absent : {0x10010001u, 0x210000c9u, 0x10030004u})
+        EXPECT_EQ(std::unique_ptr<Vesk::ComMsg>(factory.CreateMsg(absent)), nullptr) << std::hex << absent;
+}
+
+TEST(VeskBackendAdapter, ArgumentsAndStateBeforeConnecting) {
+    Vesk::VeskBackendAdapter adapter;
+    Vesk::Guid id;
+    adapter.GetPluginId(id);
+    EXPECT_EQ(id, Vesk::PluginIdBackendAdapterVesk);
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
+    std::unique_ptr<Vesk::FrontendAdapterService> service(adapter.NewService());
+    ASSERT_EQ(service->Create(nullptr), 0u);
+    EXPECT_EQ(adapter.Connect(service.get(), "127.0.0.1", "", "u", "p"), Vesk::ResultCode::InvalidArgument);
+    EXPECT_EQ(adapter.Connect(nullptr, "127.0.0.1", "80", "u", "p"), Vesk::ResultCode::InvalidArgument);
+    std::string address = "x", port = "y";
+    adapter.GetAddress(address, port);
+    EXPECT_EQ(address, "");
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
+    EXPECT_EQ(adapter.Disconnect(), 0u);
+    // Without a session nothing goes out.
+    Vesk::ComMsgGetVideoInName request;
+    unsigned char bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(adapter.SendPacket(request), Vesk::ResultCode::Failure);
+    EXPECT_EQ(adapter.SendPacket(bytes, sizeof bytes), Vesk::ResultCode::Failure);
+
+    Vesk::FrontendAdapter* made = nullptr;
+    EXPECT_EQ(Vesk::CreateVeskBackendAdapter(made), 0u);
+    ASSERT_NE(dynamic_cast<Vesk::VeskBackendAdapter*>(made), nullptr);
+    delete made;
+    adapter.Destroy();
+}
+
+TEST_F(VeskBackendAdapterTest, LoginRequestReplyAndStreamFrame) {
+    ConnectAndLogin(Vesk::ResultCode::LoggedIn);
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::LoggedIn);
+    // Connected stays true once the status moved on to the login's outcome.
+    EXPECT_EQ(adapter.IsConnected(), 1);
+    EXPECT_EQ(adapter.IsAuthenticated(), 1);
+    EXPECT_EQ(adapter.Connect(service.get(), "127.0.0.1", backend.port, "admin", "secret"),
+              Vesk::ResultCode::AlreadyConnected);
+    EXPECT_EQ(adapter.TestAddress("127.0.0.1", backend.port), 1);
+    EXPECT_EQ(adapter.TestAddress("127.0.0.1", "0" + backend.port), 0);
+    // The same account again sends nothing.
+    EXPECT_EQ(adapter.ReqLogin("admin", "secret"), 0u);
+
+    Vesk::ComMsgGetVideoInName request;
+    request.All = 1;
+    ASSERT_EQ(adapter.SendPacket(request), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(2));
+    EXPECT_EQ(backend.Received(), (std::vector<unsigned int>{Vesk::MsgIdLogin, Vesk::MsgIdGetVideoInName}));
+
+    Vesk::ComMsgGetVideoInNameReply reply;
+    reply.Names[VeskTest::MakeId(1)] = "Gate";
+    ASSERT_EQ(backend.Send(reply), 0u);
+    auto* got = client.WaitForKept<Vesk::ComMsgGetVideoInNameReply>();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->Names, reply.Names);
+
+    Vesk::ComMsgStream frame;
+    frame.StreamData = VeskTest::NewRecord({Vesk::StreamMediaKindVideo, 1, 300, 4});
+    frame.MediaRoute = 51;
+    ASSERT_EQ(backend.Send(frame), 0u);
+    auto* stream = client.WaitForKept<Vesk::ComMsgStream>();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(stream->StreamData, nullptr);
+    EXPECT_EQ(VeskTest::RecordBytes(stream->StreamData), VeskTest::RecordBytes(frame.StreamData));
+
+    // Raw bytes: the caller's own array (here a vector's storage) stays the caller's.
+    const VeskTest::Bytes wire = VeskTest::MarshalToBytes(request);
+    std::vector<unsigned char> raw(wire);
+    ASSERT_EQ(adapter.SendPacket(raw.data(), static_cast<unsigned long>(raw.size())), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(3));
+    EXPECT_EQ(backend.Received().back(), Vesk::MsgIdGetVideoInName);
+    EXPECT_EQ(raw, wire);
+
+    ASSERT_EQ(adapter.ReqLogout(), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(4));
+    EXPECT_EQ(backend.Received().back(), Vesk::MsgIdLogout);
+}
+
+TEST_F(VeskBackendAdapterTest, RefusedLoginLetsNoRequestPass) {
+    ConnectAndLogin(Vesk::ResultCode::WrongPassword);
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::WrongPassword);
+    EXPECT_EQ(adapter.IsAuthenticated(), 0);
+    EXPECT_EQ(adapter.IsConnected(), 1);
+
+    Vesk::ComMsgGetVideoInName request;
+    unsigned char bytes[4] = {1, 2, 3, 4};
+    // Also with the flag that opened the gate before.
+    for (unsigned long flags : {0ul, Vesk::FrontendAdapter::FlagLoginGateOpen}) {
+        adapter.SetFlags(flags);
+        EXPECT_EQ(adapter.SendPacket(request), Vesk::ResultCode::NotAuthorised);
+        EXPECT_EQ(adapter.SendPacket(bytes, sizeof bytes), Vesk::ResultCode::NotAuthorised);
+        EXPECT_EQ(adapter.ReqLogout(), Vesk::ResultCode::NotAuthorised);
+        EXPECT_EQ(adapter.ReqLoginChange("other", "pw"), Vesk::ResultCode::NotAuthorised);
+    }
+
+    // A new account logs in again; only the login went out meanwhile.
+    ASSERT_EQ(adapter.ReqLogin("admin", "right"), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(2));
+    EXPECT_EQ(backend.Received(), (std::vector<unsigned int>{Vesk::MsgIdLogin, Vesk::MsgIdLogin}));
+    EXPECT_EQ(backend.TakeLast<Vesk::ComMsgLogin>()->UserPassword, "right");
+    backend.AnswerLogin(Vesk::ResultCode::LoggedIn);
+    ASSERT_TRUE(WaitUntil([&] { return adapter.IsAuthenticated() == 1; }));
+    EXPECT_EQ(adapter.SendPacket(request), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(3));
+    EXPECT_EQ(backend.Received().back(), Vesk::MsgIdGetVideoInName);
+}
+
+TEST_F(VeskBackendAdapterTest, DisconnectIsReportedAndForgetsTheConnection) {
+    ConnectAndLogin(Vesk::ResultCode::LoggedIn);
+    ASSERT_EQ(adapter.Disconnect(), 0u);
+    // Reported while the adapter still knew where it was connected, then forgotten.
+    ASSERT_TRUE(client.WaitForEvent("disconnected 1003 127.0.0.1:" + backend.port));
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
+    EXPECT_EQ(adapter.IsConnected(), 0);
+    std::string user = "x", password = "y";
+    adapter.GetAccount(user, password);
+    EXPECT_EQ(user, "");
+    EXPECT_EQ(password, "");
+    EXPECT_EQ(adapter.Disconnect(), 0u);
+    EXPECT_TRUE(
+        backend.observer.WaitFor([](const VeskTest::RecordingObserver& o) { return !o.m_disconnected.empty(); }));
+
+    // The adapter connects again afterwards.
+    ConnectAndLogin(Vesk::ResultCode::LoggedIn);
+    EXPECT_EQ(adapter.IsAuthenticated(), 1);
+}
+
+TEST_F(VeskBackendAdapterTest, BackendClosingIsReported) {
+    ConnectAndLogin(Vesk::ResultCode::LoggedIn);
+    backend.Drop();
+    ASSERT_TRUE(client.WaitForEvent("disconnected 1003 127.0.0.1:" + backend.port));
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
+    const auto events = client.Events();
+    EXPECT_EQ(events.back(), "disconnected 1003 127.0.0.1:" + backend.port);
+}
+
+TEST_F(VeskBackendAdapterTest, NothingAnsweringIsReportedAsDisconnected) {
+    // A port nobody listens on.
+    const std::string closed = std::to_string(RawPeer::FreePort());
+    ASSERT_EQ(adapter.Connect(service.get(), "127.0.0.1", closed, "admin", "secret"), 0u);
+    ASSERT_TRUE(client.WaitForEvent("disconnected 1003 127.0.0.1:" + closed));
+    EXPECT_EQ(client.Events().size(), 1u);
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
+}
+
+TEST_F(VeskBackendAdapterTest, PeerClosingMidMessage) {
+    unsigned short port = 0;
+    RawPeer listener = RawPeer::Listen(port);
+    ASSERT_TRUE(listener.IsOpen());
+    ASSERT_EQ(adapter.Connect(service.get(), "127.0.0.1", std::to_string(port), "admin", "secret"), 0u);
+    RawPeer peer = listener.Accept();
+    ASSERT_TRUE(peer.IsOpen());
+    ASSERT_TRUE(client.WaitForEvent("connected 1001"));
+
+    // Half of a reply, then the peer goes away.
+    Vesk::ComMsgGetVideoInNameReply reply;
+    reply.Names[VeskTest::MakeId(1)] = "Gate";
+    VeskTest::Bytes wire = VeskTest::MarshalToBytes(reply);
+    wire.resize(wire.size() / 2);
+    ASSERT_TRUE(peer.Send(wire));
+    peer = RawPeer();
+    ASSERT_TRUE(client.WaitForEvent("disconnected 1003 127.0.0.1:" + std::to_string(port)));
+    const auto events = client.Events();
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("reply", 0) == 0; }), 0);
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
+}
+
+TEST_F(VeskBackendAdapterTest, MessagesOfOtherSessionsAreDropped) {
+    ConnectAndLogin(Vesk::ResultCode::LoggedIn);
+    // Deleted here (the leak check shows it), never handed to the client.
+    adapter.OnRecvPacket(*service, 0, new Vesk::ComMsgGetVideoInNameReply());
+    adapter.OnRecvPacket(*service, ~0ull, new Vesk::ComMsgGetVideoInNameReply());
+    EXPECT_EQ(adapter.OnRecvPacket(*service, 1, nullptr), Vesk::ResultCode::InvalidArgument);
+    const auto events = client.Events();
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("reply", 0) == 0; }), 0);
+}
