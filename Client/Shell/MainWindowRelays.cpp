@@ -10,7 +10,9 @@
 #include "Client/Panels/SearchCalendarWidget.h"
 #include "Client/Panels/TimeLineWidget.h"
 #include "Client/Panels/VideoControlBarWidget.h"
+#include "Client/Shell/BackupDialog.h"
 #include "Client/Shell/CenterTabWidget.h"
+#include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/GLWidget.h"
 
 #include <memory>
@@ -146,7 +148,19 @@ void MainWindow::OnBackupPopup() {
     BackendAdapter* adapter = GetBackendAdapterPtr(searchDeviceIdx);
     if (!adapter || adapter->isStreaming())
         return;
-    // The backup dialog comes with the backup writer; until then there is nothing to open.
+    BackendAdapter::DeviceInfo info;
+    adapter->getDeviceInfo(info);
+    TimeLineWidget* timeLine = searchBottom->GetTimeLineWidgetPrt();
+    const long selected = timeLine->GetSelectUTCTime();
+
+    BackupDialog dialog(nullptr);
+    // While the dialog is open the recorder's playback goes into the backup files, not to the Search wall.
+    adapter->getPlaybackQueue()->setSink(&dialog);
+    dialog.SetBackednAdapterPtr(adapter);
+    dialog.SetDeviceInfo(info);
+    dialog.SetSelectedTime(selected, timeLine->ZoneIndex(), timeLine->DaylightFlag());
+    dialog.exec();
+    adapter->getPlaybackQueue()->setSink(searchView);
 }
 
 void MainWindow::GetLog() {

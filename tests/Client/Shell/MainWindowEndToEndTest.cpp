@@ -8,9 +8,11 @@
 #include "Client/Panels/DvrLogViewWidget.h"
 #include "Client/Panels/TimeLineWidget.h"
 #include "Client/Panels/VideoControlBarWidget.h"
+#include "Client/Shell/BackupDialog.h"
 #include "Client/Shell/CenterTabWidget.h"
 #include "Client/Shell/DvrListTreeItem.h"
 #include "Client/Shell/LoginInputDlg.h"
+#include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/GLWidget.h"
 
 #include <QApplication>
@@ -157,6 +159,24 @@ TEST_F(EndToEnd, ConnectShowsLiveVideoThenSearchPlaysTheRecorderBack) {
     ControlBar()->OnClickPause();
     EXPECT_FALSE(adapter->isStreaming());
     EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; })) << "the playback did not end";
+
+    // Backup of the Search tab's recorder: while its dialog is open, the recorder's playback goes to the dialog;
+    // afterwards to the Search wall again.
+    StreamAdapter* sinkDuringBackup = nullptr;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<BackupDialog*>(QApplication::activeModalWidget());
+        if (!dialog || sinkDuringBackup)
+            return;
+        sinkDuringBackup = adapter->getPlaybackQueue()->sink();
+        EXPECT_EQ(sinkDuringBackup, static_cast<StreamAdapter*>(dialog));
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    });
+    answer.start(5);
+    window->OnBackupPopup();
+    answer.stop();
+    EXPECT_NE(sinkDuringBackup, nullptr) << "no backup dialog";
+    EXPECT_EQ(adapter->getPlaybackQueue()->sink(), static_cast<StreamAdapter*>(search));
 
     // Back to Live: the live video runs again.
     Tabs()->setCurrentIndex(kLive);
