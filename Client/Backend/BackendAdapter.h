@@ -40,9 +40,9 @@ struct MsgBodyGetResourceReply;
 // stream frames into Qt signals and queued frames, starts and stops the recorder's streams and asks it for its
 // information, log, time line and PTZ moves.
 // Threads: constructed and destroyed on the GUI thread, which also writes the connection members before invoking
-// "ConncectSlot" and calls isConnected, getDeviceInfo, getCurrentTime and ReqSearchPlay directly; every slot invoked
-// by name, and the playback queue's pause and resume, run on the adapter's own thread; the observer operations (the
-// reply and frame dispatch) run on the plug-in's reply thread.
+// "ConncectSlot" and calls isConnected, isStreaming, getDeviceInfo, getCurrentTime and ReqSearchPlay directly; every
+// slot invoked by name, and the playback queue's pause and resume, run on the adapter's own thread; the observer
+// operations (the reply and frame dispatch) run on the plug-in's reply thread.
 class BackendAdapter : public QThread, public Vesk::FrontendAdapterService, public Vesk::FrontendAdapterObserver {
     Q_OBJECT
 
@@ -73,6 +73,8 @@ public:
     // The recorder's zone index and daylight flag as last read, for the Search view's local times.
     int getTimeZone() const;
     int getDstFlag() const;
+    // Whether a stream is started and its frames are wanted: the main window starts no playback over one.
+    bool isStreaming() const { return streaming; }
     // Play control of a running playback: direction 1 forward, 2 reverse; mode 1 play, 2 fast, 3 stop.
     void ReqSearchPlay(int direction, int mode, long channelMask, int streamPath, long startTime);
     // The frame queues, whose sinks the main window sets.

@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -99,6 +100,7 @@ void GLWidget::ClearInfo() {
     m_selectedTile = 0;
     m_previousSelectedTile = 0;
     m_gridRepaint = true;
+    m_titleRepaint = true;
     QMutexLocker lock(&m_stateLock);
     m_camTitles.clear();
 }
@@ -474,7 +476,22 @@ void GLWidget::resizeGL(int, int) {
     SetRenderLayout(columns, rows, false);
 }
 
-void GLWidget::showEvent(QShowEvent*) {}
+void GLWidget::showEvent(QShowEvent*) {
+    // Under X a paint made before the wall's own window is mapped is lost, and the window's first expose brings no
+    // paint of its own: a wall whose video is stopped would stay black. So the wall paints again on each expose.
+    QWindow* window = windowHandle();
+    if (window && window != m_exposeWatched) {
+        window->installEventFilter(this);
+        m_exposeWatched = window;
+    }
+}
+
+bool GLWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_exposeWatched && event->type() == QEvent::Expose && m_exposeWatched->isExposed())
+        QMetaObject::invokeMethod(
+            this, [this] { renderVideo(); }, Qt::QueuedConnection);
+    return QGLWidget::eventFilter(watched, event);
+}
 
 // --- Pictures ---------------------------------------------------------------------------------------------------
 
@@ -622,8 +639,20 @@ void GLWidget::draw() {
 }
 
 void GLWidget::OnRenderTimer() {
-    if (m_renderTimer->isActive())
-        renderVideo();
+    if (!m_renderTimer->isActive())
+        return;
+    // A wall with nothing new already shows its canvas: painting it again every tick only costs the GUI thread.
+    if (!m_titleRepaint && !m_blankRepaint && m_canvas.size() == size() && !hasPendingPicture())
+        return;
+    renderVideo();
+}
+
+bool GLWidget::hasPendingPicture() {
+    QMutexLocker lock(&m_frameMapLock);
+    for (const auto& picture : m_pending)
+        if (picture)
+            return true;
+    return false;
 }
 
 void GLWidget::paintEvent(QPaintEvent*) {

@@ -21,6 +21,7 @@
 class QAction;
 class QPainter;
 class QTimer;
+class QWindow;
 struct SwsContext;
 
 // The video wall: the cameras of all connected recorders laid out on one long wall in ascending device index, each
@@ -110,6 +111,7 @@ protected:
     void resizeGL(int width, int height) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     using ChannelMasks = std::vector<std::pair<int, long>>;
     // One slot per grid tile.
@@ -133,6 +135,7 @@ protected:
     void paintFull(QPainter& painter);
     void paintBlank(QPainter& painter);
     void paintPictures(QPainter& painter);
+    bool hasPendingPicture();
 
     std::atomic<long> m_lastDisplayTime{0};
     QMutex m_stateLock;    // titles, connection states, started flag, masks, page and grid geometry, scalers
@@ -161,5 +164,6 @@ protected:
     Pictures m_pending;                       // the newest picture of each tile
     Pictures m_spares; // arrays of painted or replaced pictures, reused by the next picture of their tile
     std::atomic<bool> m_ratio{true};
-    QImage m_canvas; // the wall as last painted; GUI thread only
+    QImage m_canvas;                    // the wall as last painted; GUI thread only
+    QWindow* m_exposeWatched = nullptr; // the wall's own window, whose exposes repaint it
 };

@@ -1,0 +1,3 @@
+#include "Client/Shell/DvrListTreeItem.h"
+
+DvrListTreeItem::DvrListTreeItem() : QTreeWidgetItem(QTreeWidgetItem::Type) {}
