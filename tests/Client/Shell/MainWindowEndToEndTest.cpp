@@ -6,6 +6,7 @@
 #include "Client/Backend/BackendAdapter.h"
 #include "Client/Management/DvrListTreeWidget.h"
 #include "Client/Panels/DvrLogViewWidget.h"
+#include "Client/Panels/PtzControlWidget.h"
 #include "Client/Panels/TimeLineWidget.h"
 #include "Client/Panels/VideoControlBarWidget.h"
 #include "Client/Shell/BackupDialog.h"
@@ -19,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +184,47 @@ TEST_F(EndToEnd, ConnectShowsLiveVideoThenSearchPlaysTheRecorderBack) {
     Tabs()->setCurrentIndex(kLive);
     EXPECT_TRUE(WaitForPictures(live, kTitles.size())) << "live video did not start again";
     EXPECT_EQ(boxes.boxes.size(), 0);
+}
+
+// A held PTZ button repeats its move every 200 ms; a recorder slower than that must not get the moves queued behind
+// each other, running on after the release. Moves wait for nothing while a command is unanswered; the stop goes.
+TEST_F(EndToEnd, HeldPtzMovesDoNotPileUpBehindASlowRecorder) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndWaitForLive());
+    GLWidget* live = LiveView();
+    QTest::mouseClick(live, Qt::LeftButton, {}, Tile(live, 1).center());
+    int device = -1, channel = -1;
+    live->SelectDeviceAndChannel(device, channel);
+    ASSERT_EQ(device, deviceIdx);
+    ASSERT_EQ(channel, 1);
+
+    // The adapter's thread is busy, as with a recorder that takes long to answer.
+    QSemaphore busy, release;
+    QMetaObject::invokeMethod(
+        Adapter(),
+        [&] {
+            busy.release();
+            release.acquire();
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(busy.tryAcquire(1, 30000));
+    for (int beat = 0; beat < 5; ++beat)
+        window->ReqPtzControl("cmd=3&param1=5");
+    window->ReqPtzControl(PtzControlWidget::StopCommand());
+    release.release();
+    // A last command straight to the adapter, behind everything the window sent.
+    QMetaObject::invokeMethod(Adapter(), "ReqPtzControl", Qt::QueuedConnection,
+                              Q_ARG(QString, "cmd=9&param1=7&channel=1"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto commands = sim.State().ptzCommands;
+        return !commands.empty() && commands.back().cmd == 9;
+    }));
+
+    const auto commands = sim.State().ptzCommands;
+    ASSERT_EQ(commands.size(), 3u) << "moves were queued behind each other";
+    EXPECT_EQ(commands[0].cmd, 3);
+    EXPECT_EQ(commands[0].channel, 1);
+    EXPECT_EQ(commands[1].cmd, 14) << "the stop was dropped";
+    EXPECT_EQ(commands[1].channel, 1);
 }
 
 class WrongPassword : public EndToEnd {
