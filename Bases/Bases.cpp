@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 
 #include <locale>
+#include <mutex>
 #include <stdexcept>
 
 namespace Vesk {
@@ -20,8 +21,14 @@ int BasesInit()
             std::locale::global(std::locale::classic());
         }
     }
-    xmlInitParser();
+    XmlLibraryReady();
     return 1;
+}
+
+void XmlLibraryReady()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
 }
 
 void BasesRelease()

@@ -1,5 +1,6 @@
 #include "Bases/XmlReader.h"
 
+#include "Bases/Bases.h"
 #include "Bases/CharsetConverter.h"
 
 #include <libxml/parser.h>
@@ -102,7 +103,9 @@ struct XmlReader::PrivateData {
     }
 };
 
-XmlReader::XmlReader() : d(new PrivateData) {}
+XmlReader::XmlReader() : d(new PrivateData) {
+    XmlLibraryReady();
+}
 
 XmlReader::~XmlReader() {
     Close();

@@ -1,5 +1,6 @@
 #include "Bases/XmlWriter.h"
 
+#include "Bases/Bases.h"
 #include "Bases/CharsetConverter.h"
 #include "Bases/Tchar.h"
 
@@ -110,7 +111,9 @@ struct XmlWriter::PrivateData {
     }
 };
 
-XmlWriter::XmlWriter() : d(new PrivateData) {}
+XmlWriter::XmlWriter() : d(new PrivateData) {
+    XmlLibraryReady();
+}
 
 XmlWriter::~XmlWriter() {
     Close();
