@@ -17,6 +17,7 @@
 #include "Client/Video/LiveMediaClient.h"
 #include "Client/Video/NuvDecode.h"
 #include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "ProcStat.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -52,6 +53,9 @@ extern char** environ;
 
 namespace {
 
+using BenchProc::StatSeconds;
+using BenchProc::XServer;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCameras = 16;
@@ -78,53 +82,8 @@ double Seconds(clockid_t clock) {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// utime + stime in seconds from a stat file of /proc, or a negative value.
-double StatSeconds(const std::string& path) {
-    std::ifstream stat(path);
-    std::string line;
-    if (!std::getline(stat, line))
-        return -1;
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : line.substr(close + 2)) {
-        if (c == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (fields.size() < 13)
-        return -1;
-    return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
-}
-
 double ProcessSeconds(pid_t pid) {
     return StatSeconds("/proc/" + std::to_string(pid) + "/stat");
-}
-
-// The X server that tests/run-with-xvfb started beside this process, or -1.
-pid_t XServer() {
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return -1;
-    pid_t found = -1;
-    while (dirent* entry = readdir(proc)) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.find("(Xvfb)") == std::string::npos)
-            continue;
-        const size_t close = line.rfind(')');
-        const std::string rest = line.substr(close + 2);
-        const size_t space = rest.find(' ');
-        if (space != std::string::npos && std::stol(rest.substr(space + 1)) == getppid())
-            found = static_cast<pid_t>(std::stol(entry->d_name));
-    }
-    closedir(proc);
-    return found;
 }
 
 // CPU seconds of each thread of this process, by thread id, with the thread's name.

@@ -6,6 +6,7 @@
 // OnPushStream to the end of the paint that shows the picture (median and 99th percentile). Aims: under a quarter
 // of one core; shown within two paint periods (about 60 ms). BM_Push is the cost of taking one picture.
 #include "Client/Video/GLWidget.h"
+#include "ProcStat.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -27,7 +28,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <dirent.h>
 
 namespace {
 
@@ -49,34 +49,8 @@ double Seconds(clockid_t clock) {
 
 // CPU seconds of the X server that tests/run-with-xvfb started beside this process, or a negative value.
 double XServerSeconds() {
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return -1;
-    double seconds = -1;
-    while (dirent* entry = readdir(proc)) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos || line.find("(Xvfb)") == std::string::npos)
-            continue;
-        // Fields after the name: state, ppid, ..., utime (14th field) and stime (15th).
-        std::vector<std::string> fields;
-        std::string field;
-        for (char c : line.substr(close + 2)) {
-            if (c == ' ') {
-                fields.push_back(field);
-                field.clear();
-            } else {
-                field += c;
-            }
-        }
-        if (fields.size() > 12 && std::stol(fields[1]) == getppid())
-            seconds = (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
-    }
-    closedir(proc);
-    return seconds;
+    const pid_t server = BenchProc::XServer();
+    return server < 0 ? -1 : BenchProc::StatSeconds("/proc/" + std::to_string(server) + "/stat");
 }
 
 Bytes Picture(int seed) {
