@@ -80,6 +80,7 @@ void GLWidget::SetCamTitle(int device, QStringList titles) {
     {
         QMutexLocker lock(&m_stateLock);
         m_camTitles[device] = std::move(titles);
+        ++m_modelChanges;
     }
     m_titleRepaint = true;
 }
@@ -103,6 +104,7 @@ void GLWidget::ClearInfo() {
     m_titleRepaint = true;
     QMutexLocker lock(&m_stateLock);
     m_camTitles.clear();
+    ++m_modelChanges;
 }
 
 void GLWidget::SetDeviceConnectState(int device, bool connected) {
@@ -110,6 +112,7 @@ void GLWidget::SetDeviceConnectState(int device, bool connected) {
     {
         QMutexLocker lock(&m_stateLock);
         m_connectionStates[device] = connected;
+        ++m_modelChanges;
         if (connected)
             masks = updateChannelMasksLocked();
     }
@@ -183,6 +186,7 @@ void GLWidget::layOutLocked(int columns, int rows, bool nextPage) {
     m_gridRepaint = true;
     m_titleRepaint = true;
     m_selectedTile = 0;
+    ++m_modelChanges;
 }
 
 GLWidget::ChannelMasks GLWidget::updateChannelMasksLocked() {
@@ -246,6 +250,7 @@ void GLWidget::ClearView() {
     {
         QMutexLocker lock(&m_stateLock);
         m_started = false;
+        ++m_modelChanges;
     }
     for (auto& picture : taken)
         picture.reset();
@@ -534,33 +539,45 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     if (width <= 0 || height <= 0 || sourceHeight <= 0)
         return;
 
-    long seconds;
+    int position, tile, dw = 0, dh = 0;
+    quint64 model;
+    QString title;
     {
         QMutexLocker lock(&m_stateLock);
         if (!m_connectionStates.isEmpty() && !m_connectionStates.value(record->deviceIndex, false))
             return;
         if (record->channel < 0 || record->channel >= FrameQueueHelper::kChannels || !m_started)
             return;
-        const int position = channelPositionLocked(record->deviceIndex, record->channel);
-        const int tile = position - m_pageStart;
+        position = channelPositionLocked(record->deviceIndex, record->channel);
+        tile = position - m_pageStart;
         if (tile < 0 || tile >= m_columns * m_rows)
             return;
-
         const QRect& rect = m_tileRects[tile];
-        int dw = 0, dh = 0;
         // A tile of no area (no layout yet, or a wall too small for its grid) has nothing to show.
         if (!scaledSize(rect.right() + 1 - rect.left(), rect.bottom() + 1 - rect.top(), width, height, dw, dh))
             return;
-        // swscale writes packed RGB of an odd width about three times slower than of an even one: an odd picture is
-        // scaled one column wider, and that column is not painted.
-        const int scaledWidth = dw + (dw & 1);
+        auto titles = m_camTitles.constFind(record->deviceIndex);
+        if (titles == m_camTitles.constEnd())
+            title = QStringLiteral("No Title");
+        else
+            title = titles.value().value(record->channel);
+        model = m_modelChanges;
+    }
+
+    // Scaling is most of a push: it runs outside the state lock, so that the frame queues' workers scale their
+    // channels side by side. A tile's scaler has a lock of its own.
+    // swscale writes packed RGB of an odd width about three times slower than of an even one: an odd picture is
+    // scaled one column wider, and that column is not painted.
+    const int scaledWidth = dw + (dw & 1);
+    const int stride = scaledWidth * 4;
+    std::unique_ptr<DecodedStream> stream = takeSpare(tile, static_cast<size_t>(stride) * dh);
+    {
+        QMutexLocker lock(&m_scalerLocks[tile]);
         SwsContext*& scaler = m_scalers[tile];
         scaler = sws_getCachedContext(scaler, width, sourceHeight, AV_PIX_FMT_YUV420P, scaledWidth, dh, AV_PIX_FMT_BGRA,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return;
-        const int stride = scaledWidth * 4;
-        std::unique_ptr<DecodedStream> stream = takeSpare(tile, static_cast<size_t>(stride) * dh);
         const size_t lumaBytes = static_cast<size_t>(width) * height;
         const uint8_t* const planes[3] = {picture, picture + lumaBytes, picture + lumaBytes + lumaBytes / 4};
         const int strides[3] = {width, width / 2, width / 2};
@@ -568,29 +585,32 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         const int targetStrides[1] = {stride};
         if (sws_scale(scaler, planes, strides, 0, sourceHeight, target, targetStrides) <= 0)
             return;
+    }
 
-        const int64_t stamp = record->timeStamp;
-        seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
+    const int64_t stamp = record->timeStamp;
+    const long seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
+    tm local{};
+    OrvTimeEx(seconds, record->timeZone, record->dstFlag).getTime(local);
+    stream->timeText =
+        QString::asprintf("%d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(std::llabs(stamp % 1000)));
+    stream->deviceIndex = record->deviceIndex;
+    stream->channel = record->channel;
+    stream->position = position;
+    stream->scaledWidth = dw;
+    stream->stride = stride;
+    stream->scaledHeight = dh;
+    stream->sourceWidth = width;
+    stream->sourceHeight = height;
+    stream->title = std::move(title);
+    record.reset();
+    {
+        QMutexLocker lock(&m_stateLock);
+        // The wall stopped, or its layout, titles or connections changed while the picture was scaled: it was made
+        // for a tile that may show something else now.
+        if (!m_started || model != m_modelChanges)
+            return;
         m_lastDisplayTime = seconds;
-        tm local{};
-        OrvTimeEx(seconds, record->timeZone, record->dstFlag).getTime(local);
-        stream->timeText =
-            QString::asprintf("%d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                              local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(std::llabs(stamp % 1000)));
-        stream->deviceIndex = record->deviceIndex;
-        stream->channel = record->channel;
-        stream->position = position;
-        stream->scaledWidth = dw;
-        stream->stride = stride;
-        stream->scaledHeight = dh;
-        stream->sourceWidth = width;
-        stream->sourceHeight = height;
-        auto titles = m_camTitles.constFind(record->deviceIndex);
-        if (titles == m_camTitles.constEnd())
-            stream->title = QStringLiteral("No Title");
-        else
-            stream->title = titles.value().value(record->channel);
-        record.reset();
         storePending(tile, std::move(stream));
         m_gridRepaint = false;
     }
@@ -616,6 +636,8 @@ void GLWidget::storePending(int tile, std::unique_ptr<DecodedStream> picture) {
     std::unique_ptr<DecodedStream> older;
     QMutexLocker lock(&m_frameMapLock);
     older = std::exchange(m_pending[tile], std::move(picture));
+    if (older)
+        ++m_replacedPictures;
     // The replaced picture is never painted; its array serves the tile's next picture.
     if (older && !m_spares[tile])
         m_spares[tile] = std::move(older);

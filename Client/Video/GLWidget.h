@@ -76,6 +76,8 @@ public:
     void SelectDeviceAndChannel(int& device, int& channel);
     // UTC seconds since 1970 of the newest picture taken, 0 before any.
     long GetLastDisplayTime() const { return m_lastDisplayTime; }
+    // Pictures replaced by a newer one of their tile before a paint showed them.
+    quint64 GetReplacedPictures() const { return m_replacedPictures; }
 
     int GetDeviceCamCount(int device);
     QStringList GetCamTitleList(int device);
@@ -138,7 +140,7 @@ protected:
     bool hasPendingPicture();
 
     std::atomic<long> m_lastDisplayTime{0};
-    QMutex m_stateLock;    // titles, connection states, started flag, masks, page and grid geometry, scalers
+    QMutex m_stateLock;    // titles, connection states, started flag, masks, page and grid geometry, model changes
     QMutex m_frameMapLock; // pending and spare pictures
     QAction* m_ratioAction;
     QTimer* m_renderTimer;
@@ -156,7 +158,10 @@ protected:
     int m_rows = 6;
     int m_previousColumns = 6;
     int m_previousRows = 6;
-    std::array<SwsContext*, kMaxTiles> m_scalers{};
+    quint64 m_modelChanges = 0; // counts changes of what the tiles show: layout, titles, connections, stop
+    std::array<SwsContext*, kMaxTiles> m_scalers{}; // each under its lock
+    std::array<QMutex, kMaxTiles> m_scalerLocks;
+    std::atomic<quint64> m_replacedPictures{0};
     QMap<int, long> m_channelMasks;
     QMap<int, bool> m_connectionStates;
     QMap<int, QStringList> m_camTitles;
