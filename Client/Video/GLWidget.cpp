@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
@@ -66,6 +68,12 @@ GLWidget::~GLWidget() {
     for (SwsContext*& scaler : m_scalers) {
         sws_freeContext(scaler);
         scaler = nullptr;
+    }
+    if (m_canvasTexture != 0) {
+        makeCurrent();
+        if (QOpenGLContext* context = QOpenGLContext::currentContext())
+            context->functions()->glDeleteTextures(1, &m_canvasTexture);
+        doneCurrent();
     }
 }
 
@@ -698,7 +706,45 @@ void GLWidget::paintEvent(QPaintEvent*) {
     }
     QPainter screen(this);
     screen.setCompositionMode(QPainter::CompositionMode_Source);
-    screen.drawImage(0, 0, m_canvas);
+    // The canvas goes to the screen through one texture kept for the wall's size: drawing the image itself would make
+    // the driver allocate and free a texture of the whole wall on every paint, which splits up the heap until the
+    // program's memory grows without end.
+    screen.beginNativePainting();
+    const bool uploaded = uploadCanvas();
+    screen.endNativePainting();
+    if (uploaded) {
+        // The engine draws a texture's first row at the bottom; the canvas's first row is its top.
+        screen.translate(0, m_canvas.height());
+        screen.scale(1, -1);
+        drawTexture(QRectF(0, 0, m_canvas.width(), m_canvas.height()), m_canvasTexture);
+    } else {
+        screen.drawImage(0, 0, m_canvas);
+    }
+}
+
+bool GLWidget::uploadCanvas() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context)
+        return false;
+    QOpenGLFunctions* gl = context->functions();
+    if (m_canvasTexture == 0)
+        gl->glGenTextures(1, &m_canvasTexture);
+    if (m_canvasTexture == 0)
+        return false;
+    gl->glBindTexture(GL_TEXTURE_2D, m_canvasTexture);
+    const uchar* rows = m_canvas.constBits();
+    if (m_textureSize != m_canvas.size()) {
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_canvas.width(), m_canvas.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         rows);
+        m_textureSize = m_canvas.size();
+    } else {
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_canvas.width(), m_canvas.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                            rows);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 void GLWidget::paintBlank(QPainter& painter) {

@@ -138,6 +138,8 @@ protected:
     void paintBlank(QPainter& painter);
     void paintPictures(QPainter& painter);
     bool hasPendingPicture();
+    // Copies the canvas into the wall's texture, with the context current; false when there is no context.
+    bool uploadCanvas();
 
     std::atomic<long> m_lastDisplayTime{0};
     QMutex m_stateLock;    // titles, connection states, started flag, masks, page and grid geometry, model changes
@@ -170,5 +172,7 @@ protected:
     Pictures m_spares; // arrays of painted or replaced pictures, reused by the next picture of their tile
     std::atomic<bool> m_ratio{true};
     QImage m_canvas;                    // the wall as last painted; GUI thread only
+    unsigned int m_canvasTexture = 0;   // the canvas on the screen's side; GUI thread only
+    QSize m_textureSize;                // its size
     QWindow* m_exposeWatched = nullptr; // the wall's own window, whose exposes repaint it
 };
