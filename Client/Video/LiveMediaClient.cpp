@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kPauseSleepMs = 100;
+// While paused the workers other than the queue's own thread wait for the resume, at most this long.
+constexpr int kPausedWaitMs = 1000;
 // An empty look waits this long at most; a frame for the worker ends the wait at once.
 constexpr int kEmptyWaitMs = 1;
 // A key frame this much newer than the oldest queued frame drops the backlog.
@@ -33,9 +35,7 @@ LiveMediaClient::LiveMediaClient(FrameQueueClock* clock, int poolSize)
     setObjectName(QLatin1String(kWorkerName));
     for (int& slot : decoderSlots)
         slot = nuv_decode_create();
-    if (poolSize <= 0)
-        poolSize = QThread::idealThreadCount();
-    poolSize = std::clamp(poolSize, 1, kChannels);
+    poolSize = FrameQueueHelper::WorkerCount(poolSize);
     for (int worker = 0; worker < poolSize; ++worker) {
         unsigned channels = 0;
         for (int channel = worker; channel < kChannels; channel += poolSize)
@@ -168,6 +168,7 @@ void LiveMediaClient::tryWait() {
 
 void LiveMediaClient::tryResume() {
     pause = false;
+    wakeWorkers();
 }
 
 void LiveMediaClient::setCodecType(int hostType) {
@@ -232,7 +233,14 @@ void LiveMediaClient::runPass() {
 
 void LiveMediaClient::pass(Worker& worker) {
     if (pause) {
-        clock.Sleep(kPauseSleepMs);
+        // The queue's own thread sleeps while paused; the other workers wait for the resume.
+        if (&worker == workers[0].get() || &worker == &everyChannel) {
+            clock.Sleep(kPauseSleepMs);
+        } else {
+            QMutexLocker lock(&queueLock);
+            if (pause && !stop)
+                clock.Wait(worker.wake, queueLock, kPausedWaitMs);
+        }
         return;
     }
     int channel = -1;

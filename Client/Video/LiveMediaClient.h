@@ -37,7 +37,7 @@ public:
     static constexpr int kChannels = FrameQueueHelper::kChannels;
 
     // Takes 16 decoder slots; the thread is not started. Tests give a clock of their own. A pool size of 0 takes one
-    // worker per processor, at most one per channel.
+    // worker for every two processors, at most one per channel.
     explicit LiveMediaClient(FrameQueueClock* clock = nullptr, int poolSize = 0);
     // Stops and joins the workers if they still run, then frees the queued frames and releases the decoder slots.
     ~LiveMediaClient() override;
