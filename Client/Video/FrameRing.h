@@ -19,6 +19,14 @@ public:
         items[(head + count) % capacity] = std::move(item);
         ++count;
     }
+    // Puts an item back before the first.
+    void push_front(T item) {
+        if (count == capacity)
+            grow();
+        head = (head + capacity - 1) % capacity;
+        items[head] = std::move(item);
+        ++count;
+    }
     void pop_front() {
         head = (head + 1) % capacity;
         --count;
