@@ -396,8 +396,9 @@ template <class Adapters> Drops ReadDrops(const Adapters& adapters, const GLWidg
     return drops;
 }
 
-// Cores per role of the process's threads over the window, by thread name: the live queues' workers, the GUI thread
-// (with Qt's X event reader), the OpenGL driver's threads, and the rest (the plug-in's threads, which go unnamed).
+// Cores per role of the process's threads over the window, by thread name: the live queues' workers, the playback
+// queues' (idle here), the GUI thread (with Qt's X event reader), the OpenGL driver's threads, and the rest (the
+// plug-in's threads, which go unnamed).
 void PrintRoles(const std::map<long, std::pair<std::string, double>>& start,
                 const std::map<long, std::pair<std::string, double>>& end, double elapsed) {
     std::map<std::string, std::pair<int, double>> roles;
@@ -409,6 +410,8 @@ void PrintRoles(const std::map<long, std::pair<std::string, double>>& start,
         std::string role = "plug-in and others";
         if (name == "LiveQueue")
             role = "queue workers";
+        else if (name == "PlaybackQueue")
+            role = "playback workers (idle)";
         else if (tid == main || name == "QXcbEventQueue")
             role = "gui";
         else if (name.rfind("llvmpipe", 0) == 0)
