@@ -1,0 +1,200 @@
+// Start-up: the time from starting Velmora (an empty device book) to its window being shown, against a bare Qt window
+// started and measured the same way, in alternating order. Needs a display of its own: run it by hand under
+// tests/run-with-xvfb, in a Release build.
+//
+// A run starts the program with a home folder of its own, waits for the first top-level window to be mapped (the X
+// server's MapNotify), notes the time and the CPU time the program used until then, and ends the program. The first
+// run of each is not counted (it creates the device book and warms the caches). Aim: Velmora within 1.3 x the bare
+// window.
+//
+// Usage: bench_Startup [--runs N] [--velmora PATH]   (PATH: another build's program, in its bundle)
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMapWaitMs = 60000;
+
+struct Program {
+    const char* name;
+    std::string path;
+    std::string home;
+    std::vector<double> seconds;
+    std::vector<double> cpu;
+};
+
+// utime + stime of a process in seconds, children not included.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : line.substr(close + 2)) {
+        if (c == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (fields.size() < 13)
+        return -1;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
+}
+
+// Waits for the first top-level window that is mapped; false after the time limit or when the connection fails.
+bool WaitForMap(xcb_connection_t* connection, Clock::time_point deadline) {
+    const int fd = xcb_get_file_descriptor(connection);
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                                !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
+            std::free(event);
+            if (mapped)
+                return true;
+        }
+        if (xcb_connection_has_error(connection))
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd wait{fd, POLLIN, 0};
+        poll(&wait, 1, static_cast<int>(left));
+    }
+}
+
+// One start of the program; false when it showed no window.
+bool Measure(xcb_connection_t* connection, xcb_window_t root, Program& program, bool counted) {
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    // Events of an earlier run are not this run's.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        std::free(event);
+
+    std::vector<std::string> settings;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "HOME=", 5) != 0 && std::strncmp(*variable, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
+            settings.emplace_back(*variable);
+    settings.push_back("HOME=" + program.home);
+    settings.push_back("QT_QPA_PLATFORM=xcb");
+    std::vector<char*> env;
+    for (auto& setting : settings)
+        env.push_back(setting.data());
+    env.push_back(nullptr);
+    char* argv[] = {program.path.data(), nullptr};
+
+    // The programs' own messages are not the benchmark's.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto started = Clock::now();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.path.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "%s did not start\n", program.path.c_str());
+        return false;
+    }
+    const bool shown = WaitForMap(connection, started + std::chrono::milliseconds(kMapWaitMs));
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const double cpu = CpuSeconds(pid);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (!shown) {
+        std::fprintf(stderr, "%s showed no window\n", program.name);
+        return false;
+    }
+    if (counted) {
+        program.seconds.push_back(seconds);
+        program.cpu.push_back(cpu);
+    }
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Report(const Program& program) {
+    std::printf("%-8s to window: median %.3f s  min %.3f s  max %.3f s;  cpu until then: median %.3f s\n",
+                program.name, Median(program.seconds), *std::min_element(program.seconds.begin(), program.seconds.end()),
+                *std::max_element(program.seconds.begin(), program.seconds.end()), Median(program.cpu));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 10;
+    std::string program = VESK_VELMORA;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--velmora") == 0)
+            program = argv[i + 1];
+    }
+
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "no display: run under tests/run-with-xvfb\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+
+    char velmoraHome[] = "/tmp/velmora-startup-XXXXXX";
+    char bareHome[] = "/tmp/bare-startup-XXXXXX";
+    if (!mkdtemp(velmoraHome) || !mkdtemp(bareHome)) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    Program velmora{"velmora", program, velmoraHome, {}, {}};
+    Program bare{"bare", VESK_BARE_WINDOW, bareHome, {}, {}};
+
+    bool ok = Measure(connection, root, bare, false) && Measure(connection, root, velmora, false);
+    for (int run = 0; ok && run < runs; ++run) {
+        // Alternating order, so that neither always starts right after the other.
+        Program& first = run % 2 == 0 ? bare : velmora;
+        Program& second = run % 2 == 0 ? velmora : bare;
+        ok = Measure(connection, root, first, true) && Measure(connection, root, second, true);
+    }
+    const std::string cleanUp = std::string("rm -rf '") + velmoraHome + "' '" + bareHome + "'";
+    if (std::system(cleanUp.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s and %s\n", velmoraHome, bareHome);
+    xcb_disconnect(connection);
+    if (!ok)
+        return 1;
+    std::printf("== start to a shown window, %d runs each, alternating (load: see uptime)\n", runs);
+    Report(bare);
+    Report(velmora);
+    std::printf("ratio    velmora / bare: %.2f (time), %.2f (cpu)\n", Median(velmora.seconds) / Median(bare.seconds),
+                Median(velmora.cpu) / Median(bare.cpu));
+    return 0;
+}
