@@ -9,6 +9,8 @@
 //
 // Usage: bench_Startup [--runs N] [--velmora PATH]   (PATH: another build's program, in its bundle)
 
+#include "ProcStat.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,29 +43,6 @@ struct Program {
     std::vector<double> seconds;
     std::vector<double> cpu;
 };
-
-// utime + stime of a process in seconds, children not included.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : line.substr(close + 2)) {
-        if (c == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (fields.size() < 13)
-        return -1;
-    return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
-}
 
 // Waits for the first top-level window that is mapped; false after the time limit or when the connection fails.
 bool WaitForMap(xcb_connection_t* connection, Clock::time_point deadline) {
@@ -123,7 +101,7 @@ bool Measure(xcb_connection_t* connection, xcb_window_t root, Program& program, 
     }
     const bool shown = WaitForMap(connection, started + std::chrono::milliseconds(kMapWaitMs));
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    const double cpu = CpuSeconds(pid);
+    const double cpu = BenchProc::StatSeconds("/proc/" + std::to_string(pid) + "/stat");
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     if (!shown) {
@@ -145,8 +123,8 @@ double Median(std::vector<double> values) {
 }
 
 void Report(const Program& program) {
-    std::printf("%-8s to window: median %.3f s  min %.3f s  max %.3f s;  cpu until then: median %.3f s\n",
-                program.name, Median(program.seconds), *std::min_element(program.seconds.begin(), program.seconds.end()),
+    std::printf("%-8s to window: median %.3f s  min %.3f s  max %.3f s;  cpu until then: median %.3f s\n", program.name,
+                Median(program.seconds), *std::min_element(program.seconds.begin(), program.seconds.end()),
                 *std::max_element(program.seconds.begin(), program.seconds.end()), Median(program.cpu));
 }
 
