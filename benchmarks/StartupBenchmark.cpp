@@ -7,7 +7,8 @@
 // run of each is not counted (it creates the device book and warms the caches). Aim: Velmora within 1.3 x the bare
 // window.
 //
-// Usage: bench_Startup [--runs N] [--velmora PATH]   (PATH: another build's program, in its bundle)
+// Usage: bench_Startup [--runs N] [--velmora PATH] [--other PATH]   (PATH: another build's program, in its bundle;
+// --other measures it as a third program in the same turns, for a before and after)
 
 #include "ProcStat.h"
 
@@ -133,11 +134,14 @@ void Report(const Program& program) {
 int main(int argc, char** argv) {
     int runs = 10;
     std::string program = VESK_VELMORA;
+    std::string other;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--velmora") == 0)
             program = argv[i + 1];
+        else if (std::strcmp(argv[i], "--other") == 0)
+            other = argv[i + 1];
     }
 
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -147,32 +151,34 @@ int main(int argc, char** argv) {
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 
-    char velmoraHome[] = "/tmp/velmora-startup-XXXXXX";
-    char bareHome[] = "/tmp/bare-startup-XXXXXX";
-    if (!mkdtemp(velmoraHome) || !mkdtemp(bareHome)) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
+    // Each program has a home of its own; Velmora's first start makes its empty device book there.
+    std::vector<Program> programs = {{"bare", VESK_BARE_WINDOW, "", {}, {}}, {"velmora", program, "", {}, {}}};
+    if (!other.empty())
+        programs.push_back({"other", other, "", {}, {}});
+    bool ok = true;
+    for (Program& each : programs) {
+        char home[] = "/tmp/velmora-startup-XXXXXX";
+        ok = ok && mkdtemp(home) != nullptr;
+        each.home = home;
     }
-    Program velmora{"velmora", program, velmoraHome, {}, {}};
-    Program bare{"bare", VESK_BARE_WINDOW, bareHome, {}, {}};
-
-    bool ok = Measure(connection, root, bare, false) && Measure(connection, root, velmora, false);
-    for (int run = 0; ok && run < runs; ++run) {
-        // Alternating order, so that neither always starts right after the other.
-        Program& first = run % 2 == 0 ? bare : velmora;
-        Program& second = run % 2 == 0 ? velmora : bare;
-        ok = Measure(connection, root, first, true) && Measure(connection, root, second, true);
-    }
-    const std::string cleanUp = std::string("rm -rf '") + velmoraHome + "' '" + bareHome + "'";
-    if (std::system(cleanUp.c_str()) != 0)
-        std::fprintf(stderr, "could not remove %s and %s\n", velmoraHome, bareHome);
+    for (Program& each : programs)
+        ok = ok && Measure(connection, root, each, false);
+    // Each round in another order, so that none always starts right after the same one.
+    for (int run = 0; ok && run < runs; ++run)
+        for (size_t k = 0; ok && k < programs.size(); ++k)
+            ok = Measure(connection, root, programs[(run + k) % programs.size()], true);
+    for (const Program& each : programs)
+        if (!each.home.empty() && std::system(("rm -rf '" + each.home + "'").c_str()) != 0)
+            std::fprintf(stderr, "could not remove %s\n", each.home.c_str());
     xcb_disconnect(connection);
     if (!ok)
         return 1;
-    std::printf("== start to a shown window, %d runs each, alternating (load: see uptime)\n", runs);
-    Report(bare);
-    Report(velmora);
-    std::printf("ratio    velmora / bare: %.2f (time), %.2f (cpu)\n", Median(velmora.seconds) / Median(bare.seconds),
-                Median(velmora.cpu) / Median(bare.cpu));
+    std::printf("== start to a shown window, %d runs each, in turn (load: see uptime)\n", runs);
+    for (const Program& each : programs)
+        Report(each);
+    const Program& bare = programs[0];
+    for (size_t k = 1; k < programs.size(); ++k)
+        std::printf("ratio    %s / bare: %.2f (time), %.2f (cpu)\n", programs[k].name,
+                    Median(programs[k].seconds) / Median(bare.seconds), Median(programs[k].cpu) / Median(bare.cpu));
     return 0;
 }
