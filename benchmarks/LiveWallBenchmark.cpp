@@ -16,7 +16,7 @@
 #include "Client/Video/GLWidget.h"
 #include "Client/Video/LiveMediaClient.h"
 #include "Client/Video/NuvDecode.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "ProcStat.h"
 
 #include <QApplication>

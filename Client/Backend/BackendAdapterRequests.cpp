@@ -4,8 +4,8 @@
 #include "Client/Backend/BackendAdapter.h"
 
 #include "Client/Backend/RecorderPageReader.h"
-#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Platform/Common/Result.h"
 #include "tools/time/OrvTimeEx.h"

@@ -1,7 +1,7 @@
 #include "Client/Video/GLWidget.h"
 
 #include "Client/Video/FrameQueueHelper.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Frameworks/Common/EngineTime.h"
 #include "tools/time/OrvTimeEx.h"
 

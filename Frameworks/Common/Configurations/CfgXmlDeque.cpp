@@ -1,7 +1,7 @@
 #include "Frameworks/Common/Configurations/CfgXmlDeque.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/XmlElementScope.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 
 namespace Vesk {
 

@@ -1,8 +1,8 @@
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdrCatalog.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlSet.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdrCatalog.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
 #include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlSet.h"
 #include "Frameworks/Common/EngineTime.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
