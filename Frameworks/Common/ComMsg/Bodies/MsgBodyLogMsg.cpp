@@ -52,7 +52,7 @@ void MsgBodyLogMsg::WriteXml(XmlWriter& writer) const {
 }
 
 void MsgBodyLogMsg::AppendFromXml(XmlReader& reader, XmlReader::Element* element,
-                                  OwnedPtrs<std::list<MsgBodyLogMsg*>>& list) {
+                                  OwnedRecords<std::list<MsgBodyLogMsg*>>& list) {
     auto record = std::make_unique<MsgBodyLogMsg>();
     record->ReadXmlAttributes(reader, element);
     list.Append(std::move(record));

@@ -2,7 +2,7 @@
 
 #include "Bases/XmlReader.h"
 #include "Bases/XmlWriter.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 #include <string>
@@ -40,7 +40,7 @@ struct MsgBodyLogMsg {
 
     // Appends a new record read from a LogMsg element to the list that owns its records.
     static void AppendFromXml(XmlReader& reader, XmlReader::Element* element,
-                              OwnedPtrs<std::list<MsgBodyLogMsg*>>& list);
+                              OwnedRecords<std::list<MsgBodyLogMsg*>>& list);
     // One LogMsg element per record, in list order.
     static void WriteListXml(XmlWriter& writer, const std::list<MsgBodyLogMsg*>& list);
 };

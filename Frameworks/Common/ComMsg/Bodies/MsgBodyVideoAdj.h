@@ -2,7 +2,7 @@
 
 #include "Bases/Guid.h"
 #include "Frameworks/Common/ComMsg/Messages/Av/ComMsgSetPtzControl.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 
@@ -22,7 +22,7 @@ struct MsgBodyVideoAdj {
 // The adjustments of one video input, in document order.
 struct MsgBodyVideoInAdj {
     Guid VideoInId = InvalidVideoInId;
-    OwnedPtrs<std::list<MsgBodyVideoAdj*>> Adjs;
+    OwnedRecords<std::list<MsgBodyVideoAdj*>> Adjs;
 };
 
 } // namespace Vesk

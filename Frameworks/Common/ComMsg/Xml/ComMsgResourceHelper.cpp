@@ -1,7 +1,7 @@
 #include "Frameworks/Common/ComMsg/Xml/ComMsgResourceHelper.h"
 
 #include "Frameworks/Common/ComMsg/Xml/ComMsgXmlHelper.h"
-#include "Frameworks/Common/OwnedPointerList.h"
+#include "Frameworks/Common/OwnedRecords.h"
 #include "Frameworks/Common/VeskEncrypt.h"
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"
@@ -164,11 +164,11 @@ void WriteEach(VeskXmlWriter& writer, const std::list<Record*>& records, const c
 
 // A new record read from child by read, appended to list; freed when reading throws.
 template <class Record>
-void ReadInto(VeskXmlReader& reader, Element* child, std::list<Record*>& list,
+void ReadInto(VeskXmlReader& reader, Element* child, OwnedRecords<std::list<Record*>>& list,
               void (*read)(VeskXmlReader&, Element*, Record&)) {
     auto record = std::make_unique<Record>();
     read(reader, child, *record);
-    OwnedPointerList::Append(std::move(record), list);
+    list.Append(std::move(record));
 }
 
 // The channels a recording or streaming server holds.

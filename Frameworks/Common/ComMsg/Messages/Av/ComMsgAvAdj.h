@@ -10,7 +10,7 @@
 #include "Frameworks/Common/ComMsg/Messages/ComMsgAllOrIds.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdrOnly.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 #include <map>
@@ -53,14 +53,14 @@ struct MsgBodyGetAudioInAdj : MsgBodyAllOrIds {};
 struct MsgBodyGetAudioOutAdj : MsgBodyAllOrIds {};
 
 struct MsgBodyGetVideoInAdjReply {
-    OwnedPtrs<std::list<MsgBodyVideoInAdj*>> VideoInAdjs;
+    OwnedRecords<std::list<MsgBodyVideoInAdj*>> VideoInAdjs;
 };
 
 struct MsgBodySetVideoInAdj {
     // Nonzero: AllAdjs applies to every input and VideoInAdjs is not written.
     int All = 0;
-    OwnedPtrs<std::list<MsgBodyVideoAdj*>> AllAdjs;
-    OwnedPtrs<std::list<MsgBodyVideoInAdj*>> VideoInAdjs;
+    OwnedRecords<std::list<MsgBodyVideoAdj*>> AllAdjs;
+    OwnedRecords<std::list<MsgBodyVideoInAdj*>> VideoInAdjs;
 };
 
 struct MsgBodyVolumesReply {

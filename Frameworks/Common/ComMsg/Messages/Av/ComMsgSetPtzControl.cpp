@@ -2,7 +2,6 @@
 
 #include "Frameworks/Common/ComMsg/Xml/ComMsgXmlHelper.h"
 #include "Frameworks/Common/ComMsg/Xml/PtzCmdConvertor.h"
-#include "Frameworks/Common/OwnedPointerList.h"
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"
 
@@ -22,9 +21,7 @@ constexpr const char* ValueAttribute = "Value";
 
 ComMsgSetPtzControl::ComMsgSetPtzControl() : ComMsgXmlBody(MsgIdSetPtzControl), MsgBodySetPtzControl() {}
 
-ComMsgSetPtzControl::~ComMsgSetPtzControl() {
-    OwnedPointerList::DeleteAll(PtzControls);
-}
+ComMsgSetPtzControl::~ComMsgSetPtzControl() = default;
 
 int ComMsgSetPtzControl::WriteXml(VeskXmlWriter& writer) const {
     if (!writer.BeginElement(SetPtzControlElement))
@@ -73,7 +70,7 @@ int ComMsgSetPtzControl::ReadXml(VeskXmlReader& reader, XmlReader::Element* elem
                                               });
             control->Actions.push_back(action);
         });
-        OwnedPointerList::Append(std::move(control), PtzControls);
+        PtzControls.Append(std::move(control));
     });
     return 0;
 }

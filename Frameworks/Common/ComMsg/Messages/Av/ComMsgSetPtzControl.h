@@ -2,6 +2,7 @@
 
 #include "Bases/Guid.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlBody.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 
@@ -26,7 +27,7 @@ struct MsgBodyPtzControl {
 
 struct MsgBodySetPtzControl {
     // Owned by the message from the moment a record is in the list.
-    std::list<MsgBodyPtzControl*> PtzControls;
+    OwnedRecords<std::list<MsgBodyPtzControl*>> PtzControls;
 };
 
 // Steers PTZ cameras: per video input a list of actions; the commands travel by name. An object belongs to one

@@ -10,7 +10,7 @@
 #include "Frameworks/Common/ComMsg/Messages/ComMsgAllOrIds.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgIdValueReply.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <map>
 #include <string>
@@ -65,11 +65,11 @@ struct MsgBodyGetDeviceStateReply {
 };
 struct MsgBodyGetAvailableDeviceReply {
     // By plug-in identifier.
-    OwnedPtrs<std::map<Guid, AvailableDevice*>> AvailableDevices;
+    OwnedRecords<std::map<Guid, AvailableDevice*>> AvailableDevices;
 };
 struct MsgBodyGetDeviceCapabilityReply {
     // By device identifier.
-    OwnedPtrs<std::map<Guid, DeviceCapability*>> Capabilities;
+    OwnedRecords<std::map<Guid, DeviceCapability*>> Capabilities;
 };
 
 void ReadBodyXml(VeskXmlReader& reader, XmlReader::Element* root, MsgBodyGetAvailableDevice& body);

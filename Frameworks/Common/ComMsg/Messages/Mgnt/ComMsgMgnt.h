@@ -9,7 +9,7 @@
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
 #include "Frameworks/Common/ComMsg/Messages/Media/ComMsgProtocolMedia.h"
 #include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <deque>
 #include <list>
@@ -75,7 +75,7 @@ template <class Plain> struct MsgBodyWithClientSession : Plain {
 
 // The qualities of video inputs, keyed by video input; the records belong to the body.
 struct MsgBodyMgntQualities {
-    OwnedPtrs<std::map<Guid, VideoQuality*>> Qualities;
+    OwnedRecords<std::map<Guid, VideoQuality*>> Qualities;
 };
 // Without Flags in XML.
 struct MsgBodyMgntLiveQuality : MsgBodyMgntQualities {};

@@ -3,7 +3,7 @@
 #include "Frameworks/Common/ComMsg/Bodies/DiscoveredDevice.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlBody.h"
 #include "Frameworks/Common/ComMsg/Xml/ComMsgXmlHelper.h"
-#include "Frameworks/Common/OwnedPointerList.h"
+#include "Frameworks/Common/OwnedRecords.h"
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"
 
@@ -17,7 +17,6 @@ template <class Body, unsigned int Id, const char* Element>
 class ComMsgDiscoveredDevices : public ComMsgXmlBody, public Body {
 public:
     ComMsgDiscoveredDevices() : ComMsgXmlBody(Id), Body() {}
-    ~ComMsgDiscoveredDevices() override { OwnedPointerList::DeleteAll(this->DiscoveredDevices); }
     ComMsgDiscoveredDevices(const ComMsgDiscoveredDevices&) = delete;
     ComMsgDiscoveredDevices& operator=(const ComMsgDiscoveredDevices&) = delete;
 
@@ -56,7 +55,7 @@ public:
                                                   else if (attribute == UuidAttribute)
                                                       device->Uuid = value;
                                               });
-            OwnedPointerList::Append(std::move(device), this->DiscoveredDevices);
+            this->DiscoveredDevices.Append(std::move(device));
         });
         return 0;
     }

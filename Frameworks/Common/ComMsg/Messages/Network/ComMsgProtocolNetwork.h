@@ -6,6 +6,7 @@
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdrOnly.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgSingleItem.h"
 #include "Frameworks/Common/ComMsg/Messages/Network/ComMsgDiscoveredDevices.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 #include <string>
@@ -63,10 +64,10 @@ struct MsgBodyGetDiscoveredDevice {
 };
 struct MsgBodyGetDiscoveredDeviceReply {
     // Owned by the message.
-    std::list<DiscoveredDevice*> DiscoveredDevices;
+    OwnedRecords<std::list<DiscoveredDevice*>> DiscoveredDevices;
 };
 struct MsgBodyPostDiscoveredDevice {
-    std::list<DiscoveredDevice*> DiscoveredDevices;
+    OwnedRecords<std::list<DiscoveredDevice*>> DiscoveredDevices;
 };
 
 // The attribute forms of the family's single-item messages.

@@ -9,7 +9,7 @@
 #include "Frameworks/Common/ComMsg/Bodies/RecSelection.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdrCatalog.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 #include <map>
@@ -75,7 +75,7 @@ struct MsgBodyTimelineStream {
     Guid AvId = GuidNone;
     unsigned char FormatId = 0;
     // In time order; owned.
-    OwnedPtrs<std::list<MsgBodyTimeline*>> Timelines;
+    OwnedRecords<std::list<MsgBodyTimeline*>> Timelines;
     // One digit per time slot of the range, the kind of recording in it, "0" for none. Not carried in XML.
     std::string RawTimeline;
 };
@@ -147,7 +147,7 @@ using MsgBodyGetRecDays = MsgBodyRecAvsOfType;
 using MsgBodyGetRecPeriod = MsgBodyRecAvsOfType;
 
 struct MsgBodyRecVolumeList {
-    OwnedPtrs<std::list<MsgBodyRecVolume*>> Volumes;
+    OwnedRecords<std::list<MsgBodyRecVolume*>> Volumes;
 };
 using MsgBodySetRecStorage = MsgBodyRecVolumeList;
 using MsgBodyGetRecStorageReply = MsgBodyRecVolumeList;
@@ -164,16 +164,16 @@ struct MsgBodyGetRecCalendarReply {
     // The inputs the calendar covers.
     std::set<Guid> Avs;
     // One day each, in date order.
-    OwnedPtrs<std::list<MsgBodyRecCalendar*>> RecCalendars;
+    OwnedRecords<std::list<MsgBodyRecCalendar*>> RecCalendars;
 };
 
 struct MsgBodyGetRecTimelineReply {
-    OwnedPtrs<std::list<MsgBodyTimelineStream*>> Streams;
+    OwnedRecords<std::list<MsgBodyTimelineStream*>> Streams;
 };
 
 struct MsgBodyGetRecEventReply {
     Guid AvId = GuidNone;
-    OwnedPtrs<std::list<MsgBodyRecEvent*>> Events;
+    OwnedRecords<std::list<MsgBodyRecEvent*>> Events;
 };
 
 struct MsgBodyGetRecSizeReply {

@@ -94,7 +94,7 @@ void ReadBodyXml(VeskXmlReader& reader, Element* root, MsgBodyGetHddSmartInfoRep
         if (name != RecServerName)
             return;
         const Guid id = ServerIdOf(reader, child);
-        OwnedPtrs<std::list<MsgBodyHddSmartInfo*>> disks;
+        OwnedRecords<std::list<MsgBodyHddSmartInfo*>> disks;
         Helper::ForEachChild(reader, child, [&](Element* hdd, const std::string& hddName) {
             if (hddName != HddName)
                 return;

@@ -9,7 +9,7 @@
 #include "Frameworks/Common/ComMsg/Bodies/RecSelection.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
 #include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 #include <map>
@@ -33,7 +33,7 @@ using MsgBodyGetStorage = RecServerSelection;
 
 struct MsgBodyGetStorageReply {
     // In the order of the answer.
-    OwnedPtrs<std::list<MsgBodyStorageDrive*>> Drives;
+    OwnedRecords<std::list<MsgBodyStorageDrive*>> Drives;
 };
 
 struct MsgBodyGetHddSmartInfo {
@@ -45,7 +45,7 @@ struct MsgBodyGetHddSmartInfo {
 
 struct MsgBodyGetHddSmartInfoReply {
     // Recording server to its disks, in the order of the answer.
-    std::map<Guid, OwnedPtrs<std::list<MsgBodyHddSmartInfo*>>> Hdds;
+    std::map<Guid, OwnedRecords<std::list<MsgBodyHddSmartInfo*>>> Hdds;
 };
 
 void ReadBodyXml(VeskXmlReader& reader, XmlReader::Element* root, MsgBodyGetStorageReply& body);

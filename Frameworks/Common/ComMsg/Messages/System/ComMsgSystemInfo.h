@@ -7,7 +7,7 @@
 #include "Frameworks/Common/ComMsg/Bodies/MsgBodyLogMsg.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdrCatalog.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 #include <string>
@@ -56,7 +56,7 @@ struct MsgBodyGetSystemInfoReply {
 
 struct MsgBodyGetLogField {};
 struct MsgBodyGetLogFieldReply {
-    OwnedPtrs<std::list<LogField*>> Fields;
+    OwnedRecords<std::list<LogField*>> Fields;
 };
 
 struct MsgBodyGetLogMsg {
@@ -71,14 +71,14 @@ struct MsgBodyGetLogMsg {
 
 struct MsgBodyGetLogMsgReply {
     unsigned long Count = 0;
-    OwnedPtrs<std::list<MsgBodyLogMsg*>> LogMsgs;
+    OwnedRecords<std::list<MsgBodyLogMsg*>> LogMsgs;
     // The order and mode fields of the query answered; not carried in XML.
     int Order = 0;
     int Mode = 0;
 };
 
 struct MsgBodySetLogMsg {
-    OwnedPtrs<std::list<MsgBodyLogMsg*>> LogMsgs;
+    OwnedRecords<std::list<MsgBodyLogMsg*>> LogMsgs;
 };
 struct MsgBodySetLogMsgReply {};
 struct MsgBodySetReboot {};

@@ -7,7 +7,7 @@
 #include "Bases/TimeZone.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdrCatalog.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 #include "Frameworks/Common/ResourceServer.h"
 
 #include <list>
@@ -45,17 +45,17 @@ inline constexpr char RootGetNicStatusReply[] = "GetNicStatusReply";
 struct MsgBodyGetResource {};
 struct MsgBodyGetResourceReply {
     // One entry per server; each entry owns its typed record.
-    OwnedPtrs<std::list<ResourceServer*>> Servers;
+    OwnedRecords<std::list<ResourceServer*>> Servers;
 };
 
 struct MsgBodyGetTimeZoneList {};
 struct MsgBodyGetTimeZoneListReply {
-    OwnedPtrs<TimeZoneList> TimeZones;
+    OwnedRecords<TimeZoneList> TimeZones;
 };
 
 struct MsgBodyGetTimeZoneDisplayList {};
 struct MsgBodyGetTimeZoneDisplayListReply {
-    OwnedPtrs<TimeZoneDisplayList> TimeZoneDisplays;
+    OwnedRecords<TimeZoneDisplayList> TimeZoneDisplays;
 };
 
 // The identifier, version and texts that describe one back-end adapter plug-in.
@@ -71,7 +71,7 @@ struct AvailableBackendAdapter {
 
 struct MsgBodyGetAvailableBackendAdapterReply {
     // Keyed by plug-in identifier.
-    OwnedPtrs<std::map<Guid, AvailableBackendAdapter*>> Adapters;
+    OwnedRecords<std::map<Guid, AvailableBackendAdapter*>> Adapters;
 };
 
 // The body of a status request: the server asked about.

@@ -9,7 +9,7 @@
 #include "Frameworks/Common/ComMsg/Bodies/MsgBodyStorageDrive.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdrCatalog.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include <list>
 #include <map>
@@ -52,13 +52,13 @@ struct MsgBodyTriggerCfg {
 struct MsgBodyTriggerStorage {
     // Not carried in XML: each drive names its own server.
     Guid RecServerId = GuidNone;
-    OwnedPtrs<std::list<MsgBodyStorageDrive*>> Drives;
+    OwnedRecords<std::list<MsgBodyStorageDrive*>> Drives;
 };
 
 struct MsgBodyTriggerHddSmart {
     // Not carried in XML: each disk names its own server.
     Guid RecServerId = GuidNone;
-    OwnedPtrs<std::list<MsgBodyHddSmartInfo*>> Hdds;
+    OwnedRecords<std::list<MsgBodyHddSmartInfo*>> Hdds;
 };
 
 struct MsgBodyTriggerRecType {
@@ -92,7 +92,7 @@ struct MsgBodyTriggerResourceDevice {};
 
 struct MsgBodyTriggerLogMsg {
     // In the order the entries arrived.
-    OwnedPtrs<std::list<MsgBodyLogMsg*>> LogMsgs;
+    OwnedRecords<std::list<MsgBodyLogMsg*>> LogMsgs;
 };
 
 struct MsgBodyTriggerSystemState {
