@@ -7,9 +7,14 @@ namespace Vesk {
 
 using Helper = ComMsgCatalogHelper;
 
-template <>
-void ReadXmlSet<Guid>(VeskXmlReader& reader, XmlReader::Element* list, std::set<Guid>& set, const std::string& itemName,
-                      const std::string& attrName) {
+namespace {
+
+// Hands add the identifier of each item named itemName whose first attribute is attrName. With carry, an item starts
+// from the identifier read before it in the list (so an empty text repeats it); without, from nil.
+template <class Add>
+void ReadIds(VeskXmlReader& reader, XmlReader::Element* list, const std::string& itemName, const std::string& attrName,
+             bool carry, Add add) {
+    Guid id = GuidNone;
     Helper::ForEachReadableChild(reader, list, [&](XmlReader::Element* item, const std::string& name) {
         if (name != itemName)
             return;
@@ -17,25 +22,52 @@ void ReadXmlSet<Guid>(VeskXmlReader& reader, XmlReader::Element* list, std::set<
         std::string value;
         if (!reader.GetAttribute(reader.GetFirstAttribute(item), attributeName, value) || attributeName != attrName)
             return;
-        Guid id = GuidNone;
+        if (!carry)
+            id = GuidNone;
         Helper::ToGuid(value, id);
-        set.insert(id);
+        add(id);
     });
+}
+
+template <class Ids>
+void WriteIds(VeskXmlWriter& writer, const Ids& ids, const std::string& listName, const std::string& itemName,
+              const std::string& attrName) {
+    if (ids.empty())
+        return;
+    XmlElementScope listElement(writer, listName);
+    if (!listElement)
+        return;
+    for (const Guid& id : ids) {
+        XmlElementScope item(writer, itemName);
+        if (item)
+            writer.WriteAttribute(attrName, id, Helper::GuidForm);
+    }
+}
+
+} // namespace
+
+template <>
+void ReadXmlSet<Guid>(VeskXmlReader& reader, XmlReader::Element* list, std::set<Guid>& set, const std::string& itemName,
+                      const std::string& attrName) {
+    ReadIds(reader, list, itemName, attrName, false, [&](const Guid& id) { set.insert(id); });
 }
 
 template <>
 void WriteXmlSet<Guid>(VeskXmlWriter& writer, const std::set<Guid>& set, const std::string& listName,
                        const std::string& itemName, const std::string& attrName) {
-    if (set.empty())
-        return;
-    XmlElementScope listElement(writer, listName);
-    if (!listElement)
-        return;
-    for (const Guid& id : set) {
-        XmlElementScope item(writer, itemName);
-        if (item)
-            writer.WriteAttribute(attrName, id, Helper::GuidForm);
-    }
+    WriteIds(writer, set, listName, itemName, attrName);
+}
+
+template <>
+void ReadXmlDeque<Guid>(VeskXmlReader& reader, XmlReader::Element* list, std::deque<Guid>& entries,
+                        const std::string& itemName, const std::string& attrName) {
+    ReadIds(reader, list, itemName, attrName, true, [&](const Guid& id) { entries.push_back(id); });
+}
+
+template <>
+void WriteXmlDeque<Guid>(VeskXmlWriter& writer, const std::deque<Guid>& entries, const std::string& listName,
+                         const std::string& itemName, const std::string& attrName) {
+    WriteIds(writer, entries, listName, itemName, attrName);
 }
 
 template <>

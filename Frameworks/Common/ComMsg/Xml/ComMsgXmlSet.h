@@ -5,13 +5,15 @@
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
 
-// The XML form of identifier sets and of maps from identifiers to numbers, shared by the message catalogue and the
-// configuration records. The element and attribute names are the caller's. Defined for Guid members and keys and
-// unsigned long values. Malformed identifier text throws std::runtime_error; nothing else is reported.
+// The XML form of identifier sets, of ordered identifier lists that keep repeats and of maps from identifiers to
+// numbers, shared by the message catalogue and the configuration records: a list element with one item per entry.
+// The element and attribute names are the caller's. Defined for Guid members, entries and keys and unsigned long
+// values. Malformed identifier text throws std::runtime_error; nothing else is reported.
 
 namespace Vesk {
 
@@ -26,6 +28,18 @@ void ReadXmlSet(VeskXmlReader& reader, XmlReader::Element* list, std::set<T>& se
 template <class T>
 void WriteXmlSet(VeskXmlWriter& writer, const std::set<T>& set, const std::string& listName,
                  const std::string& itemName, const std::string& attrName);
+
+// Appends the entries listed under the list element (null: none). An item counts only when it is named itemName and
+// its first attribute is attrName; an empty or nil text appends the identifier read before it in the same list (nil
+// for the first). Children whose name cannot be read are passed over.
+template <class T>
+void ReadXmlDeque(VeskXmlReader& reader, XmlReader::Element* list, std::deque<T>& entries, const std::string& itemName,
+                  const std::string& attrName);
+
+// Nothing for an empty list; otherwise the list element with one item per entry in order.
+template <class T>
+void WriteXmlDeque(VeskXmlWriter& writer, const std::deque<T>& entries, const std::string& listName,
+                   const std::string& itemName, const std::string& attrName);
 
 // Sets the entries listed under the list element: an item named itemName with the key attribute maps its key to the
 // value attribute (0 when missing, the 32-bit conversion sign-extended); a later item of the same key replaces the
@@ -45,6 +59,12 @@ void ReadXmlSet<Guid>(VeskXmlReader& reader, XmlReader::Element* list, std::set<
 template <>
 void WriteXmlSet<Guid>(VeskXmlWriter& writer, const std::set<Guid>& set, const std::string& listName,
                        const std::string& itemName, const std::string& attrName);
+template <>
+void ReadXmlDeque<Guid>(VeskXmlReader& reader, XmlReader::Element* list, std::deque<Guid>& entries,
+                        const std::string& itemName, const std::string& attrName);
+template <>
+void WriteXmlDeque<Guid>(VeskXmlWriter& writer, const std::deque<Guid>& entries, const std::string& listName,
+                         const std::string& itemName, const std::string& attrName);
 template <>
 void ReadXmlMap<Guid, unsigned long>(VeskXmlReader& reader, XmlReader::Element* list,
                                      std::map<Guid, unsigned long>& map, const std::string& itemName,
