@@ -24,13 +24,7 @@ public:
                 writer.EndElement();
             }
         } else {
-            for (const auto& [id, control] : this->Controls) {
-                if (!writer.BeginElement(Item))
-                    continue;
-                ComMsgXmlHelper::WriteGuid(writer, ComMsgXmlHelper::IdAttribute, id);
-                ComMsgXmlHelper::WriteValue(writer, ControlAttribute, control);
-                writer.EndElement();
-            }
+            ComMsgXmlHelper::WriteIdValueItems(writer, this->Controls, Item, ControlAttribute);
         }
         writer.EndElement();
         return 0;
@@ -50,16 +44,7 @@ public:
                                                           ComMsgXmlHelper::ReadValue(value, this->Control);
                                                   });
             } else if (name == Item) {
-                Guid id = GuidNone;
-                unsigned short control = 0;
-                ComMsgXmlHelper::ForEachAttribute(reader, child,
-                                                  [&](const std::string& attribute, const std::string& value) {
-                                                      if (attribute == ComMsgXmlHelper::IdAttribute)
-                                                          id.FromString(value);
-                                                      else if (attribute == ControlAttribute)
-                                                          ComMsgXmlHelper::ReadValue(value, control);
-                                                  });
-                this->Controls[id] = control;
+                ComMsgXmlHelper::ReadIdValueItem(reader, child, ControlAttribute, this->Controls);
             }
         });
         return 0;

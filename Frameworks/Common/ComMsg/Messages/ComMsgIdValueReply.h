@@ -18,13 +18,7 @@ public:
     int WriteXml(VeskXmlWriter& writer) const override {
         if (!writer.BeginElement(Element))
             return 0;
-        for (const auto& [id, value] : static_cast<const Body&>(*this).*Map) {
-            if (!writer.BeginElement(Item))
-                continue;
-            ComMsgXmlHelper::WriteGuid(writer, ComMsgXmlHelper::IdAttribute, id);
-            ComMsgXmlHelper::WriteValue(writer, ValueAttribute, value);
-            writer.EndElement();
-        }
+        ComMsgXmlHelper::WriteIdValueItems(writer, static_cast<const Body&>(*this).*Map, Item, ValueAttribute);
         writer.EndElement();
         return 0;
     }
@@ -36,18 +30,8 @@ public:
             return 1;
         auto& map = static_cast<Body&>(*this).*Map;
         ComMsgXmlHelper::ForEachChild(reader, element, [&](const std::string& name, XmlReader::Element* child) {
-            if (name != Item)
-                return;
-            Guid id = GuidNone;
-            typename std::decay_t<decltype(map)>::mapped_type value{};
-            ComMsgXmlHelper::ForEachAttribute(reader, child,
-                                              [&](const std::string& attribute, const std::string& text) {
-                                                  if (attribute == ComMsgXmlHelper::IdAttribute)
-                                                      id.FromString(text);
-                                                  else if (attribute == ValueAttribute)
-                                                      ComMsgXmlHelper::ReadValue(text, value);
-                                              });
-            map[id] = value;
+            if (name == Item)
+                ComMsgXmlHelper::ReadIdValueItem(reader, child, ValueAttribute, map);
         });
         return 0;
     }

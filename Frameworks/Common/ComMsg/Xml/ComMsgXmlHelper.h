@@ -73,6 +73,33 @@ public:
     static void ReadValue(const std::string& text, unsigned short& value) {
         value = static_cast<unsigned short>(ToInt(text));
     }
+
+    // One item element per entry of an identifier-to-value map, in identifier order, with Id and the value
+    // attribute; an item that cannot be opened is left out.
+    template <class Map>
+    static void WriteIdValueItems(XmlWriter& writer, const Map& map, const char* item, const char* valueAttribute) {
+        for (const auto& [id, value] : map) {
+            if (!writer.BeginElement(item))
+                continue;
+            WriteGuid(writer, IdAttribute, id);
+            WriteValue(writer, valueAttribute, value);
+            writer.EndElement();
+        }
+    }
+    // Enters one such item into map, replacing an earlier value of its identifier. Each item starts afresh: without
+    // Id it goes under the nil identifier, without the value attribute with the empty text or 0.
+    template <class Map>
+    static void ReadIdValueItem(XmlReader& reader, XmlReader::Element* item, const char* valueAttribute, Map& map) {
+        Guid id = GuidNone;
+        typename Map::mapped_type value{};
+        ForEachAttribute(reader, item, [&](const std::string& attribute, const std::string& text) {
+            if (attribute == IdAttribute)
+                id.FromString(text);
+            else if (attribute == valueAttribute)
+                ReadValue(text, value);
+        });
+        map[id] = value;
+    }
 };
 
 } // namespace Vesk
