@@ -1,8 +1,8 @@
 #include "Client/Panels/DvrLogViewWidget.h"
 
 #include "Client/Panels/PanelParts.h"
-#include "Client/Shell/PainTitleWidget.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/PainTitleWidget.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QLabel>
 #include <QTableWidget>

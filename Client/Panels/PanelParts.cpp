@@ -1,6 +1,6 @@
 #include "Client/Panels/PanelParts.h"
 
-#include "Client/Shell/PainTitleWidget.h"
+#include "Client/Widgets/PainTitleWidget.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -3,9 +3,9 @@
 #include "Client/Panels/PanelParts.h"
 #include "Client/Panels/PanelStyles.h"
 #include "Client/Panels/PtzRepeatClock.h"
-#include "Client/Shell/CustomPushButton.h"
-#include "Client/Shell/PainTitleWidget.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/CustomPushButton.h"
+#include "Client/Widgets/PainTitleWidget.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QComboBox>
 #include <QFrame>

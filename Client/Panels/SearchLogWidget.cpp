@@ -3,7 +3,7 @@
 #include "Client/Panels/PanelParts.h"
 #include "Client/Panels/PanelStyles.h"
 #include "Client/Panels/RecorderTime.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "Client/Panels/PanelStyles.h"
 #include "Client/Panels/RecorderTime.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
