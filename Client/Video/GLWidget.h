@@ -28,6 +28,8 @@ struct SwsContext;
 // recorder's cameras in channel order, of which a grid of up to 64 tiles shows one page. It is the frame sink of the
 // frame queues: pictures are scaled to their tile on the producer's thread and painted on a 30 ms timer.
 // Threads: OnPushStream on the frame queues' threads, several at once; everything else on the GUI thread.
+// The wall model (grid, positions, pages, masks, selection, zoom) is in GLWidgetWall.cpp; receiving, scaling and
+// painting pictures in GLWidget.cpp.
 class GLWidget : public QGLWidget, public StreamAdapter {
     Q_OBJECT
 
