@@ -2,7 +2,7 @@
 
 #include "Client/Panels/PanelParts.h"
 #include "Client/Panels/PanelStyles.h"
-#include "Client/Panels/RecorderTime.h"
+#include "Client/Time/RecorderTime.h"
 #include "Client/Widgets/SkinResources.h"
 
 #include <QCheckBox>

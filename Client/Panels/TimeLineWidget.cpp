@@ -1,7 +1,7 @@
 #include "Client/Panels/TimeLineWidget.h"
 
 #include "Client/Panels/PanelStyles.h"
-#include "Client/Panels/RecorderTime.h"
+#include "Client/Time/RecorderTime.h"
 #include "Client/Widgets/SkinResources.h"
 
 #include <QDateEdit>

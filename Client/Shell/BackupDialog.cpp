@@ -1,6 +1,6 @@
 #include "Client/Shell/BackupDialog.h"
 
-#include "Client/Panels/RecorderTime.h"
+#include "Client/Time/RecorderTime.h"
 #include "Client/Shell/Ui_BackupDialog.h"
 #include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/Tessal.h"

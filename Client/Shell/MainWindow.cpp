@@ -9,7 +9,7 @@
 #include "Client/Management/TreeModel.h"
 #include "Client/Panels/DvrLogViewWidget.h"
 #include "Client/Panels/PtzControlWidget.h"
-#include "Client/Panels/RecorderTime.h"
+#include "Client/Time/RecorderTime.h"
 #include "Client/Panels/SearchBottomWidget.h"
 #include "Client/Panels/SearchCalendarWidget.h"
 #include "Client/Panels/SearchLogWidget.h"

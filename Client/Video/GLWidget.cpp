@@ -1,9 +1,9 @@
 #include "Client/Video/GLWidget.h"
 
+#include "Client/Time/RecorderTime.h"
 #include "Client/Video/FrameQueueHelper.h"
 #include "Frameworks/Common/ComMsg/Stream.h"
 #include "Frameworks/Common/EngineTime.h"
-#include "tools/time/OrvTimeEx.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -176,8 +176,7 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         const int64_t stamp = record->timeStamp;
         seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
         m_lastDisplayTime = seconds;
-        tm local{};
-        OrvTimeEx(seconds, record->timeZone, record->dstFlag).getTime(local);
+        const tm local = RecorderTime::ToLocalFields(seconds, record->timeZone, record->dstFlag);
         stream->timeText =
             QString::asprintf("%d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                               local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(std::llabs(stamp % 1000)));
