@@ -39,6 +39,17 @@ QString savepointName(int level) {
     return QStringLiteral("book_level_%1").arg(level);
 }
 
+// The text columns of a recorder row in table order, name to userpass; userpass is written empty, the password
+// goes to the credential store.
+void bindDeviceTexts(QSqlQuery& query, const _QDeviceInfo& info) {
+    query.addBindValue(recordText(info.name));
+    query.addBindValue(recordText(info.host));
+    query.addBindValue(recordText(info.httpport));
+    query.addBindValue(recordText(info.rtspport));
+    query.addBindValue(recordText(info.userid));
+    query.addBindValue(QString(QLatin1String("")));
+}
+
 } // namespace
 
 DataBaseManager::DataBaseManager() : m_store(CredentialStore::current()), m_journal(m_store) {}
@@ -151,12 +162,7 @@ int DataBaseManager::addDeviceInfo(_QDeviceInfo& info) {
         return -1;
     insert.addBindValue(idx);
     insert.addBindValue(NoGroup);
-    insert.addBindValue(recordText(info.name));
-    insert.addBindValue(recordText(info.host));
-    insert.addBindValue(recordText(info.httpport));
-    insert.addBindValue(recordText(info.rtspport));
-    insert.addBindValue(recordText(info.userid));
-    insert.addBindValue(QString(QLatin1String("")));
+    bindDeviceTexts(insert, info);
     if (!insert.exec())
         return -1;
     // Also for an empty password: an entry left by an earlier recorder of this idx must not pass to this one.
@@ -180,12 +186,7 @@ bool DataBaseManager::updateDeviceInfo(_QDeviceInfo& info) {
         m_journal.restore(info.idx, before);
         return false;
     }
-    update.addBindValue(recordText(info.name));
-    update.addBindValue(recordText(info.host));
-    update.addBindValue(recordText(info.httpport));
-    update.addBindValue(recordText(info.rtspport));
-    update.addBindValue(recordText(info.userid));
-    update.addBindValue(QString(QLatin1String("")));
+    bindDeviceTexts(update, info);
     update.addBindValue(info.idx);
     if (!update.exec()) {
         m_journal.restore(info.idx, before);

@@ -6,13 +6,11 @@
 #include "Client/Management/EditorHelper.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegExp>
 #include <QRegExpValidator>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -86,11 +84,7 @@ DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent)
     grid->addItem(new QSpacerItem(10, 148), row, 0);
     grid->addItem(new QSpacerItem(276, 10), 0, 2);
 
-    auto* page = new QHBoxLayout(this);
-    page->setSpacing(1);
-    page->setAlignment(Qt::AlignLeft);
-    page->addLayout(listColumn);
-    page->addLayout(grid);
+    EditorHelper::makePage(this, listColumn, grid);
 
     connect(addButton, &QPushButton::clicked, this, &DeviceManagerWidget::OnDeviceAdd);
     connect(delButton, &QPushButton::clicked, this, &DeviceManagerWidget::OnDeviceDel);
@@ -103,7 +97,7 @@ DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent)
 }
 
 bool DeviceManagerWidget::bookOpen() const {
-    return m_book && m_book->query && m_book->database.isOpen();
+    return EditorHelper::bookOpen(m_book);
 }
 
 DeviceInfoItem* DeviceManagerWidget::currentDevice() const {
@@ -204,13 +198,9 @@ bool DeviceManagerWidget::nameTakenByOther(const DeviceInfoItem* item) {
 }
 
 void DeviceManagerWidget::deleteItem(DeviceInfoItem* item) {
-    // Quietly: while the row goes, the list would report a selection that still holds the dying item.
     if (m_edited == item)
         m_edited = nullptr;
-    const QSignalBlocker blocker(m_list);
-    delete item;
-    if (QListWidgetItem* next = m_list->currentItem())
-        m_list->setCurrentItem(next);
+    EditorHelper::deleteQuietly(m_list, item);
 }
 
 void DeviceManagerWidget::reselectEdited() {
@@ -317,13 +307,11 @@ void DeviceManagerWidget::OnDeviceAdd() {
         }
     }
 
-    auto* item = new DeviceInfoItem;
     setFieldsEnabled(true);
-    const QString name = EditorHelper::untitledName(
-        m_nameCounter, [this](const QString& name) { return bookOpen() && m_book->deviceNameDupulicatCheck(name); });
-    item->name = name;
-    item->setText(name);
-    EditorHelper::insertAtTop(m_list, item);
+    auto* item = EditorHelper::insertUntitled<DeviceInfoItem>(m_list, m_nameCounter, [this](const QString& name) {
+        return bookOpen() && m_book->deviceNameDupulicatCheck(name);
+    });
+    const QString name = item->name;
     m_edited = item;
     for (QLineEdit* field : {m_host, m_rtspPort, m_httpPort, m_userId, m_password})
         field->clear();

@@ -1,5 +1,7 @@
 #include "Client/Management/EditorHelper.h"
 
+#include "Client/Book/DataBaseManager.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +81,15 @@ QVBoxLayout* EditorHelper::makeListColumn(QWidget* page, const QString& title, Q
     return column;
 }
 
+QHBoxLayout* EditorHelper::makePage(QWidget* page, QLayout* listColumn, QLayout* editor) {
+    auto* layout = new QHBoxLayout(page);
+    layout->setSpacing(1);
+    layout->setAlignment(Qt::AlignLeft);
+    layout->addLayout(listColumn);
+    layout->addLayout(editor);
+    return layout;
+}
+
 QString EditorHelper::untitledName(int& counter, const std::function<bool(const QString&)>& taken) {
     QString name;
     do {
@@ -91,4 +102,15 @@ void EditorHelper::insertAtTop(QListWidget* list, QListWidgetItem* item) {
     const QSignalBlocker blocker(list);
     list->insertItem(0, item);
     list->setCurrentItem(item);
+}
+
+void EditorHelper::deleteQuietly(QListWidget* list, QListWidgetItem* item) {
+    const QSignalBlocker blocker(list);
+    delete item;
+    if (QListWidgetItem* next = list->currentItem())
+        list->setCurrentItem(next);
+}
+
+bool EditorHelper::bookOpen(const DataBaseManager* book) {
+    return book && book->query && book->database.isOpen();
 }

@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QString>
 
+class DataBaseManager;
+class QHBoxLayout;
+class QLayout;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -31,11 +34,28 @@ public:
     // and the list under it.
     static QVBoxLayout* makeListColumn(QWidget* page, const QString& title, QListWidget* list, QPushButton*& add,
                                        QPushButton*& del);
+    // The page's own layout: the list column on the left, the editor beside it.
+    static QHBoxLayout* makePage(QWidget* page, QLayout* listColumn, QLayout* editor);
     // A new item's name: "Untitle%1" with the page's counter, which moves on past every number tried, skipping the
     // names `taken` finds.
     static QString untitledName(int& counter, const std::function<bool(const QString&)>& taken);
     // Puts a new item at the top of the list and makes it current, without the list's signals.
     static void insertAtTop(QListWidget* list, QListWidgetItem* item);
+    // A new item of the page's kind, named as untitledName gives, put at the top of the list as insertAtTop does.
+    template <class Item>
+    static Item* insertUntitled(QListWidget* list, int& counter, const std::function<bool(const QString&)>& taken) {
+        auto* item = new Item;
+        item->name = untitledName(counter, taken);
+        item->setText(item->name);
+        insertAtTop(list, item);
+        return item;
+    }
+    // Deletes an item and makes the list's current item current again, both without the list's signals: while the
+    // row goes, the list would report a selection that still holds the dying item.
+    static void deleteQuietly(QListWidget* list, QListWidgetItem* item);
+
+    // The page's book is there and open.
+    static bool bookOpen(const DataBaseManager* book);
 
     // Puts a text into a record's zero-filled field as UTF-8; the fields' length limits keep it within the field, and
     // the last byte stays the terminator whatever comes.

@@ -13,7 +13,6 @@
 #include <QRegExp>
 #include <QRegExpValidator>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -105,11 +104,7 @@ GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
     editor->addLayout(nameRow);
     editor->addLayout(trees);
 
-    auto* page = new QHBoxLayout(this);
-    page->setSpacing(1);
-    page->setAlignment(Qt::AlignLeft);
-    page->addLayout(listColumn);
-    page->addLayout(editor);
+    EditorHelper::makePage(this, listColumn, editor);
     updateMembersLabel();
 
     connect(addButton, &QPushButton::clicked, this, &GroupManagerWidget::OnGroupAdd);
@@ -121,7 +116,7 @@ GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
 }
 
 bool GroupManagerWidget::bookOpen() const {
-    return m_book && m_book->query && m_book->database.isOpen();
+    return EditorHelper::bookOpen(m_book);
 }
 
 GroupInfoItem* GroupManagerWidget::currentGroup() const {
@@ -129,13 +124,9 @@ GroupInfoItem* GroupManagerWidget::currentGroup() const {
 }
 
 void GroupManagerWidget::deleteItem(GroupInfoItem* item) {
-    // Quietly: while the row goes, the list would report a selection that still holds the dying item.
     if (m_edited == item)
         m_edited = nullptr;
-    const QSignalBlocker blocker(m_list);
-    delete item;
-    if (QListWidgetItem* next = m_list->currentItem())
-        m_list->setCurrentItem(next);
+    EditorHelper::deleteQuietly(m_list, item);
 }
 
 void GroupManagerWidget::reselectEdited() {
@@ -391,13 +382,11 @@ void GroupManagerWidget::OnGroupAdd() {
         }
     }
 
-    auto* item = new GroupInfoItem;
     setEditorsEnabled(true);
-    const QString name = EditorHelper::untitledName(
-        m_nameCounter, [this](const QString& name) { return bookOpen() && m_book->groupNameDupulicatCheck(name); });
-    item->name = name;
-    item->setText(name);
-    EditorHelper::insertAtTop(m_list, item);
+    auto* item = EditorHelper::insertUntitled<GroupInfoItem>(m_list, m_nameCounter, [this](const QString& name) {
+        return bookOpen() && m_book->groupNameDupulicatCheck(name);
+    });
+    const QString name = item->name;
     m_name->setText(name);
     m_name->setFocus();
     m_name->selectAll();
