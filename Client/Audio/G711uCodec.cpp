@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QDataStream>
 
-G711uCodec::G711uCodec(int parameter) : m_parameter(parameter) {}
+G711uCodec::G711uCodec(int parameter) : parameter(parameter) {}
 
 int G711uCodec::encode(QDataStream& in, QDataStream& out) {
     int samples = 0;

@@ -37,30 +37,30 @@ constexpr int kLabelHeight = 26;
 // No sample buffers: nothing on the wall is drawn antialiased, and under software OpenGL multisampling multiplies the
 // cost of every paint.
 GLWidget::GLWidget(QWidget* parent)
-    : QGLWidget(QGLFormat(), parent), m_ratioAction(new QAction(tr("&Ratio Render"), this)),
-      m_renderTimer(new QTimer(this)), m_font("Arial") {
+    : QGLWidget(QGLFormat(), parent), ratioAction(new QAction(tr("&Ratio Render"), this)),
+      renderTimer(new QTimer(this)), titleFont("Arial") {
     setAutoFillBackground(false);
-    m_ratioAction->setCheckable(true);
-    m_ratioAction->setChecked(m_ratio);
-    connect(m_ratioAction, &QAction::triggered, this, &GLWidget::OnRaitoClicked);
-    m_renderTimer->setInterval(kRenderIntervalMs);
-    connect(m_renderTimer, &QTimer::timeout, this, &GLWidget::OnRenderTimer);
-    m_font.setPixelSize(12);
-    m_font.setWeight(QFont::Bold);
+    ratioAction->setCheckable(true);
+    ratioAction->setChecked(ratio);
+    connect(ratioAction, &QAction::triggered, this, &GLWidget::OnRaitoClicked);
+    renderTimer->setInterval(kRenderIntervalMs);
+    connect(renderTimer, &QTimer::timeout, this, &GLWidget::OnRenderTimer);
+    titleFont.setPixelSize(12);
+    titleFont.setWeight(QFont::Bold);
 }
 
 GLWidget::~GLWidget() {
-    m_renderTimer->stop();
-    delete m_renderTimer;
-    m_renderTimer = nullptr;
+    renderTimer->stop();
+    delete renderTimer;
+    renderTimer = nullptr;
     {
-        QMutexLocker lock(&m_frameMapLock);
-        for (auto& picture : m_pending)
+        QMutexLocker lock(&frameMapLock);
+        for (auto& picture : pending)
             picture.reset();
-        for (auto& spare : m_spares)
+        for (auto& spare : spares)
             spare.reset();
     }
-    for (SwsContext*& scaler : m_scalers) {
+    for (SwsContext*& scaler : scalers) {
         sws_freeContext(scaler);
         scaler = nullptr;
     }
@@ -70,28 +70,28 @@ GLWidget::~GLWidget() {
 
 void GLWidget::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    m_ratioAction->setChecked(m_ratio);
-    menu.addAction(m_ratioAction);
+    ratioAction->setChecked(ratio);
+    menu.addAction(ratioAction);
     menu.exec(event->globalPos());
 }
 
 void GLWidget::OnRaitoClicked() {
-    m_ratio = !m_ratio;
-    m_ratioAction->setChecked(m_ratio);
+    ratio = !ratio;
+    ratioAction->setChecked(ratio);
 }
 
 void GLWidget::showEvent(QShowEvent*) {
     // Under X a paint made before the wall's own window is mapped is lost, and the window's first expose brings no
     // paint of its own: a wall whose video is stopped would stay black. So the wall paints again on each expose.
     QWindow* window = windowHandle();
-    if (window && window != m_exposeWatched) {
+    if (window && window != exposeWatched) {
         window->installEventFilter(this);
-        m_exposeWatched = window;
+        exposeWatched = window;
     }
 }
 
 bool GLWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_exposeWatched && event->type() == QEvent::Expose && m_exposeWatched->isExposed())
+    if (watched == exposeWatched && event->type() == QEvent::Expose && exposeWatched->isExposed())
         QMetaObject::invokeMethod(
             this, [this] { renderVideo(); }, Qt::QueuedConnection);
     return QGLWidget::eventFilter(watched, event);
@@ -102,7 +102,7 @@ bool GLWidget::eventFilter(QObject* watched, QEvent* event) {
 bool GLWidget::scaledSize(int tw, int th, int width, int height, int& dw, int& dh) const {
     if (tw <= 0 || th <= 0)
         return false;
-    if (!m_ratio) {
+    if (!ratio) {
         dw = tw;
         dh = th;
         return true;
@@ -140,17 +140,17 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
 
     long seconds;
     {
-        QMutexLocker lock(&m_stateLock);
-        if (!m_connectionStates.isEmpty() && !m_connectionStates.value(record->deviceIndex, false))
+        QMutexLocker lock(&stateLock);
+        if (!connectionStates.isEmpty() && !connectionStates.value(record->deviceIndex, false))
             return;
-        if (record->channel < 0 || record->channel >= FrameQueueHelper::kChannels || !m_started)
+        if (record->channel < 0 || record->channel >= FrameQueueHelper::kChannels || !started)
             return;
         const int position = channelPositionLocked(record->deviceIndex, record->channel);
-        const int tile = position - m_pageStart;
-        if (tile < 0 || tile >= m_columns * m_rows)
+        const int tile = position - pageStart;
+        if (tile < 0 || tile >= gridColumns * gridRows)
             return;
 
-        const QRect& rect = m_tileRects[tile];
+        const QRect& rect = tileRects[tile];
         int dw = 0, dh = 0;
         // A tile of no area (no layout yet, or a wall too small for its grid) has nothing to show.
         if (!scaledSize(rect.right() + 1 - rect.left(), rect.bottom() + 1 - rect.top(), width, height, dw, dh))
@@ -158,7 +158,7 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         // swscale writes packed RGB of an odd width about three times slower than of an even one: an odd picture is
         // scaled one column wider, and that column is not painted.
         const int scaledWidth = dw + (dw & 1);
-        SwsContext*& scaler = m_scalers[tile];
+        SwsContext*& scaler = scalers[tile];
         scaler = sws_getCachedContext(scaler, width, sourceHeight, AV_PIX_FMT_YUV420P, scaledWidth, dh, AV_PIX_FMT_BGRA,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
@@ -175,7 +175,7 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
 
         const int64_t stamp = record->timeStamp;
         seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
-        m_lastDisplayTime = seconds;
+        lastDisplayTime = seconds;
         const tm local = RecorderTime::ToLocalFields(seconds, record->timeZone, record->dstFlag);
         stream->timeText =
             QString::asprintf("%d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
@@ -188,14 +188,14 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         stream->scaledHeight = dh;
         stream->sourceWidth = width;
         stream->sourceHeight = height;
-        auto titles = m_camTitles.constFind(record->deviceIndex);
-        if (titles == m_camTitles.constEnd())
+        auto titles = camTitles.constFind(record->deviceIndex);
+        if (titles == camTitles.constEnd())
             stream->title = QStringLiteral("No Title");
         else
             stream->title = titles.value().value(record->channel);
         record.reset();
         storePending(tile, std::move(stream));
-        m_gridRepaint = false;
+        gridRepaint = false;
     }
     emit CurrentDisplayTime(seconds);
 }
@@ -203,8 +203,8 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
 std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t bytes) {
     std::unique_ptr<DecodedStream> stream;
     {
-        QMutexLocker lock(&m_frameMapLock);
-        stream = std::move(m_spares[tile]);
+        QMutexLocker lock(&frameMapLock);
+        stream = std::move(spares[tile]);
     }
     if (!stream)
         stream = std::make_unique<DecodedStream>();
@@ -217,18 +217,18 @@ std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t by
 
 void GLWidget::storePending(int tile, std::unique_ptr<DecodedStream> picture) {
     std::unique_ptr<DecodedStream> older;
-    QMutexLocker lock(&m_frameMapLock);
-    older = std::exchange(m_pending[tile], std::move(picture));
+    QMutexLocker lock(&frameMapLock);
+    older = std::exchange(pending[tile], std::move(picture));
     // The replaced picture is never painted; its array serves the tile's next picture.
-    if (older && !m_spares[tile])
-        m_spares[tile] = std::move(older);
+    if (older && !spares[tile])
+        spares[tile] = std::move(older);
 }
 
 void GLWidget::recycle(Pictures& painted) {
-    QMutexLocker lock(&m_frameMapLock);
+    QMutexLocker lock(&frameMapLock);
     for (int tile = 0; tile < kMaxTiles; ++tile)
-        if (painted[tile] && !m_spares[tile])
-            m_spares[tile] = std::move(painted[tile]);
+        if (painted[tile] && !spares[tile])
+            spares[tile] = std::move(painted[tile]);
 }
 
 // --- Painting --------------------------------------------------------------------------------------------------------
@@ -242,17 +242,17 @@ void GLWidget::draw() {
 }
 
 void GLWidget::OnRenderTimer() {
-    if (!m_renderTimer->isActive())
+    if (!renderTimer->isActive())
         return;
     // A wall with nothing new already shows its canvas: painting it again every tick only costs the GUI thread.
-    if (!m_titleRepaint && !m_blankRepaint && m_canvas.size() == size() && !hasPendingPicture())
+    if (!titleRepaint && !blankRepaint && canvas.size() == size() && !hasPendingPicture())
         return;
     renderVideo();
 }
 
 bool GLWidget::hasPendingPicture() {
-    QMutexLocker lock(&m_frameMapLock);
-    for (const auto& picture : m_pending)
+    QMutexLocker lock(&frameMapLock);
+    for (const auto& picture : pending)
         if (picture)
             return true;
     return false;
@@ -264,31 +264,31 @@ void GLWidget::paintEvent(QPaintEvent*) {
     // The wall is painted into a canvas that keeps it between paints: a picture paint touches only the tiles with a
     // new picture, and a swapped back buffer does not keep what was drawn into it.
     bool fresh = false;
-    if (m_canvas.size() != size()) {
-        m_canvas = QImage(size(), QImage::Format_RGB32);
+    if (canvas.size() != size()) {
+        canvas = QImage(size(), QImage::Format_RGB32);
         fresh = true;
     }
     {
-        QPainter painter(&m_canvas);
-        if (m_blankRepaint.exchange(false))
+        QPainter painter(&canvas);
+        if (blankRepaint.exchange(false))
             paintBlank(painter);
-        else if (fresh || m_gridRepaint || m_titleRepaint)
+        else if (fresh || gridRepaint || titleRepaint)
             paintFull(painter);
         else
             paintPictures(painter);
     }
     QPainter screen(this);
     screen.setCompositionMode(QPainter::CompositionMode_Source);
-    screen.drawImage(0, 0, m_canvas);
+    screen.drawImage(0, 0, canvas);
 }
 
 void GLWidget::paintBlank(QPainter& painter) {
     int tiles;
     std::array<QRect, kMaxTiles> rects;
     {
-        QMutexLocker lock(&m_stateLock);
-        tiles = m_columns * m_rows;
-        rects = m_tileRects;
+        QMutexLocker lock(&stateLock);
+        tiles = gridColumns * gridRows;
+        rects = tileRects;
     }
     painter.fillRect(rect(), QBrush(Qt::black, Qt::SolidPattern));
     painter.setPen(kGridColour);
@@ -298,22 +298,22 @@ void GLWidget::paintBlank(QPainter& painter) {
 
 void GLWidget::paintFull(QPainter& painter) {
     paintBlank(painter);
-    int tiles, pageStart;
+    int tiles, firstPosition;
     std::array<QRect, kMaxTiles> rects;
     QMap<int, QStringList> titles;
     {
-        QMutexLocker lock(&m_stateLock);
-        tiles = m_columns * m_rows;
-        pageStart = m_pageStart;
-        rects = m_tileRects;
-        titles = m_camTitles;
+        QMutexLocker lock(&stateLock);
+        tiles = gridColumns * gridRows;
+        firstPosition = pageStart;
+        rects = tileRects;
+        titles = camTitles;
     }
-    painter.setFont(m_font);
+    painter.setFont(titleFont);
     painter.setPen(Qt::white);
     int before = 0;
     for (const QStringList& list : titles) {
         for (int i = 0; i < list.size(); ++i) {
-            const int tile = before + i - pageStart;
+            const int tile = before + i - firstPosition;
             if (tile < 0 || tile >= tiles)
                 continue;
             const QRect& rect = rects[tile];
@@ -322,34 +322,34 @@ void GLWidget::paintFull(QPainter& painter) {
         }
         before += list.size();
     }
-    m_titleRepaint = false;
+    titleRepaint = false;
 }
 
 void GLWidget::paintPictures(QPainter& painter) {
     Pictures taken;
     {
-        QMutexLocker lock(&m_frameMapLock);
-        taken.swap(m_pending);
+        QMutexLocker lock(&frameMapLock);
+        taken.swap(pending);
     }
-    int columns, tiles, pageStart;
+    int columns, tiles, firstPosition;
     std::array<QRect, kMaxTiles> rects;
     {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        tiles = m_columns * m_rows;
-        pageStart = m_pageStart;
-        rects = m_tileRects;
+        QMutexLocker lock(&stateLock);
+        columns = gridColumns;
+        tiles = gridColumns * gridRows;
+        firstPosition = pageStart;
+        rects = tileRects;
     }
-    painter.setFont(m_font);
+    painter.setFont(titleFont);
     painter.setPen(Qt::white);
     for (int tile = 0; tile < kMaxTiles; ++tile) {
         const DecodedStream* stream = taken[tile].get();
         if (!stream)
             continue;
         const int position = stream->position;
-        if (!stream->picture || tile >= tiles || position < pageStart || position >= pageStart + tiles)
+        if (!stream->picture || tile >= tiles || position < firstPosition || position >= firstPosition + tiles)
             continue;
-        if (tiles == 1 && position != pageStart)
+        if (tiles == 1 && position != firstPosition)
             continue;
         const QRect& rect = rects[tile];
         const int dw = stream->scaledWidth;
@@ -375,7 +375,7 @@ void GLWidget::paintPictures(QPainter& painter) {
             rect.setLeft(rect.left() + 1);
         painter.drawRect(rect);
     }
-    const int selected = m_selectedTile;
+    const int selected = selectedTile;
     if (tiles != 1 && selected >= 0 && selected < tiles) {
         QRect rect = rects[selected];
         if (selected % columns == 0)

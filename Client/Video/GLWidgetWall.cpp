@@ -17,51 +17,51 @@ constexpr int kSearchLargestLayout = 16;
 // --- Wall model ------------------------------------------------------------------------------------------------------
 
 void GLWidget::SetMode(int mode) {
-    QMutexLocker lock(&m_stateLock);
-    m_mode = mode;
+    QMutexLocker lock(&stateLock);
+    this->mode = mode;
 }
 
 void GLWidget::SetCamTitle(int device, QStringList titles) {
     {
-        QMutexLocker lock(&m_stateLock);
-        m_camTitles[device] = std::move(titles);
+        QMutexLocker lock(&stateLock);
+        camTitles[device] = std::move(titles);
     }
-    m_titleRepaint = true;
+    titleRepaint = true;
 }
 
 void GLWidget::RemoveCamTitle(int device) {
     int columns, rows;
     {
-        QMutexLocker lock(&m_stateLock);
-        m_camTitles.remove(device);
-        columns = m_columns;
-        rows = m_rows;
+        QMutexLocker lock(&stateLock);
+        camTitles.remove(device);
+        columns = gridColumns;
+        rows = gridRows;
     }
     // The layout takes the state lock itself; pushes meanwhile place pictures by the titles that are left.
     SetRenderLayout(columns, rows, false);
 }
 
 void GLWidget::ClearInfo() {
-    m_selectedTile = 0;
-    m_previousSelectedTile = 0;
-    m_gridRepaint = true;
-    m_titleRepaint = true;
-    QMutexLocker lock(&m_stateLock);
-    m_camTitles.clear();
+    selectedTile = 0;
+    previousSelectedTile = 0;
+    gridRepaint = true;
+    titleRepaint = true;
+    QMutexLocker lock(&stateLock);
+    camTitles.clear();
 }
 
 void GLWidget::SetDeviceConnectState(int device, bool connected) {
     ChannelMasks masks;
     {
-        QMutexLocker lock(&m_stateLock);
-        m_connectionStates[device] = connected;
+        QMutexLocker lock(&stateLock);
+        connectionStates[device] = connected;
         if (connected)
             masks = updateChannelMasksLocked();
     }
     if (connected) {
         emitChannelMasks(masks);
     } else {
-        m_blankRepaint = true;
+        blankRepaint = true;
         renderVideo();
     }
 }
@@ -71,12 +71,12 @@ void GLWidget::SetRenderLayout(int columns, int rows, bool nextPage) {
         return;
     ChannelMasks masks;
     {
-        QMutexLocker lock(&m_stateLock);
+        QMutexLocker lock(&stateLock);
         layOutLocked(columns, rows, nextPage);
         masks = updateChannelMasksLocked();
     }
     emitChannelMasks(masks);
-    m_titleRepaint = true;
+    titleRepaint = true;
     renderVideo();
 }
 
@@ -95,47 +95,47 @@ void GLWidget::layOutLocked(int columns, int rows, bool nextPage) {
         int left = 0;
         for (int column = 0; column < columns; ++column) {
             const int width = tileWidth + (widthRemainder - column > 0 ? 1 : 0);
-            m_tileRects[row * columns + column] = QRect(QPoint(left, top), QPoint(left + width - 1, top + height - 1));
+            tileRects[row * columns + column] = QRect(QPoint(left, top), QPoint(left + width - 1, top + height - 1));
             left += width;
         }
         top += height;
     }
 
     const int tiles = columns * rows;
-    const int largest = m_mode == 0 ? kLiveLargestLayout : kSearchLargestLayout;
+    const int largest = mode == 0 ? kLiveLargestLayout : kSearchLargestLayout;
     const int cameras = camCountLocked();
     if (tiles == largest)
-        m_pageStart = 0;
-    else if (columns == m_columns && nextPage)
-        m_pageStart += m_selectedTile != 0 ? m_selectedTile : tiles;
-    else if (columns < m_columns)
-        m_pageStart += m_selectedTile;
-    if (m_pageStart < cameras) {
-        if (m_pageStart + tiles > cameras)
-            m_pageStart = cameras - tiles;
-        if (m_pageStart < 0 || m_pageStart > largest)
-            m_pageStart = 0;
+        pageStart = 0;
+    else if (columns == gridColumns && nextPage)
+        pageStart += selectedTile != 0 ? selectedTile : tiles;
+    else if (columns < gridColumns)
+        pageStart += selectedTile;
+    if (pageStart < cameras) {
+        if (pageStart + tiles > cameras)
+            pageStart = cameras - tiles;
+        if (pageStart < 0 || pageStart > largest)
+            pageStart = 0;
     } else {
-        m_pageStart = 0;
+        pageStart = 0;
     }
 
-    if (columns != m_columns)
-        m_previousColumns = m_columns;
-    if (rows != m_rows)
-        m_previousRows = m_rows;
-    m_columns = columns;
-    m_rows = rows;
-    m_gridRepaint = true;
-    m_titleRepaint = true;
-    m_selectedTile = 0;
+    if (columns != gridColumns)
+        previousGridColumns = gridColumns;
+    if (rows != gridRows)
+        previousGridRows = gridRows;
+    gridColumns = columns;
+    gridRows = rows;
+    gridRepaint = true;
+    titleRepaint = true;
+    selectedTile = 0;
 }
 
 GLWidget::ChannelMasks GLWidget::updateChannelMasksLocked() {
     ChannelMasks masks;
-    const int first = m_pageStart;
-    const int end = m_pageStart + m_columns * m_rows;
+    const int first = pageStart;
+    const int end = pageStart + gridColumns * gridRows;
     int before = 0;
-    for (auto it = m_camTitles.constBegin(); it != m_camTitles.constEnd(); ++it) {
+    for (auto it = camTitles.constBegin(); it != camTitles.constEnd(); ++it) {
         const int count = it.value().size();
         long mask = 0;
         for (int channel = 0; channel < count && channel < 64; ++channel) {
@@ -143,7 +143,7 @@ GLWidget::ChannelMasks GLWidget::updateChannelMasksLocked() {
             if (position >= first && position < end)
                 mask |= 1L << channel;
         }
-        m_channelMasks[it.key()] = mask;
+        channelMasks[it.key()] = mask;
         masks.emplace_back(it.key(), mask);
         before += count;
     }
@@ -159,38 +159,38 @@ void GLWidget::ChangeRenderLayout(int columns, int rows) {
     emit ReqStopAllStreaming();
     bool wasStarted;
     {
-        QMutexLocker lock(&m_stateLock);
-        wasStarted = m_started;
+        QMutexLocker lock(&stateLock);
+        wasStarted = started;
     }
     ClearView();
     SetRenderLayout(columns, rows, true);
     if (wasStarted) {
         {
-            QMutexLocker lock(&m_stateLock);
-            m_started = true;
+            QMutexLocker lock(&stateLock);
+            started = true;
         }
-        if (!m_renderTimer->isActive())
-            m_renderTimer->start();
+        if (!renderTimer->isActive())
+            renderTimer->start();
         RestartStreaming();
     }
-    m_titleRepaint = true;
+    titleRepaint = true;
     renderVideo();
 }
 
 void GLWidget::ClearView() {
-    m_renderTimer->stop();
+    renderTimer->stop();
     Pictures taken;
-    Pictures spares;
+    Pictures takenSpares;
     {
-        QMutexLocker lock(&m_frameMapLock);
-        taken.swap(m_pending);
-        spares.swap(m_spares);
+        QMutexLocker lock(&frameMapLock);
+        taken.swap(pending);
+        takenSpares.swap(spares);
     }
-    m_gridRepaint = true;
-    m_titleRepaint = true;
+    gridRepaint = true;
+    titleRepaint = true;
     {
-        QMutexLocker lock(&m_stateLock);
-        m_started = false;
+        QMutexLocker lock(&stateLock);
+        started = false;
     }
     for (auto& picture : taken)
         picture.reset();
@@ -200,23 +200,23 @@ void GLWidget::ClearView() {
 void GLWidget::SetStartVideo(bool start) {
     bool changed;
     {
-        QMutexLocker lock(&m_stateLock);
-        changed = m_started != start;
-        m_started = start;
+        QMutexLocker lock(&stateLock);
+        changed = started != start;
+        started = start;
     }
     if (!changed)
         return;
     if (start)
-        m_renderTimer->start();
+        renderTimer->start();
     else
-        m_renderTimer->stop();
+        renderTimer->stop();
 }
 
 void GLWidget::RestartStreaming() {
     QMap<int, long> masks;
     {
-        QMutexLocker lock(&m_stateLock);
-        masks = m_channelMasks;
+        QMutexLocker lock(&stateLock);
+        masks = channelMasks;
     }
     for (auto it = masks.constBegin(); it != masks.constEnd(); ++it) {
         const long shown = it.value() & 0xffff;
@@ -229,37 +229,37 @@ void GLWidget::RestartStreaming() {
 }
 
 long GLWidget::getChannelMask(int device) {
-    QMutexLocker lock(&m_stateLock);
-    return m_channelMasks.value(device, 0);
+    QMutexLocker lock(&stateLock);
+    return channelMasks.value(device, 0);
 }
 
 int GLWidget::getDivision() {
-    QMutexLocker lock(&m_stateLock);
-    return m_columns * m_rows;
+    QMutexLocker lock(&stateLock);
+    return gridColumns * gridRows;
 }
 
 int GLWidget::GetCamCount() {
-    QMutexLocker lock(&m_stateLock);
+    QMutexLocker lock(&stateLock);
     return camCountLocked();
 }
 
 int GLWidget::camCountLocked() const {
     int count = 0;
-    for (const QStringList& titles : m_camTitles)
+    for (const QStringList& titles : camTitles)
         count += titles.size();
     return count;
 }
 
 int GLWidget::GetChannelPosition(int device, int channel) {
-    QMutexLocker lock(&m_stateLock);
+    QMutexLocker lock(&stateLock);
     return channelPositionLocked(device, channel);
 }
 
 int GLWidget::channelPositionLocked(int device, int channel) const {
-    if (!m_camTitles.contains(device))
+    if (!camTitles.contains(device))
         return camCountLocked();
     int before = 0;
-    for (auto it = m_camTitles.constBegin(); it != m_camTitles.constEnd() && it.key() < device; ++it)
+    for (auto it = camTitles.constBegin(); it != camTitles.constEnd() && it.key() < device; ++it)
         before += it.value().size();
     return before + channel;
 }
@@ -267,12 +267,12 @@ int GLWidget::channelPositionLocked(int device, int channel) const {
 void GLWidget::SelectDeviceAndChannel(int& device, int& channel) {
     device = -1;
     channel = -1;
-    QMutexLocker lock(&m_stateLock);
-    const int position = m_pageStart + m_selectedTile;
+    QMutexLocker lock(&stateLock);
+    const int position = pageStart + selectedTile;
     if (position < 0 || position >= camCountLocked())
         return;
     int before = 0;
-    for (auto it = m_camTitles.constBegin(); it != m_camTitles.constEnd(); ++it) {
+    for (auto it = camTitles.constBegin(); it != camTitles.constEnd(); ++it) {
         const int count = it.value().size();
         if (position < before + count) {
             device = it.key();
@@ -284,25 +284,25 @@ void GLWidget::SelectDeviceAndChannel(int& device, int& channel) {
 }
 
 int GLWidget::GetDeviceCamCount(int device) {
-    QMutexLocker lock(&m_stateLock);
-    auto it = m_camTitles.constFind(device);
-    return it == m_camTitles.constEnd() ? -1 : it.value().size();
+    QMutexLocker lock(&stateLock);
+    auto it = camTitles.constFind(device);
+    return it == camTitles.constEnd() ? -1 : it.value().size();
 }
 
 QStringList GLWidget::GetCamTitleList(int device) {
-    QMutexLocker lock(&m_stateLock);
-    return m_camTitles.value(device);
+    QMutexLocker lock(&stateLock);
+    return camTitles.value(device);
 }
 
 QString GLWidget::GetCamTitle(int device, int index) {
-    QMutexLocker lock(&m_stateLock);
-    auto it = m_camTitles.constFind(device);
-    return it == m_camTitles.constEnd() ? QStringLiteral("[]") : it.value().value(index);
+    QMutexLocker lock(&stateLock);
+    auto it = camTitles.constFind(device);
+    return it == camTitles.constEnd() ? QStringLiteral("[]") : it.value().value(index);
 }
 
 bool GLWidget::GetDeviceRenderChannelMask(int device, long& mask) {
-    QMutexLocker lock(&m_stateLock);
-    const long recorded = m_channelMasks.value(device, 0);
+    QMutexLocker lock(&stateLock);
+    const long recorded = channelMasks.value(device, 0);
     if (recorded == 0)
         return false;
     mask = recorded;
@@ -312,10 +312,10 @@ bool GLWidget::GetDeviceRenderChannelMask(int device, long& mask) {
 QRect GLWidget::GetChannelRect(int position) {
     int columns, rows, tile;
     {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        rows = m_rows;
-        tile = position - m_pageStart;
+        QMutexLocker lock(&stateLock);
+        columns = gridColumns;
+        rows = gridRows;
+        tile = position - pageStart;
     }
     if (tile < 0 || tile >= columns * rows)
         return QRect();
@@ -328,15 +328,15 @@ QRect GLWidget::GetChannelRect(int position) {
 }
 
 void GLWidget::StartRenderTimer() {
-    m_renderTimer->start();
+    renderTimer->start();
 }
 
 void GLWidget::StopRenderTimer() {
-    m_renderTimer->stop();
+    renderTimer->stop();
 }
 
 void GLWidget::ClearScreen() {
-    m_blankRepaint = true;
+    blankRepaint = true;
     renderVideo();
 }
 
@@ -347,15 +347,15 @@ void GLWidget::mousePressEvent(QMouseEvent* event) {
     int tiles;
     std::array<QRect, kMaxTiles> rects;
     {
-        QMutexLocker lock(&m_stateLock);
-        tiles = m_columns * m_rows;
-        rects = m_tileRects;
+        QMutexLocker lock(&stateLock);
+        tiles = gridColumns * gridRows;
+        rects = tileRects;
     }
     // Only the tiles of the current layout: the rectangles behind them are left from larger layouts.
     for (int tile = 0; tile < tiles; ++tile) {
         if (rects[tile].contains(point)) {
-            m_previousSelectedTile = m_selectedTile;
-            m_selectedTile = tile;
+            previousSelectedTile = selectedTile;
+            selectedTile = tile;
             return;
         }
     }
@@ -364,32 +364,32 @@ void GLWidget::mousePressEvent(QMouseEvent* event) {
 void GLWidget::mouseDoubleClickEvent(QMouseEvent*) {
     int columns, rows;
     {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        rows = m_rows;
+        QMutexLocker lock(&stateLock);
+        columns = gridColumns;
+        rows = gridRows;
     }
     if (columns == 1 && rows == 1) {
         int shown, previousColumns, previousRows;
         {
-            QMutexLocker lock(&m_stateLock);
-            shown = m_pageStart;
-            m_pageStart = m_savedPageStart;
-            previousColumns = m_previousColumns;
-            previousRows = m_previousRows;
+            QMutexLocker lock(&stateLock);
+            shown = pageStart;
+            pageStart = savedPageStart;
+            previousColumns = previousGridColumns;
+            previousRows = previousGridRows;
         }
         ChangeRenderLayout(previousColumns, previousRows);
         // Select the tile of the camera that was shown alone, so that PTZ keeps steering that camera.
         int tile, tiles;
         {
-            QMutexLocker lock(&m_stateLock);
-            tile = shown - m_pageStart;
-            tiles = m_columns * m_rows;
+            QMutexLocker lock(&stateLock);
+            tile = shown - pageStart;
+            tiles = gridColumns * gridRows;
         }
-        m_selectedTile = tile >= 0 && tile < tiles ? tile : 0;
+        selectedTile = tile >= 0 && tile < tiles ? tile : 0;
     } else {
         {
-            QMutexLocker lock(&m_stateLock);
-            m_savedPageStart = m_pageStart;
+            QMutexLocker lock(&stateLock);
+            savedPageStart = pageStart;
         }
         // The page start advances by the selected tile, so the single tile shows the chosen camera; the selection
         // stays on that tile.
@@ -398,13 +398,13 @@ void GLWidget::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void GLWidget::resizeGL(int, int) {
-    m_gridRepaint = true;
-    m_titleRepaint = true;
+    gridRepaint = true;
+    titleRepaint = true;
     int columns, rows;
     {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        rows = m_rows;
+        QMutexLocker lock(&stateLock);
+        columns = gridColumns;
+        rows = gridRows;
     }
     SetRenderLayout(columns, rows, false);
 }
