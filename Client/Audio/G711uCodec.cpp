@@ -1,7 +1,7 @@
 #include "Client/Audio/G711uCodec.h"
 
 #include "Client/Audio/G711.h"
-#include "Client/Audio/G711Scaled.h"
+#include "Client/Audio/G711NativeRange.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,7 +16,7 @@ int G711uCodec::encode(QDataStream& in, QDataStream& out) {
         in >> sample;
         if (in.status() != QDataStream::Ok)
             break;
-        out << static_cast<qint8>(G711Scaled::linear2ulaw(sample));
+        out << static_cast<qint8>(G711NativeRange::linear2ulaw(sample));
         ++samples;
     }
     return samples;
