@@ -3,7 +3,8 @@
 #include "Client/Book/DataBaseManager.h"
 #include "Client/Management/CustomListWidget.h"
 #include "Client/Management/DeviceInfoItem.h"
-#include "Client/Management/EditorHelper.h"
+#include "Client/Management/EditorListPage.h"
+#include "Client/Management/EditorMessages.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -32,12 +33,12 @@ QLineEdit* makeField(QWidget* parent, int maxLength) {
 }
 
 void informDuplicate() {
-    EditorHelper::inform(QStringLiteral("DeviceName already exists"), QStringLiteral("please modify DeviceName"));
+    EditorMessages::inform(QStringLiteral("DeviceName already exists"), QStringLiteral("please modify DeviceName"));
 }
 
 void informNotSaved() {
-    EditorHelper::inform(QStringLiteral("DeviceInfo was not saved"),
-                         QStringLiteral("the device book or the credential store refused it"));
+    EditorMessages::inform(QStringLiteral("DeviceInfo was not saved"),
+                           QStringLiteral("the device book or the credential store refused it"));
 }
 
 } // namespace
@@ -47,7 +48,7 @@ DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent)
     QPushButton* addButton = nullptr;
     QPushButton* delButton = nullptr;
     QVBoxLayout* listColumn =
-        EditorHelper::makeListColumn(this, QStringLiteral("Device Name"), list, addButton, delButton);
+        EditorListPage::makeListColumn(this, QStringLiteral("Device Name"), list, addButton, delButton);
 
     nameField = makeField(this, 64);
     hostField = makeField(this, 255);
@@ -63,7 +64,7 @@ DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent)
     userIdField->setObjectName(QStringLiteral("userId"));
     passwordField->setObjectName(QStringLiteral("password"));
 
-    auto* nameValidator = new QRegExpValidator(QRegExp(QString::fromLatin1(EditorHelper::NamePattern)), this);
+    auto* nameValidator = new QRegExpValidator(QRegExp(QString::fromLatin1(EditorListPage::NamePattern)), this);
     auto* portValidator = new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]*$")), this);
     nameField->setValidator(nameValidator);
     hostField->setValidator(nameValidator);
@@ -84,7 +85,7 @@ DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent)
     grid->addItem(new QSpacerItem(10, 148), row, 0);
     grid->addItem(new QSpacerItem(276, 10), 0, 2);
 
-    EditorHelper::makePage(this, listColumn, grid);
+    EditorListPage::makePage(this, listColumn, grid);
 
     connect(addButton, &QPushButton::clicked, this, &DeviceManagerWidget::OnDeviceAdd);
     connect(delButton, &QPushButton::clicked, this, &DeviceManagerWidget::OnDeviceDel);
@@ -97,7 +98,7 @@ DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent)
 }
 
 bool DeviceManagerWidget::bookOpen() const {
-    return EditorHelper::bookOpen(book);
+    return EditorListPage::bookOpen(book);
 }
 
 DeviceInfoItem* DeviceManagerWidget::currentDevice() const {
@@ -173,12 +174,12 @@ bool DeviceManagerWidget::writeItem(DeviceInfoItem* item) {
     if (!bookOpen())
         return false;
     _QDeviceInfo info{};
-    EditorHelper::copyText(info.name, nameField->text());
-    EditorHelper::copyText(info.host, hostField->text());
-    EditorHelper::copyText(info.httpport, httpPortField->text());
-    EditorHelper::copyText(info.rtspport, rtspPortField->text());
-    EditorHelper::copyText(info.userid, userIdField->text());
-    EditorHelper::copyText(info.userpass, passwordField->text());
+    EditorListPage::copyText(info.name, nameField->text());
+    EditorListPage::copyText(info.host, hostField->text());
+    EditorListPage::copyText(info.httpport, httpPortField->text());
+    EditorListPage::copyText(info.rtspport, rtspPortField->text());
+    EditorListPage::copyText(info.userid, userIdField->text());
+    EditorListPage::copyText(info.userpass, passwordField->text());
     if (item->idx == -1) {
         const int idx = book->addDeviceInfo(info);
         if (idx == -1)
@@ -200,7 +201,7 @@ bool DeviceManagerWidget::nameTakenByOther(const DeviceInfoItem* item) {
 void DeviceManagerWidget::deleteItem(DeviceInfoItem* item) {
     if (edited == item)
         edited = nullptr;
-    EditorHelper::deleteQuietly(list, item);
+    EditorListPage::deleteQuietly(list, item);
 }
 
 void DeviceManagerWidget::reselectEdited() {
@@ -215,7 +216,7 @@ bool DeviceManagerWidget::columNullCheck() {
                                                            {httpPortField, "please enter the HTTP Port"}};
     for (const auto& [field, informative] : required) {
         if (field->text().isEmpty()) {
-            EditorHelper::inform(InputError, QString::fromLatin1(informative));
+            EditorMessages::inform(InputError, QString::fromLatin1(informative));
             return false;
         }
     }
@@ -243,7 +244,7 @@ DeviceManagerWidget::Settled DeviceManagerWidget::settleEdited() {
     }
     if (edited->idx != -1 && !columModifyCheck(edited))
         return Settled::Unchanged;
-    switch (EditorHelper::askToSave()) {
+    switch (EditorMessages::askToSave()) {
     case QMessageBox::Save:
         // A stored recorder is checked as a new one is: a row without host or port could never connect.
         if (!columNullCheck()) {
@@ -308,7 +309,7 @@ void DeviceManagerWidget::OnDeviceAdd() {
     }
 
     setFieldsEnabled(true);
-    auto* item = EditorHelper::insertUntitled<DeviceInfoItem>(
+    auto* item = EditorListPage::insertUntitled<DeviceInfoItem>(
         list, nameCounter, [this](const QString& name) { return bookOpen() && book->deviceNameDupulicatCheck(name); });
     const QString name = item->name;
     edited = item;
@@ -350,7 +351,7 @@ void DeviceManagerWidget::checkPort(QLineEdit* field, QLineEdit* other, QString&
     bool ok = false;
     const uint value = text.toUInt(&ok, 10);
     if (ok && value > PortLimit) {
-        EditorHelper::inform(range, QString(), true);
+        EditorMessages::inform(range, QString(), true);
         field->setText(lastAccepted);
         return;
     }
@@ -358,7 +359,7 @@ void DeviceManagerWidget::checkPort(QLineEdit* field, QLineEdit* other, QString&
         lastAccepted = text;
         return;
     }
-    EditorHelper::inform(same, QString(), true);
+    EditorMessages::inform(same, QString(), true);
     field->setText(lastAccepted);
 }
 
@@ -408,7 +409,7 @@ void DeviceManagerWidget::OnlistItemChanged(QListWidgetItem* before, QListWidget
     }
     if (static_cast<DeviceInfoItem*>(after)->idx != -1)
         return;
-    if (EditorHelper::askToSave() != QMessageBox::Discard)
+    if (EditorMessages::askToSave() != QMessageBox::Discard)
         return;
     deleteItem(static_cast<DeviceInfoItem*>(after));
     if (before) {

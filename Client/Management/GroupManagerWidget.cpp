@@ -3,7 +3,8 @@
 #include "Client/Book/DataBaseManager.h"
 #include "Client/Management/CustomListWidget.h"
 #include "Client/Management/DeviceTreeWidgetItem.h"
-#include "Client/Management/EditorHelper.h"
+#include "Client/Management/EditorListPage.h"
+#include "Client/Management/EditorMessages.h"
 #include "Client/Management/GroupInfoItem.h"
 
 #include <QHBoxLayout>
@@ -58,13 +59,13 @@ GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
     QPushButton* addButton = nullptr;
     QPushButton* delButton = nullptr;
     QVBoxLayout* listColumn =
-        EditorHelper::makeListColumn(this, QStringLiteral("Group Name"), list, addButton, delButton);
+        EditorListPage::makeListColumn(this, QStringLiteral("Group Name"), list, addButton, delButton);
 
     nameField = new QLineEdit(this);
     nameField->setObjectName(QStringLiteral("name"));
     nameField->setFixedSize(218, 24);
     nameField->setMaxLength(64);
-    nameField->setValidator(new QRegExpValidator(QRegExp(QString::fromLatin1(EditorHelper::NamePattern)), this));
+    nameField->setValidator(new QRegExpValidator(QRegExp(QString::fromLatin1(EditorListPage::NamePattern)), this));
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Group Name"), this));
     nameRow->addItem(new QSpacerItem(10, 10));
@@ -104,7 +105,7 @@ GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
     editor->addLayout(nameRow);
     editor->addLayout(trees);
 
-    EditorHelper::makePage(this, listColumn, editor);
+    EditorListPage::makePage(this, listColumn, editor);
     updateMembersLabel();
 
     connect(addButton, &QPushButton::clicked, this, &GroupManagerWidget::OnGroupAdd);
@@ -116,7 +117,7 @@ GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
 }
 
 bool GroupManagerWidget::bookOpen() const {
-    return EditorHelper::bookOpen(book);
+    return EditorListPage::bookOpen(book);
 }
 
 GroupInfoItem* GroupManagerWidget::currentGroup() const {
@@ -126,7 +127,7 @@ GroupInfoItem* GroupManagerWidget::currentGroup() const {
 void GroupManagerWidget::deleteItem(GroupInfoItem* item) {
     if (edited == item)
         edited = nullptr;
-    EditorHelper::deleteQuietly(list, item);
+    EditorListPage::deleteQuietly(list, item);
 }
 
 void GroupManagerWidget::reselectEdited() {
@@ -262,15 +263,15 @@ bool GroupManagerWidget::checkModify() {
 bool GroupManagerWidget::nameAcceptable() {
     const QString name = nameField->text();
     if (name.isEmpty()) {
-        EditorHelper::inform(QStringLiteral("Input field was entered incorrectly"),
-                             QStringLiteral("please enter the GroupName"));
+        EditorMessages::inform(QStringLiteral("Input field was entered incorrectly"),
+                               QStringLiteral("please enter the GroupName"));
         reselectEdited();
         return false;
     }
     const bool renamed = edited->idx == NoGroup || name != edited->name;
     if (renamed && bookOpen() && book->groupNameDupulicatCheck(name)) {
-        EditorHelper::inform(QStringLiteral("GroupName was duplicated"),
-                             QStringLiteral("please enter other GroupName"));
+        EditorMessages::inform(QStringLiteral("GroupName was duplicated"),
+                               QStringLiteral("please enter other GroupName"));
         reselectEdited();
         return false;
     }
@@ -303,7 +304,7 @@ bool GroupManagerWidget::writeEdited() {
     bool written = false;
     if (bookOpen()) {
         _QGroupInfo info{};
-        EditorHelper::copyText(info.name, nameField->text());
+        EditorListPage::copyText(info.name, nameField->text());
         if (edited->idx == NoGroup) {
             const int idx = book->addGroupInfo(info);
             written = idx != NoGroup;
@@ -320,7 +321,7 @@ bool GroupManagerWidget::writeEdited() {
         }
     }
     if (!written) {
-        EditorHelper::inform(QStringLiteral("GroupInfo was not saved"), QStringLiteral("the device book refused it"));
+        EditorMessages::inform(QStringLiteral("GroupInfo was not saved"), QStringLiteral("the device book refused it"));
         reselectEdited();
         return false;
     }
@@ -333,7 +334,7 @@ GroupManagerWidget::Settled GroupManagerWidget::settleEdited() {
     const bool isNew = edited->idx == NoGroup;
     if (!isNew && !inTransaction && nameField->text() == edited->name)
         return Settled::Unchanged;
-    switch (EditorHelper::askToSave()) {
+    switch (EditorMessages::askToSave()) {
     case QMessageBox::Save:
         return nameAcceptable() && writeEdited() ? Settled::Saved : Settled::Refused;
     case QMessageBox::Discard:
@@ -383,7 +384,7 @@ void GroupManagerWidget::OnGroupAdd() {
     }
 
     setEditorsEnabled(true);
-    auto* item = EditorHelper::insertUntitled<GroupInfoItem>(
+    auto* item = EditorListPage::insertUntitled<GroupInfoItem>(
         list, nameCounter, [this](const QString& name) { return bookOpen() && book->groupNameDupulicatCheck(name); });
     const QString name = item->name;
     nameField->setText(name);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMessageBox>
 #include <QString>
 
 class DataBaseManager;
@@ -17,18 +16,14 @@ class QWidget;
 #include <cstring>
 #include <functional>
 
-// What the device and group editors share: their modal message boxes (no parent window, run to completion) and the
-// pattern their name fields admit. GUI thread only.
-class EditorHelper {
+// What the device and group pages of the group manage dialog do alike around their item list: the list column and
+// the page's layout, the pattern their name fields admit, new untitled items, quiet deletes, the book check and the
+// record's text fields. GUI thread only.
+class EditorListPage {
 public:
     // Letters, digits, '.', '_' and '-', nothing else. The '-' stands last in the class, where no reader can take it
     // for a range.
     static const char* const NamePattern;
-
-    // "The document has been modified." with Save, Discard and Cancel, default Save; answers the button chosen.
-    static QMessageBox::StandardButton askToSave();
-    // An information box with Ok; `informative` may be empty. `defaultOk` makes Ok the default button.
-    static void inform(const QString& text, const QString& informative, bool defaultOk = false);
 
     // The left column of a page: a header strip with the title and the add and delete buttons ("add", "delete"),
     // and the list under it.
