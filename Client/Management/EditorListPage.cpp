@@ -1,4 +1,6 @@
-#include "Client/Management/EditorHelper.h"
+#include "Client/Management/EditorListPage.h"
+
+#include "Client/Book/DataBaseManager.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,31 +25,10 @@ QPushButton* makeImageButton(QWidget* parent, const char* name, const char* imag
 
 } // namespace
 
-const char* const EditorHelper::NamePattern = "^[A-Za-z0-9_.-]*$";
+const char* const EditorListPage::NamePattern = "^[A-Za-z0-9_.-]*$";
 
-QMessageBox::StandardButton EditorHelper::askToSave() {
-    QMessageBox box;
-    box.setText(QStringLiteral("The document has been modified."));
-    box.setInformativeText(QStringLiteral("Do you want to save your changes?"));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Save);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-void EditorHelper::inform(const QString& text, const QString& informative, bool defaultOk) {
-    QMessageBox box;
-    box.setIcon(QMessageBox::Information);
-    box.setText(text);
-    if (!informative.isEmpty())
-        box.setInformativeText(informative);
-    box.setStandardButtons(QMessageBox::Ok);
-    if (defaultOk)
-        box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
-}
-
-QVBoxLayout* EditorHelper::makeListColumn(QWidget* page, const QString& title, QListWidget* list, QPushButton*& add,
-                                          QPushButton*& del) {
+QVBoxLayout* EditorListPage::makeListColumn(QWidget* page, const QString& title, QListWidget* list, QPushButton*& add,
+                                            QPushButton*& del) {
     auto* strip = new QFrame(page);
     strip->setFixedSize(ListWidth, 26);
     strip->setStyleSheet(
@@ -79,7 +60,16 @@ QVBoxLayout* EditorHelper::makeListColumn(QWidget* page, const QString& title, Q
     return column;
 }
 
-QString EditorHelper::untitledName(int& counter, const std::function<bool(const QString&)>& taken) {
+QHBoxLayout* EditorListPage::makePage(QWidget* page, QLayout* listColumn, QLayout* editor) {
+    auto* layout = new QHBoxLayout(page);
+    layout->setSpacing(1);
+    layout->setAlignment(Qt::AlignLeft);
+    layout->addLayout(listColumn);
+    layout->addLayout(editor);
+    return layout;
+}
+
+QString EditorListPage::untitledName(int& counter, const std::function<bool(const QString&)>& taken) {
     QString name;
     do {
         name = QStringLiteral("Untitle%1").arg(counter++);
@@ -87,8 +77,19 @@ QString EditorHelper::untitledName(int& counter, const std::function<bool(const 
     return name;
 }
 
-void EditorHelper::insertAtTop(QListWidget* list, QListWidgetItem* item) {
+void EditorListPage::insertAtTop(QListWidget* list, QListWidgetItem* item) {
     const QSignalBlocker blocker(list);
     list->insertItem(0, item);
     list->setCurrentItem(item);
+}
+
+void EditorListPage::deleteQuietly(QListWidget* list, QListWidgetItem* item) {
+    const QSignalBlocker blocker(list);
+    delete item;
+    if (QListWidgetItem* next = list->currentItem())
+        list->setCurrentItem(next);
+}
+
+bool EditorListPage::bookOpen(const DataBaseManager* book) {
+    return book && book->query && book->database.isOpen();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// G.711 A-law and mu-law on short samples, worked on the laws' own scales: a 13-bit A-law and a 14-bit mu-law
+// G.711 A-law and mu-law on short samples, worked on the laws' native ranges: a 13-bit A-law and a 14-bit mu-law
 // magnitude. Gives the same codes and samples as the 16-bit routines of G711.h (same sign rule). Plain functions
 // without state: any thread.
-namespace G711Scaled {
+namespace G711NativeRange {
 
 // The A-law code of a 16-bit sample, from its 13-bit magnitude (shifted right by 3).
 unsigned char linear2alaw(short pcm);
@@ -13,4 +13,4 @@ unsigned char linear2ulaw(short pcm);
 short alaw2linear(unsigned char code);
 short ulaw2linear(unsigned char code);
 
-} // namespace G711Scaled
+} // namespace G711NativeRange

@@ -625,7 +625,7 @@ void writeQrc() {
         std::exit(1);
     }
     QTextStream out(&file);
-    out << "<!-- Written by tools/images/draw-images. -->\n<RCC>\n  <qresource prefix=\"/\">\n";
+    out << "<!-- Written by programs/draw-images/draw-images. -->\n<RCC>\n  <qresource prefix=\"/\">\n";
     std::vector<QString> names = g_names;
     std::sort(names.begin(), names.end());
     for (const QString& name : names)

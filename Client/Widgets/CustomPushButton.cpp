@@ -1,6 +1,6 @@
-#include "Client/Shell/CustomPushButton.h"
+#include "Client/Widgets/CustomPushButton.h"
 
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 CustomPushButton::CustomPushButton(QStringList backgrounds, QStringList icons, QWidget* parent)
     : QPushButton(parent), backgrounds(std::move(backgrounds)), icons(std::move(icons)) {

@@ -1,4 +1,4 @@
-#include "Client/Audio/G711Scaled.h"
+#include "Client/Audio/G711NativeRange.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ int segmentOf(int magnitude, const short* ends) {
 
 } // namespace
 
-namespace G711Scaled {
+namespace G711NativeRange {
 
 unsigned char linear2alaw(short pcm) {
     const int mask = pcm >= 0 ? 0xD5 : 0x55;
@@ -61,4 +61,4 @@ short ulaw2linear(unsigned char code) {
     return static_cast<short>((bits & 0x80) ? -(magnitude << kUlawShift) : magnitude << kUlawShift);
 }
 
-} // namespace G711Scaled
+} // namespace G711NativeRange

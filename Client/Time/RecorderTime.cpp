@@ -1,10 +1,8 @@
-#include "Client/Panels/RecorderTime.h"
+#include "Client/Time/RecorderTime.h"
 
 #include "tools/time/OrvTimeEx.h"
 
 #include <QStringList>
-
-#include <ctime>
 
 long RecorderTime::ToUtc(const QDate& date, const QTime& time, int zone, int dst) {
     if (!date.isValid() || !time.isValid())
@@ -20,9 +18,15 @@ long RecorderTime::ToUtc(const QDate& date, const QTime& time, int zone, int dst
     return OrvTimeEx(&local, zone, dst).getTime();
 }
 
-RecorderTime::Local RecorderTime::ToLocal(long utc, int zone, int dst) {
-    tm local{}; // day 0, an invalid date, stays when the engine cannot break the value down
+tm RecorderTime::ToLocalFields(long utc, int zone, int dst) {
+    tm local{};
     OrvTimeEx(utc, zone, dst).getTime(local);
+    return local;
+}
+
+RecorderTime::Local RecorderTime::ToLocal(long utc, int zone, int dst) {
+    // Day 0, an invalid date, stays when the engine cannot break the value down.
+    const tm local = ToLocalFields(utc, zone, dst);
     const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     if (!date.isValid())
         return {};

@@ -1,4 +1,4 @@
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "Client/Shell/QBasicPushButton.h"
+#include "Client/Widgets/QBasicPushButton.h"
 
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QEvent>
 #include <QPainter>
