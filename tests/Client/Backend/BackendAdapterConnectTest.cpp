@@ -228,6 +228,14 @@ TEST_F(AdapterConnect, ResourceRequestThatCannotBeSentIsAFailedConnect) {
     EXPECT_TRUE(signalLog.resources.empty());
 }
 
+TEST_F(AdapterConnect, ConnectOfAConnectedRecorderEndsInAResultAsAnyConnect) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    // The plug-in answers "already connected"; the window still waits for a result of its connect.
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    EXPECT_TRUE(adapter->isConnected());
+    EXPECT_TRUE(signalLog.disconnects.empty());
+}
+
 TEST_F(AdapterConnect, DisconnectDuringPlaybackStopsItFirst) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0x1));
