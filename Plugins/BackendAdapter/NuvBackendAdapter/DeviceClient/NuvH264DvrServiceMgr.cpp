@@ -154,7 +154,14 @@ Result NuvH264DvrServiceMgr::ResumeStream(const MediaKey& key) {
 
 Result NuvH264DvrServiceMgr::SetLiveStreamingPath(const MediaKey& key, DvrStreamMode mode) {
     auto service = GetStreamService(key);
-    return service ? service->SetLiveStreamingPath(mode) : Failed;
+    if (!service)
+        return Failed;
+    const Result result = service->SetLiveStreamingPath(mode);
+    // As a live start: the stream comes back when the recorder answers again, and a start that asks the same later
+    // finds it playing, not stopped.
+    if (result != Ok && service->PlayAgainLater())
+        return Ok;
+    return result;
 }
 
 Result NuvH264DvrServiceMgr::SetPlayStreamingPath(const MediaKey& key, DvrStreamMode mode, long long time) {

@@ -47,7 +47,8 @@ public:
     // The receive thread stops reading while paused; nothing is sent to the recorder. 0, also without a service.
     Result PauseStream(const MediaKey& key);
     Result ResumeStream(const MediaKey& key);
-    // 105 when the key has no service.
+    // 105 when the key has no service. A live stream that finds no recorder answering is tried again as after a
+    // live start.
     Result SetLiveStreamingPath(const MediaKey& key, DvrStreamMode mode);
     Result SetPlayStreamingPath(const MediaKey& key, DvrStreamMode mode, long long time);
     // The live stream's state record; all zero when there is none.

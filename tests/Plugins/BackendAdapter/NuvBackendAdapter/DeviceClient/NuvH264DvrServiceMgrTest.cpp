@@ -185,16 +185,23 @@ TEST_F(ServiceMgrTest, LiveStartThatFindsNoRecorderAnsweringPlaysOnceOneAnswers)
     const std::uint16_t rtspPort = sim.RtspPort();
     struct Case {
         const char* name;
-        bool stall; // else the recorder ends and comes back
+        bool stall;      // else the recorder ends and comes back
+        bool pathChange; // the stream plays first, and its stream index changes while no recorder answers
     };
-    for (const Case& c : {Case{"stalled longer than the exchange waits", true}, Case{"ended", false}}) {
+    for (const Case& c : {Case{"start, stalled longer than the exchange waits", true, false},
+                          Case{"start, ended", false, false}, Case{"index change, stalled", true, true}}) {
         SCOPED_TRACE(c.name);
+        if (c.pathChange) {
+            ASSERT_EQ(0u, Live(0x1));
+            ASSERT_TRUE(collector.WaitForFrames(collector.Count() + 3));
+        }
         if (c.stall)
             sim.SetStalled(true);
         else
             sim.Stop();
         const std::size_t before = collector.Count();
-        EXPECT_EQ(0u, Live(0x1));
+        const Result asked = c.pathChange ? manager->SetLiveStreamingPath(kLive, DvrStreamModeFirst) : Live(0x1);
+        EXPECT_EQ(0u, asked);
         ASSERT_NE(nullptr, manager->GetStreamService(kLive));
         EXPECT_TRUE(collector.NotStarted().empty());
         if (c.stall) {
@@ -204,6 +211,7 @@ TEST_F(ServiceMgrTest, LiveStartThatFindsNoRecorderAnsweringPlaysOnceOneAnswers)
         }
         EXPECT_TRUE(collector.WaitForFrames(before + 5, kSilenceWait)) << Requests(sim.RtspRequests());
         EXPECT_EQ("0x00000001", Methods("PLAY").back().Param("Live_video_channel_mask"));
+        EXPECT_EQ(c.pathChange ? "1" : "2", Methods("PLAY").back().Param("Stream_index"));
         EXPECT_EQ(0u, manager->StopStream(kLive, 0xFFFF, 0xFFFF));
         EXPECT_EQ(nullptr, manager->GetStreamService(kLive));
         ASSERT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
