@@ -192,8 +192,10 @@ void SimRecorderStore::SetStalled(bool newStalled) {
 bool SimRecorderStore::WaitWhileStalled(const SimConnection& connection, SimConnection::Clock::duration* waited) const {
     // In slices, so that a stopping server is noticed.
     constexpr std::chrono::milliseconds kSlice{50};
-    const auto begun = SimConnection::Clock::now();
     std::unique_lock<std::mutex> lock(mutex);
+    if (!stalled)
+        return !connection.Stopping();
+    const auto begun = SimConnection::Clock::now();
     while (stalled) {
         if (connection.Stopping())
             return false;
