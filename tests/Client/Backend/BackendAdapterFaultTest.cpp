@@ -73,6 +73,18 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
         sim.ClearRtspFault();
         sim.ClearRtspRequests();
+        // Pictures the queues held when the stream stopped still reach the sinks; on a loaded machine that can be
+        // after the recorder closed. Let them land before the next case counts its own.
+        std::size_t seen = liveSink.Frames().size() + playbackSink.Frames().size();
+        auto quietSince = Clock::now();
+        WaitUntil([&] {
+            const std::size_t now = liveSink.Frames().size() + playbackSink.Frames().size();
+            if (now != seen) {
+                seen = now;
+                quietSince = Clock::now();
+            }
+            return Clock::now() - quietSince >= std::chrono::milliseconds(1500);
+        });
     }
 };
 
