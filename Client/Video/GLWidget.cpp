@@ -59,8 +59,8 @@ GLWidget::~GLWidget() {
         QMutexLocker lock(&frameMapLock);
         for (auto& picture : pending)
             picture.reset();
-        for (auto& spare : spares)
-            spare.reset();
+        for (auto& kept : spares)
+            kept.clear();
     }
     for (SwsContext*& scaler : scalers) {
         sws_freeContext(scaler);
@@ -227,7 +227,10 @@ std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t by
     std::unique_ptr<DecodedStream> stream;
     {
         QMutexLocker lock(&frameMapLock);
-        stream = std::move(spares[tile]);
+        if (!spares[tile].empty()) {
+            stream = std::move(spares[tile].back());
+            spares[tile].pop_back();
+        }
     }
     if (!stream)
         stream = std::make_unique<DecodedStream>();
@@ -242,18 +245,26 @@ void GLWidget::storePending(int tile, std::unique_ptr<DecodedStream> picture) {
     std::unique_ptr<DecodedStream> older;
     QMutexLocker lock(&frameMapLock);
     older = std::exchange(pending[tile], std::move(picture));
-    if (older)
-        ++replacedPictures;
     // The replaced picture is never painted; its array serves the tile's next picture.
-    if (older && !spares[tile])
-        spares[tile] = std::move(older);
+    if (older) {
+        ++replacedPictures;
+        keepSpareLocked(tile, older);
+    }
 }
 
 void GLWidget::recycle(Pictures& painted) {
     QMutexLocker lock(&frameMapLock);
     for (int tile = 0; tile < kMaxTiles; ++tile)
-        if (painted[tile] && !spares[tile])
-            spares[tile] = std::move(painted[tile]);
+        if (painted[tile])
+            keepSpareLocked(tile, painted[tile]);
+}
+
+void GLWidget::keepSpareLocked(int tile, std::unique_ptr<DecodedStream>& picture) {
+    std::vector<std::unique_ptr<DecodedStream>>& kept = spares[tile];
+    if (kept.capacity() < kSparesPerTile)
+        kept.reserve(kSparesPerTile);
+    if (kept.size() < kSparesPerTile)
+        kept.push_back(std::move(picture));
 }
 
 // --- Painting --------------------------------------------------------------------------------------------------------

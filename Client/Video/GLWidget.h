@@ -120,6 +120,10 @@ protected:
     using ChannelMasks = std::vector<std::pair<int, long>>;
     // One slot per grid tile.
     using Pictures = std::array<std::unique_ptr<DecodedStream>, kMaxTiles>;
+    // A tile holds at most three arrays at once (one being scaled, one pending, one painted); keeping as many spare
+    // means none is freed and allocated again when pictures are replaced before their paint.
+    static constexpr size_t kSparesPerTile = 3;
+    using Spares = std::array<std::vector<std::unique_ptr<DecodedStream>>, kMaxTiles>;
 
     // The callers hold the state lock.
     int camCountLocked() const;
@@ -136,6 +140,8 @@ protected:
     std::unique_ptr<DecodedStream> takeSpare(int tile, size_t bytes);
     void storePending(int tile, std::unique_ptr<DecodedStream> picture);
     void recycle(Pictures& painted);
+    // Keeps a picture's array for its tile's next picture if the tile has room; the caller holds the frame map lock.
+    void keepSpareLocked(int tile, std::unique_ptr<DecodedStream>& picture);
     void paintFull(QPainter& painter);
     void paintBlank(QPainter& painter);
     void paintPictures(QPainter& painter);
@@ -171,7 +177,7 @@ protected:
     QMap<int, QStringList> camTitles;
     std::array<QRect, kMaxTiles> tileRects; // all empty until the first layout
     Pictures pending;                       // the newest picture of each tile
-    Pictures spares; // arrays of painted or replaced pictures, reused by the next picture of their tile
+    Spares spares; // arrays of painted or replaced pictures, reused by the next pictures of their tile
     std::atomic<bool> ratio{true};
     QImage canvas;                    // the wall as last painted; GUI thread only
     unsigned int canvasTexture = 0;   // the canvas on the screen's side; GUI thread only

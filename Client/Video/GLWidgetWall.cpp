@@ -184,7 +184,7 @@ void GLWidget::ChangeRenderLayout(int columns, int rows) {
 void GLWidget::ClearView() {
     renderTimer->stop();
     Pictures taken;
-    Pictures takenSpares;
+    Spares takenSpares;
     {
         QMutexLocker lock(&frameMapLock);
         taken.swap(pending);
