@@ -220,6 +220,9 @@ public:
         ++m_shown[tile];
         m_latencies.push_back((painted - arrival) / 1e6);
     }
+    // Room for the latencies of a window, taken before the memory samples start so that the benchmark's own
+    // bookkeeping does not read as the program's growth.
+    void Reserve(size_t pictures) { m_latencies.reserve(pictures); }
     void OpenWindow() {
         for (auto& count : m_arrived)
             count = 0;
@@ -493,6 +496,9 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
 
     const pid_t xServer = XServer();
     std::vector<long> resident;
+    resident.reserve(static_cast<size_t>(windowSeconds) + 8);
+    // Every picture of the window and a quarter more.
+    measurements.Reserve(static_cast<size_t>(run.recorders) * kCameras * kRate * windowSeconds * 5 / 4);
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] { resident.push_back(ResidentKiB()); });
     sampler.start(1000);
