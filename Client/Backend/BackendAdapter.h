@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bases/Guid.h"
+#include "Client/Backend/LogPollRepeats.h"
 #include "Client/Backend/LogPollWindow.h"
 #include "Frameworks/Common/ComMsg/StreamId.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
@@ -231,6 +232,7 @@ private:
 
     LogPollWindow logPoll;     // the adapter's thread's own
     std::vector<char> logText; // the reply thread's buffer for one log message
+    LogPollRepeats logRepeats; // the reply thread's own
 
     QMutex connectLock; // connect and disconnect; taken before streamLock
     QMutex streamLock;  // starting and stopping streams

@@ -26,9 +26,13 @@
 #include <QMutexLocker>
 #include <QVector>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +84,19 @@ bool ShowsChannel(int type, int subtype) {
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// Every field of a log entry, so that only the same entry listed again has the same key.
+std::string LogEntryKey(const Vesk::MsgBodyLogMsg& entry) {
+    std::string key = std::to_string(entry.Time);
+    for (const int field : entry.DateTime)
+        key += '.' + std::to_string(field);
+    for (const long long field : {static_cast<long long>(entry.Type), static_cast<long long>(entry.Channel),
+                                  static_cast<long long>(entry.SubType), static_cast<long long>(entry.Extra1),
+                                  static_cast<long long>(entry.Extra2), static_cast<long long>(entry.Result)})
+        key += ':' + std::to_string(field);
+    key += '|' + entry.Parmas;
+    return key;
 }
 
 } // namespace
@@ -215,7 +232,9 @@ void BackendAdapter::onLogReply(const Vesk::MsgBodyGetLogMsgReply& reply) {
         QMutexLocker locker(&infoLock);
         device = logDeviceName;
     }
+    const bool poll = reply.Mode == 0;
     auto rows = std::make_unique<std::list<QStringList>>();
+    std::vector<std::string> keys;
     for (const Vesk::MsgBodyLogMsg* entry : reply.LogMsgs) {
         if (!entry || entry->DateTime.size() < kDateFields)
             continue;
@@ -245,10 +264,18 @@ void BackendAdapter::onLogReply(const Vesk::MsgBodyGetLogMsgReply& reply) {
                                   .arg(static_cast<short>(entry->Extra1))
                                   .arg(QString::fromLatin1(entry->Parmas.c_str()));
         rows->push_back(QStringList{when, device, channel, text});
+        if (poll)
+            keys.push_back(LogEntryKey(*entry));
+    }
+    if (poll) {
+        const std::vector<bool> repeats = logRepeats.Take(keys);
+        auto row = rows->begin();
+        for (const bool repeat : repeats)
+            row = repeat ? rows->erase(row) : std::next(row);
     }
     if (rows->empty())
         return;
-    if (reply.Mode != 0) {
+    if (!poll) {
         if (listened(&BackendAdapter::OnLogMsgSearchUpdate))
             emit OnLogMsgSearchUpdate(rows.release());
     } else if (listened(&BackendAdapter::OnLogMsgUpdate)) {

@@ -242,7 +242,8 @@ SimCgiAnswer EventLog(const SimHttpRequest& request, SimRecorderState& state, st
 
     std::vector<SimRecorderState::LogEntry> found;
     for (const auto& entry : state.eventLog)
-        if (entry.time >= start && entry.time < end && kinds[EventKindOfType(entry.type)])
+        if (entry.time >= start && (entry.time < end || (state.eventLogEndInclusive && entry.time == end)) &&
+            kinds[EventKindOfType(entry.type)])
             found.push_back(entry);
     std::stable_sort(found.begin(), found.end(),
                      [&](const auto& a, const auto& b) { return newestFirst ? a.time > b.time : a.time < b.time; });

@@ -123,6 +123,8 @@ struct SimRecorderState {
     // digits, one per ten minutes. Slots not given read as '0'.
     std::map<int, std::map<std::int64_t, std::string>> timeline;
     std::vector<LogEntry> eventLog;
+    // Whether an event-log search lists the entries of its end second too; false reads the end as half-open.
+    bool eventLogEndInclusive = false;
     std::vector<AlarmInput> alarmInputs;
     std::vector<bool> alarmOutputs;      // switched by the alarm-output call
     std::vector<PtzCommand> ptzCommands; // every PTZ command taken, oldest first
