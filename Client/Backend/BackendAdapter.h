@@ -185,6 +185,8 @@ private:
     void onLogReply(const Vesk::MsgBodyGetLogMsgReply& reply);
     void onCameraTitles(const std::map<Vesk::Guid, std::string>& names);
     int onStreamFrame(Vesk::ComMsgHdr* message);
+    // Until the playback queue has handed on every frame it holds, the stream stops or the queue stalls.
+    void waitForPlaybackQueue();
     // Whether a heap list passed by this signal reaches a receiver that deletes it.
     template <class Signal> bool listened(Signal signal) const;
 

@@ -43,6 +43,9 @@ constexpr unsigned int kMsgIdStreamFailed = 0x300c032c;
 constexpr unsigned int kResourceCategoryVideoIn = 2;
 constexpr int kNoRowYear = 1970;
 constexpr std::size_t kDateFields = 6;
+// A playback's end waits for the frames still queued; a queue that takes none for this long is not waited for.
+constexpr unsigned long kDrainPollMs = 10;
+constexpr std::chrono::seconds kDrainStall{5};
 
 // What a recorder model (its code divided by 10) means to the client.
 struct ModelRow {
@@ -304,6 +307,22 @@ void BackendAdapter::onCameraTitles(const std::map<Vesk::Guid, std::string>& nam
         emit OnChangeCamTitle(deviceIdx, titles.release());
 }
 
+void BackendAdapter::waitForPlaybackQueue() {
+    // The recorder ends its stream as soon as it has sent the last frame, while the queue still paces and decodes
+    // up to a few hundred behind it; they are part of the range, for the Search wall and for a backup alike.
+    auto progressed = std::chrono::steady_clock::now();
+    int left = playbackQueue->getQueueCount();
+    while (left > 0 && streaming) {
+        QThread::msleep(kDrainPollMs);
+        const int now = playbackQueue->getQueueCount();
+        if (now < left)
+            progressed = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - progressed > kDrainStall)
+            break;
+        left = now;
+    }
+}
+
 int BackendAdapter::onStreamFrame(Vesk::ComMsgHdr* message) {
     auto* frame = dynamic_cast<Vesk::ComMsgStream*>(message);
     if (!frame)
@@ -314,6 +333,8 @@ int BackendAdapter::onStreamFrame(Vesk::ComMsgHdr* message) {
     if (!record)
         return 1;
     if (record->State == Vesk::StreamStateEnd) {
+        if (playbackMode)
+            waitForPlaybackQueue();
         StopStreaming();
         emit OnStopStream();
     } else if (record->State == Vesk::StreamStateFrame) {
