@@ -23,7 +23,7 @@
 namespace {
 
 const char* const kDefaultFolder = "Velmora_BackupFiles";
-// Pictures a second in every file; each picture is written this number divided by its frame rate times.
+// Pictures a second in every file, whatever the camera's rate.
 constexpr int kPicturesPerSecond = 32;
 constexpr int kProgressIntervalMs = 1000;
 constexpr int kBoxesPerRow = 4;
@@ -208,13 +208,13 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         const QString path = file.path;
         found = m_files.emplace(channel, std::move(file)).first;
         trace(*frame);
-        if (!writePicture(*found->second.writer, *frame, picture))
+        if (!writePicture(found->second, *frame, picture))
             failLocked(path);
         return;
     }
 
     trace(*frame);
-    if (!writePicture(*found->second.writer, *frame, picture)) {
+    if (!writePicture(found->second, *frame, picture)) {
         failLocked(found->second.path);
         return;
     }
@@ -224,11 +224,22 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         m_progress = static_cast<int>((static_cast<int64_t>(frameSeconds) - m_start) * 100 / span);
 }
 
-bool BackupDialog::writePicture(Tessal& writer, const stFrameInfo& frame, const unsigned char* picture) {
+bool BackupDialog::writePicture(ChannelFile& file, const stFrameInfo& frame, const unsigned char* picture) {
     // Without a rate the picture's length is unknown: it is written once.
-    const int times = frame.frameRate > 0 ? kPicturesPerSecond / frame.frameRate : 1;
+    int times = 1;
+    if (frame.frameRate > 0) {
+        // Each picture owes the file 32 / rate pictures; whole ones are written, the rest carried to the next. Half a
+        // picture to start with rounds the count of a short range to the nearest.
+        if (file.rate != frame.frameRate) {
+            file.rate = frame.frameRate;
+            file.owed = file.rate / 2;
+        }
+        file.owed += kPicturesPerSecond;
+        times = file.owed / file.rate;
+        file.owed %= file.rate;
+    }
     for (int i = 0; i < times; ++i)
-        if (!writer.PushVideoStream(picture))
+        if (!file.writer->PushVideoStream(picture))
             return false;
     return true;
 }
