@@ -189,6 +189,8 @@ TEST(Program, ClosingTheWindowEndsTheProcessWithZeroPromptly) {
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0) << errors.constData();
     EXPECT_FALSE(HasSanitizerReport(errors)) << errors.constData();
+    // Every image the widgets name is there: Qt warns of each one missing.
+    EXPECT_FALSE(errors.contains("Could not create pixmap")) << errors.constData();
 }
 
 } // namespace
