@@ -4,10 +4,10 @@
 #include "Bases/Bases.h"
 #include "Client/Shell/LeakCheck.h"
 #include "Client/Shell/MainWindow.h"
+#include "Client/Shell/ProgramFonts.h"
 #include "Client/Shell/SkinResources.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -15,24 +15,6 @@
 namespace {
 
 const char kTitle[] = "Sarn-QEX";
-
-constexpr int kSystemFontPoints = 13;
-
-// The panels are laid out for 72 logical dots per inch, where a point is a pixel; Linux's 96 would make every
-// point-sized text a third larger than its place. A user's own setting stays. True when the program set it.
-bool UsePanelDpi() {
-    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
-        return false;
-    qputenv("QT_FONT_DPI", "72");
-    return true;
-}
-
-// At 72 dpi the desktop's default of 9 or 10 points would be tiny; the panels expect a 13-point system font.
-void UsePanelSystemFont() {
-    QFont font = QApplication::font();
-    font.setPointSize(kSystemFontPoints);
-    QApplication::setFont(font);
-}
 
 // A window that cannot be built is said on standard error, and in a box where a screen shows one.
 void ReportStartFailure(const QString& reason) {
@@ -47,10 +29,10 @@ void ReportStartFailure(const QString& reason) {
 
 int main(int argc, char** argv) {
     Vesk::BasesInit();
-    const bool panelDpi = UsePanelDpi();
+    const bool panelDpi = ProgramFonts::UsePanelDpi();
     auto* application = new QApplication(argc, argv);
     if (panelDpi)
-        UsePanelSystemFont();
+        ProgramFonts::UsePanelSystemFont();
     QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     QApplication::addLibraryPath(QApplication::applicationDirPath() + QLatin1String("/plugins/"));
     SkinResources::Load();
