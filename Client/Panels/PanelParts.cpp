@@ -6,8 +6,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTextDocument>
 
 #include <algorithm>
+
+namespace {
+
+constexpr int kDateColumnWidth = 150;
+constexpr int kDeviceColumn = 1;
+
+} // namespace
 
 PainTitleWidget* PanelParts::TitleBar(QLabel* label, int height, Qt::Alignment alignment, QWidget* parent) {
     auto* title = new PainTitleWidget(QImage(":/images/skin/skin_sp_title_left.png"),
@@ -27,7 +35,10 @@ PainTitleWidget* PanelParts::TitleBar(QLabel* label, int height, Qt::Alignment a
 QTableWidget* PanelParts::LogTable(QWidget* parent) {
     auto* table = new QTableWidget(0, 4, parent);
     SetLogTitles(table);
-    table->setColumnWidth(0, 150);
+    table->setColumnWidth(0, kDateColumnWidth);
+    // The device names get the date's width, and at least their title's.
+    table->resizeColumnToContents(kDeviceColumn);
+    table->setColumnWidth(kDeviceColumn, std::max(table->columnWidth(kDeviceColumn), kDateColumnWidth));
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->hide();
     // Rows are 21 pixels high; the header's own minimum (from the font) would round them up.
@@ -47,6 +58,8 @@ void PanelParts::SetLogRow(QTableWidget* table, int row, const QStringList& stri
     for (int column = 0; column < columns; ++column) {
         auto* item = new QTableWidgetItem(strings.at(column));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // A text longer than its column is shown cut short; the whole of it comes up over the cell.
+        item->setToolTip(Qt::convertFromPlainText(strings.at(column), Qt::WhiteSpaceNoWrap));
         table->setItem(row, column, item);
     }
 }

@@ -11,13 +11,16 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -85,11 +88,47 @@ void BackupDialog::SetBackednAdapterPtr(BackendAdapter* adapter) {
 void BackupDialog::SetDeviceInfo(BackendAdapter::DeviceInfo info) {
     int i = static_cast<int>(m_channelBoxes.size());
     for (const Vesk::ResourceVideoIn& input : info.videoIns) {
-        auto* box = new QCheckBox(QString::fromStdString(input.Name), ui->gridLayoutWidget);
+        auto* box = new QCheckBox(ui->gridLayoutWidget);
+        showTitle(box, QString::fromStdString(input.Name));
         ui->layoutChannelList->addWidget(box, i / kBoxesPerRow, i % kBoxesPerRow);
         m_channelBoxes.append(box);
         ++i;
     }
+    fitChannelRows();
+}
+
+void BackupDialog::fitChannelRows() {
+    if (m_channelBoxes.isEmpty())
+        return;
+    // The given room holds the boxes of a few cameras at the program's font; a recorder of more gets the rows it
+    // needs, the dialog growing below them.
+    const int rows = (static_cast<int>(m_channelBoxes.size()) + kBoxesPerRow - 1) / kBoxesPerRow;
+    const int needed = rows * m_channelBoxes.front()->sizeHint().height() +
+                       (rows - 1) * std::max(0, ui->layoutChannelList->verticalSpacing());
+    const int extra = needed - ui->gridLayoutWidget->height();
+    if (extra <= 0)
+        return;
+    ui->gridLayoutWidget->resize(ui->gridLayoutWidget->width(), needed);
+    ui->groupBoxSelectChannel->resize(ui->groupBoxSelectChannel->width(), ui->groupBoxSelectChannel->height() + extra);
+    for (QWidget* below : {static_cast<QWidget*>(ui->progressBar), ui->layoutWidget2})
+        below->move(below->x(), below->y() + extra);
+    setFixedSize(width(), height() + extra);
+}
+
+void BackupDialog::showTitle(QCheckBox* box, const QString& title) {
+    // The title as the recorder gives it: '&' is a character of it, not a shortcut mark.
+    auto asGiven = [](QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); };
+    box->setText(asGiven(title));
+    const int column =
+        (ui->gridLayoutWidget->width() - (kBoxesPerRow - 1) * std::max(0, ui->layoutChannelList->horizontalSpacing())) /
+        kBoxesPerRow;
+    if (box->sizeHint().width() <= column)
+        return;
+    // Cut short to the quarter of the row, less what the box itself and its margins take.
+    const QFontMetrics metrics = box->fontMetrics();
+    const int room = column - (box->sizeHint().width() - metrics.horizontalAdvance(title));
+    box->setText(asGiven(metrics.elidedText(title, Qt::ElideRight, std::max(room, 0))));
+    box->setToolTip(Qt::convertFromPlainText(title, Qt::WhiteSpaceNoWrap));
 }
 
 void BackupDialog::SetSelectedTime(long utcTime, int timeZone, int dst) {

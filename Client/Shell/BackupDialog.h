@@ -75,6 +75,11 @@ private:
         int owed = 0;
     };
 
+    // Labels a channel's box with its title as the recorder gives it, cut short to its quarter of the row with the
+    // whole title as the box's tool tip.
+    void showTitle(QCheckBox* box, const QString& title);
+    // Makes room for every row of channel boxes.
+    void fitChannelRows();
     // With the frame lock held. Closes every file; the first file that did not close cleanly, or an empty text.
     QString closeFilesLocked();
     // With the frame lock held. Ends the backup because a file could not be written.
