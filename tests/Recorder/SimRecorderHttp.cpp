@@ -302,15 +302,17 @@ void WritePacedLog(SimRecorderState& state) {
     const std::int64_t due = (now - paced.next) / paced.pace + 1;
     if (due > kMaxPacedCatchUp)
         paced.next += (due - kMaxPacedCatchUp) * paced.pace;
-    // Motion on, motion off, sensor on, sensor off; then the next camera.
+    // A camera's motion on and off, then a sensor's; then the next camera and sensor, each of the recorder's own.
     static const struct {
         int type;
         int subType;
     } kTurns[] = {{kTypeMotion, 1}, {kTypeMotion, 0}, {kTypeSensor, 1}, {kTypeSensor, 0}};
     const int cameras = std::max<int>(1, static_cast<int>(state.cameras.size()));
+    const int sensors = std::max<int>(1, static_cast<int>(state.alarmInputs.size()));
     for (; paced.next <= now; paced.next += paced.pace, ++paced.written) {
         const auto& turn = kTurns[paced.written % std::size(kTurns)];
-        const int channel = paced.written / static_cast<int>(std::size(kTurns)) % cameras;
+        const int round = paced.written / static_cast<int>(std::size(kTurns));
+        const int channel = round % (turn.type == kTypeSensor ? sensors : cameras);
         state.eventLog.push_back(SimRecorderState::LogEntry{paced.next, 0, turn.type, channel, turn.subType, ""});
     }
 }
