@@ -103,7 +103,7 @@ struct XmlReader::PrivateData {
     }
 };
 
-XmlReader::XmlReader() : d(new PrivateData) {
+XmlReader::XmlReader() : m_private(new PrivateData) {
     XmlLibraryReady();
 }
 
@@ -112,30 +112,30 @@ XmlReader::~XmlReader() {
 }
 
 bool XmlReader::Opened() {
-    return d->doc != nullptr;
+    return m_private->doc != nullptr;
 }
 
 bool XmlReader::Load(const std::string& path) {
     if (Opened())
         return false;
-    return d->Accept(xmlReadFile(path.c_str(), nullptr, ParseOptions));
+    return m_private->Accept(xmlReadFile(path.c_str(), nullptr, ParseOptions));
 }
 
 bool XmlReader::Load(const void* bytes, unsigned long len) {
     if (Opened() || !bytes || len == 0 || len > static_cast<unsigned long>(std::numeric_limits<int>::max()))
         return false;
-    return d->Accept(
+    return m_private->Accept(
         xmlReadMemory(static_cast<const char*>(bytes), static_cast<int>(len), MemoryBaseName, nullptr, ParseOptions));
 }
 
 void XmlReader::Close() {
-    d->Release();
+    m_private->Release();
 }
 
 XmlReader::Element* XmlReader::GetRootElement() {
     if (!Opened())
         return nullptr;
-    return AsElement(xmlDocGetRootElement(d->doc));
+    return AsElement(xmlDocGetRootElement(m_private->doc));
 }
 
 XmlReader::Element* XmlReader::ChildElement(Element* element, std::string* name) {
@@ -159,7 +159,7 @@ XmlReader::Element* XmlReader::NextElement(Element* element, std::string* name) 
 bool XmlReader::GetElement(Element* element, std::string& name) {
     if (!element)
         return false;
-    return d->Decode(AsNode(element)->name, name);
+    return m_private->Decode(AsNode(element)->name, name);
 }
 
 bool XmlReader::GetEntity(Element* element, std::string& text) {
@@ -168,7 +168,7 @@ bool XmlReader::GetEntity(Element* element, std::string& text) {
     const xmlNode* first = AsNode(element)->children;
     if (!first || first->type != XML_TEXT_NODE)
         return false;
-    return d->Decode(first->content, text);
+    return m_private->Decode(first->content, text);
 }
 
 XmlReader::Attribute* XmlReader::GetFirstAttribute(Element* element) {
@@ -188,12 +188,12 @@ bool XmlReader::GetAttribute(Attribute* attribute, std::string& name, std::strin
         return false;
     xmlAttr* attr = AsAttr(attribute);
     std::string decodedName;
-    if (!d->Decode(attr->name, decodedName))
+    if (!m_private->Decode(attr->name, decodedName))
         return false;
     std::string decodedValue;
     if (attr->children) {
-        xmlChar* raw = xmlNodeListGetString(d->doc, attr->children, 1);
-        const bool ok = d->Decode(raw, decodedValue);
+        xmlChar* raw = xmlNodeListGetString(m_private->doc, attr->children, 1);
+        const bool ok = m_private->Decode(raw, decodedValue);
         xmlFree(raw);
         if (!ok)
             return false;

@@ -59,7 +59,7 @@ public:
 
 private:
     struct PrivateData;
-    std::unique_ptr<PrivateData> d;
+    std::unique_ptr<PrivateData> m_private;
 
     bool Opened();
 };

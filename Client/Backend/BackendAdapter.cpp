@@ -7,7 +7,7 @@
 #include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/LiveMediaClient.h"
 #include "Client/Video/NuvDecode.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemResource.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/Common/PluginIds.h"

@@ -5,7 +5,7 @@
 #include "Client/Shell/LeakCheck.h"
 #include "Client/Shell/MainWindow.h"
 #include "Client/Shell/ProgramFonts.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,8 +4,8 @@
 #include "tests/Fuzz/FuzzTargets.h"
 #include "tests/Fuzz/LoopbackFeed.h"
 
-#include "Frameworks/Common/ComMsg/MsgHdr.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspExchange.h"

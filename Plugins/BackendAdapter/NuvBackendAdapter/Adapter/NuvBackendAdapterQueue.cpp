@@ -5,8 +5,8 @@
 
 #include "Bases/String.h"
 #include "Bases/VeskSemaphore.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCamera.h"

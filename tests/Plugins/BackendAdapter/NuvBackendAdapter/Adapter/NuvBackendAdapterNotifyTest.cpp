@@ -1,7 +1,7 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgTriggerChannel.h"
-#include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerChannel.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerStatus.h"
 
 #include <map>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "DeviceTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamServiceObserver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
