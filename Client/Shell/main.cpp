@@ -2,6 +2,7 @@
 // order.
 
 #include "Bases/Bases.h"
+#include "Client/Shell/DisplayHold.h"
 #include "Client/Shell/LeakCheck.h"
 #include "Client/Shell/MainWindow.h"
 #include "Client/Shell/ProgramFonts.h"
@@ -10,16 +11,25 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 const char kTitle[] = "Sarn-QEX";
 
-// A window that cannot be built is said on standard error, and in a box where a screen shows one.
-void ReportStartFailure(const QString& reason) {
+// A display that is starting, or resetting as its last client left, refuses connections for a moment.
+constexpr std::chrono::seconds kDisplayWait{10};
+
+void SayStartFailure(const QString& reason) {
     std::fprintf(stderr, "Velmora cannot start: %s\n", qPrintable(reason));
     std::fflush(stderr);
+}
+
+// A window that cannot be built is said on standard error, and in a box where a screen shows one.
+void ReportStartFailure(const QString& reason) {
+    SayStartFailure(reason);
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
         QMessageBox::critical(nullptr, QString::fromLatin1(kTitle), reason);
@@ -30,7 +40,16 @@ void ReportStartFailure(const QString& reason) {
 int main(int argc, char** argv) {
     Vesk::BasesInit();
     const bool panelDpi = ProgramFonts::UsePanelDpi();
+    DisplayHold display;
+    if (DisplayHold::UsesX(argc, argv) && !display.Connect(argc, argv, kDisplayWait)) {
+        SayStartFailure(display.DisplayName().isEmpty()
+                            ? QStringLiteral("no X display is named (DISPLAY is not set).")
+                            : QStringLiteral("the X display %1 cannot be reached.").arg(display.DisplayName()));
+        Vesk::BasesRelease();
+        return EXIT_FAILURE;
+    }
     auto* application = new QApplication(argc, argv);
+    display.Release();
     if (panelDpi)
         ProgramFonts::UsePanelSystemFont();
     QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
