@@ -4,18 +4,24 @@
 //
 // Cases: "d1" two recorders of 16 cameras at 704 x 480, "hd" one recorder of 16 cameras at 1920 x 1080, both 30
 // pictures per second into a 6 x 6 wall of 1920 x 1080. Over a steady window (60 s by default) it reports the
-// process's CPU in cores, its resident memory (first, last and highest sample), pictures painted per second per tile,
-// pictures dropped (arrived in the window but never painted) and the time from a frame's arrival at the adapter to
-// the end of the paint that shows its picture. Aims for "d1": 30 per tile, none dropped, under 1.5 cores, p99 under
-// 100 ms, memory flat.
+// process's CPU in cores and per thread role, its resident memory (first, last, highest, and one sample a minute),
+// pictures painted per second per tile, pictures dropped (arrived in the window but never painted) per stage, and
+// the time from a frame's arrival at the adapter to the end of the paint that shows its picture. After the window
+// it measures the least the same work costs: plain libavcodec decoding and swscale scaling of the same clip at the
+// same rates, one thread per stream. Aims: "d1" median under 50 ms, p99 under 100 ms, at least 29.5 paints per
+// tile a second, nothing lost before the wall, queue workers within 1.2 x the limit; "hd" at least 29 paints per
+// tile a second, nothing lost before the wall, p99 under 150 ms; memory flat (under 2 MiB over 5 minutes after a
+// 30 s warm-up: --warmup 30 --seconds 300). Run it on an otherwise idle machine and note the load.
 //
 // Usage: bench_LiveWall [--case d1|hd] [--seconds N] [--warmup N]   (both cases when no case is given)
 
 #include "Client/Backend/BackendAdapter.h"
+#include "Client/Video/FrameDrops.h"
 #include "Client/Video/FrameQueueHelper.h"
 #include "Client/Video/GLWidget.h"
 #include "Client/Video/LiveMediaClient.h"
 #include "Client/Video/NuvDecode.h"
+#include "DecodeScaleLimit.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "ProcStat.h"
 #include "tests/Recorder/SimRecorderProcess.h"
@@ -44,6 +50,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +66,8 @@ constexpr int kStreamPath = 1; // the stream for a wall of many tiles
 constexpr int kRing = 256;     // arrivals kept per channel, far more than a queue holds
 constexpr auto kConnectWait = std::chrono::seconds(60);
 constexpr int kDrainMs = 1500; // after the window, for pictures that arrived at its end
+constexpr int kRate = 30;      // pictures a second of every camera
+constexpr int kLimitSeconds = 15;
 
 struct Case {
     const char* name;
@@ -157,6 +166,9 @@ public:
         ++m_shown[tile];
         m_latencies.push_back((painted - arrival) / 1e6);
     }
+    // Room for the latencies of a window, taken before the memory samples start so that the benchmark's own
+    // bookkeeping does not read as the program's growth.
+    void Reserve(size_t pictures) { m_latencies.reserve(pictures); }
     void OpenWindow() {
         for (auto& count : m_arrived)
             count = 0;
@@ -246,7 +258,12 @@ public:
                                       ? m_measurements.ArrivalOf(device, channel, frame->timeStamp)
                                       : 0;
         const int tile = device * kCameras + channel;
+        const long long begun = Now();
+        const double cpuBegun = Seconds(CLOCK_THREAD_CPUTIME_ID);
         GLWidget::OnPushStream(frame, picture);
+        pushNs += Now() - begun;
+        pushCpuNs += static_cast<long long>((Seconds(CLOCK_THREAD_CPUTIME_ID) - cpuBegun) * 1e9);
+        ++pushes;
         if (arrival == 0)
             return;
         m_measurements.Pushed(arrival);
@@ -275,6 +292,18 @@ protected:
             m_measurements.Shown(tile, arrival, painted);
     }
 
+public:
+    // Every push: how many, their time and their CPU time (the difference is waiting for locks or a processor).
+    std::atomic<long long> pushes{0};
+    std::atomic<long long> pushNs{0};
+    std::atomic<long long> pushCpuNs{0};
+    // The tile size pictures of this size are scaled to.
+    void ScaledSize(int width, int height, int& dw, int& dh) {
+        const QRect rect = tileRects[0];
+        scaledSize(rect.right() + 1 - rect.left(), rect.bottom() + 1 - rect.top(), width, height, dw, dh);
+        dw += dw & 1;
+    }
+
 private:
     struct Pushed {
         const DecodedStream* picture = nullptr;
@@ -299,6 +328,51 @@ void RunEvents(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// What the frame road dropped so far, per stage: the live queues' reasons, then the wall's replaced pictures.
+struct Drops {
+    std::array<quint64, FrameDrops::kReasons> queues{};
+    quint64 replaced = 0;
+};
+
+template <class Adapters> Drops ReadDrops(const Adapters& adapters, const GLWidget& wall) {
+    Drops drops;
+    for (const auto& adapter : adapters)
+        for (int reason = 0; reason < FrameDrops::kReasons; ++reason)
+            drops.queues[reason] += adapter->getLiveQueue()->drops().Read(static_cast<FrameDrops::Reason>(reason));
+    drops.replaced = wall.GetReplacedPictures();
+    return drops;
+}
+
+// Cores per role of the process's threads over the window, by thread name: the live queues' workers, the playback
+// queues' (idle here), the GUI thread (with Qt's X event reader), the OpenGL driver's threads, and the rest (the
+// plug-in's threads, which go unnamed).
+void PrintRoles(const std::map<long, std::pair<std::string, double>>& start,
+                const std::map<long, std::pair<std::string, double>>& end, double elapsed) {
+    std::map<std::string, std::pair<int, double>> roles;
+    const long main = getpid();
+    for (const auto& [tid, thread] : end) {
+        auto before = start.find(tid);
+        const double seconds = thread.second - (before == start.end() ? 0 : before->second.second);
+        const std::string& name = thread.first;
+        std::string role = "plug-in and others";
+        if (name == "LiveQueue")
+            role = "queue workers";
+        else if (name == "PlaybackQueue")
+            role = "playback workers (idle)";
+        else if (tid == main || name == "QXcbEventQueue")
+            role = "gui";
+        else if (name.rfind("llvmpipe", 0) == 0)
+            role = "gl driver";
+        auto& entry = roles[role];
+        ++entry.first;
+        entry.second += seconds;
+    }
+    std::printf("cores_by_role    ");
+    for (const auto& [role, entry] : roles)
+        std::printf(" %s %.3f (%d threads);", role.c_str(), entry.second / elapsed, entry.first);
+    std::printf("\n");
 }
 
 bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
@@ -369,15 +443,20 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
 
     const pid_t xServer = XServer();
     std::vector<long> resident;
+    resident.reserve(static_cast<size_t>(windowSeconds) + 8);
+    // Every picture of the window and a quarter more.
+    measurements.Reserve(static_cast<size_t>(run.recorders) * kCameras * kRate * windowSeconds * 5 / 4);
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] { resident.push_back(ResidentKiB()); });
     sampler.start(1000);
     resident.push_back(ResidentKiB());
+    const struct mallinfo2 heapStart = mallinfo2();
     double recordersStart = 0;
     for (auto& recorder : recorders)
         recordersStart += ProcessSeconds(recorder->Pid());
     const double xStart = xServer > 0 ? ProcessSeconds(xServer) : -1;
     const auto threadsStart = ThreadSeconds();
+    const Drops dropsStart = ReadDrops(adapters, wall);
     const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     const double guiStart = Seconds(CLOCK_THREAD_CPUTIME_ID);
     const double wallStart = Seconds(CLOCK_MONOTONIC);
@@ -389,16 +468,27 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
     const double gui = Seconds(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     const double x = xServer > 0 ? ProcessSeconds(xServer) - xStart : -1;
     const auto threadsEnd = ThreadSeconds();
+    const Drops dropsEnd = ReadDrops(adapters, wall);
     double recordersCpu = -recordersStart;
     for (auto& recorder : recorders)
         recordersCpu += ProcessSeconds(recorder->Pid());
     resident.push_back(ResidentKiB());
+    const struct mallinfo2 heapEnd = mallinfo2();
     sampler.stop();
     RunEvents(kDrainMs);
 
     for (auto& adapter : adapters)
         QMetaObject::invokeMethod(adapter.get(), "StopStreaming", Qt::QueuedConnection);
     wall.SetStartVideo(false);
+    RunEvents(kDrainMs);
+
+    // The least the same work costs, measured while the program's streams stand still.
+    int width = 0, height = 0;
+    std::sscanf(run.size, "%dx%d", &width, &height);
+    int scaledWidth = 0, scaledHeight = 0;
+    wall.ScaledSize(width, height, scaledWidth, scaledHeight);
+    const DecodeScaleLimit::Cores limit = DecodeScaleLimit::Measure(width, height, run.recorders * kCameras, kRate,
+                                                                    scaledWidth, scaledHeight, kLimitSeconds);
 
     const int tiles = run.recorders * kCameras;
     std::vector<double> perTile;
@@ -419,14 +509,35 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
     std::printf("window            %.1f s\n", elapsed);
     std::printf("cpu_cores         %.3f   (gui thread %.3f; X server %.3f; recorders %.3f, not counted)\n",
                 cpu / elapsed, gui / elapsed, x / elapsed, recordersCpu / elapsed);
-    std::printf("rss_mib           first %.1f  last %.1f  lowest %.1f  highest %.1f\n", resident.front() / 1024.0,
-                resident.back() / 1024.0, lowest / 1024.0, highest / 1024.0);
+    std::printf("rss_mib           first %.1f  last %.1f  lowest %.1f  highest %.1f  growth %.1f\n",
+                resident.front() / 1024.0, resident.back() / 1024.0, lowest / 1024.0, highest / 1024.0,
+                (resident.back() - resident.front()) / 1024.0);
+    std::printf("rss_by_minute    ");
+    for (size_t second = 0; second < resident.size(); second += 60)
+        std::printf(" %.1f", resident[second] / 1024.0);
+    std::printf("\n");
+    std::printf("heap_mib          in use %.1f -> %.1f, arenas %.1f -> %.1f, free in arenas %.1f -> %.1f\n",
+                (heapStart.uordblks + heapStart.hblkhd) / 1048576.0, (heapEnd.uordblks + heapEnd.hblkhd) / 1048576.0,
+                heapStart.arena / 1048576.0, heapEnd.arena / 1048576.0, heapStart.fordblks / 1048576.0,
+                heapEnd.fordblks / 1048576.0);
     std::printf("painted_per_tile  mean %.2f/s  slowest tile %.2f/s\n", meanTile, slowestTile);
     std::printf("arrived %ld  painted %ld  dropped %ld (%.2f%%): before the wall %ld, replaced in the wall %ld\n",
                 arrived, shown, arrived - shown, arrived ? 100.0 * (arrived - shown) / arrived : 0.0,
                 arrived - measurements.PushedCount(), measurements.PushedCount() - shown);
+    std::printf("drops_by_stage    not in the source map %llu, before the first key frame %llu, flushed %llu, "
+                "cleared %llu, failed to decode %llu, replaced in the wall before its paint %llu\n",
+                dropsEnd.queues[FrameDrops::UnknownSource] - dropsStart.queues[FrameDrops::UnknownSource],
+                dropsEnd.queues[FrameDrops::BeforeKeyFrame] - dropsStart.queues[FrameDrops::BeforeKeyFrame],
+                dropsEnd.queues[FrameDrops::Flushed] - dropsStart.queues[FrameDrops::Flushed],
+                dropsEnd.queues[FrameDrops::Cleared] - dropsStart.queues[FrameDrops::Cleared],
+                dropsEnd.queues[FrameDrops::DecodeFailed] - dropsStart.queues[FrameDrops::DecodeFailed],
+                dropsEnd.replaced - dropsStart.replaced);
+    const long long pushes = std::max(1LL, wall.pushes.load());
+    std::printf("push_ms           %.3f each, of which cpu %.3f (since the start)\n", wall.pushNs / 1e6 / pushes,
+                wall.pushCpuNs / 1e6 / pushes);
     std::printf("wall_paints       %.1f/s\n", measurements.Paints() / elapsed);
     std::printf("arrival_to_paint  median %.1f ms  p99 %.1f ms  max %.1f ms\n", median, p99, worst);
+    PrintRoles(threadsStart, threadsEnd, elapsed);
     // The busiest threads by name (the live queues, the plug-in's threads, the GUI thread, the GL driver's).
     std::map<std::string, std::pair<int, double>> byName;
     for (const auto& [tid, thread] : threadsEnd) {
@@ -440,6 +551,18 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
         if (entry.second / elapsed >= 0.005)
             std::printf(" %s x%d %.3f;", name.c_str(), entry.first, entry.second / elapsed);
     std::printf("\n");
+    double workers = 0;
+    for (const auto& [name, entry] : byName)
+        if (name == "LiveQueue")
+            workers += entry.second / elapsed;
+    const double limitCores = limit.decode + limit.scale;
+    std::printf("limit_cores       %.3f: decode %.3f + scale %.3f (%d streams of %s at %d/s, scaled to %dx%d; %ld "
+                "pictures in %d s)\n",
+                limitCores, limit.decode, limit.scale, run.recorders * kCameras, run.size, kRate, scaledWidth,
+                scaledHeight, limit.pictures, kLimitSeconds);
+    std::printf("program_vs_limit  queue workers %.3f = %.2fx the limit; whole process %.3f = %.2fx\n", workers,
+                limitCores > 0 ? workers / limitCores : 0.0, cpu / elapsed,
+                limitCores > 0 ? cpu / elapsed / limitCores : 0.0);
     std::fflush(stdout);
 
     // The adapters first (they end their queues), then the recorders, then the wall.

@@ -1,26 +1,8 @@
 #include "Client/Shell/SetupWidget.h"
 
-#include <QAuthenticator>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "Client/Shell/SetupViewModule.h"
+
 #include <QResizeEvent>
-#include <QWebFrame>
-#include <QWebPage>
-#include <QWebSettings>
-#include <QWebView>
-
-namespace {
-
-// Set on a reply once its authentication request was answered: a second request means the recorder refused the
-// credentials, and answering again would only repeat them.
-const char kAnsweredProperty[] = "veskSetupAuthAnswered";
-
-bool SameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == "https" ? 443 : 80) == b.port(b.scheme() == "https" ? 443 : 80);
-}
-
-} // namespace
 
 SetupWidget::SetupWidget(QWidget* parent) : QWidget(parent) {}
 
@@ -38,23 +20,11 @@ void SetupWidget::SetUrl(const QUrl& url) {
 
 void SetupWidget::SetUrl(const QUrl& url, const QString& id, const QString& pass) {
     Close();
-    pageUrl = url;
-    pageUrl.setUserInfo(QString());
-    userId = id;
-    password = pass;
-
-    view = new QWebView(this);
-    QWebSettings* settings = view->settings();
-    settings->setAttribute(QWebSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebSettings::JavaEnabled, false);
-    settings->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebSettings::LocalStorageEnabled, false);
-    settings->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, false);
-    settings->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
-    connect(view->page()->networkAccessManager(), &QNetworkAccessManager::authenticationRequired, this,
-            &SetupWidget::OnAuthenticationRequired);
-    view->load(pageUrl);
+    QUrl page = url;
+    page.setUserInfo(QString());
+    view = SetupViewModule::Create(this, page, id, pass);
+    if (view == nullptr)
+        return;
     view->resize(size());
     view->show();
 }
@@ -65,21 +35,10 @@ void SetupWidget::Close() {
     view->close();
     delete view;
     view = nullptr;
-    password.clear();
-    userId.clear();
 }
 
 void SetupWidget::resizeEvent(QResizeEvent* e) {
     if (view != nullptr)
         view->resize(e->size());
     QWidget::resizeEvent(e);
-}
-
-void SetupWidget::OnAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator) {
-    // Only the recorder's own pages get its credentials, and each request only once.
-    if (!SameOrigin(reply->url(), pageUrl) || reply->property(kAnsweredProperty).toBool())
-        return;
-    reply->setProperty(kAnsweredProperty, true);
-    authenticator->setUser(userId);
-    authenticator->setPassword(password);
 }

@@ -1,17 +1,13 @@
 #pragma once
 
 #include <QSize>
-#include <QString>
 #include <QUrl>
 #include <QWidget>
 
-class QAuthenticator;
-class QNetworkReply;
-class QWebView;
-
 // The page of the "Setup" tab: one of the recorder's own set-up pages in a web view. The recorder's credentials
 // answer the page's HTTP authentication request and never travel in the page address; the view runs no plug-ins and
-// its pages reach no local files. GUI thread.
+// its pages reach no local files. The web view comes from a module loaded with the first page (SetupViewModule).
+// GUI thread.
 class SetupWidget : public QWidget {
     Q_OBJECT
 public:
@@ -31,12 +27,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
-private slots:
-    void OnAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
-
 private:
-    QWebView* view = nullptr;
-    QUrl pageUrl; // without user information
-    QString userId;
-    QString password;
+    QWidget* view = nullptr; // the web view
 };

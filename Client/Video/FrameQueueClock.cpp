@@ -9,15 +9,15 @@ namespace {
 
 class SystemClock : public FrameQueueClock {
 public:
-    SystemClock() { m_timer.start(); }
-    qint64 Now() override { return m_timer.elapsed(); }
+    SystemClock() { timer.start(); }
+    qint64 Now() override { return timer.elapsed(); }
     void Sleep(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
     void Wait(QWaitCondition& condition, QMutex& mutex, int ms) override {
         condition.wait(&mutex, static_cast<unsigned long>(ms));
     }
 
 private:
-    QElapsedTimer m_timer; // monotonic; read-only after construction
+    QElapsedTimer timer; // monotonic; read-only after construction
 };
 
 } // namespace

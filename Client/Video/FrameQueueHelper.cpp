@@ -2,6 +2,10 @@
 
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 namespace {
 // The frame head's field flag value for a single-field picture.
 constexpr unsigned char kSingleField = 1;
@@ -51,4 +55,11 @@ stFrameInfo* FrameQueueHelper::NewEndOfStream() {
     auto* info = new stFrameInfo{};
     info->status = Vesk::StreamStateEnd;
     return info;
+}
+
+int FrameQueueHelper::WorkerCount(int asked) {
+    // Decoding is all processor work, and every recorder has two queues: half the processors are enough.
+    if (asked <= 0)
+        asked = QThread::idealThreadCount() / 2;
+    return std::clamp(asked, 1, kChannels);
 }

@@ -23,4 +23,6 @@ public:
                                      int dstFlag);
     // A new end-of-stream record: status 3, every other field 0.
     static stFrameInfo* NewEndOfStream();
+    // How many workers a queue runs: as asked, or for 0 one for every two processors; one to 16.
+    static int WorkerCount(int asked);
 };

@@ -6,54 +6,76 @@
 #include "Frameworks/Common/EngineTime.h"
 
 #include <QMutexLocker>
+#include <QReadLocker>
+#include <QWriteLocker>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
 constexpr int kPauseSleepMs = 100;
-constexpr int kEmptySleepMs = 10;
+// While paused the workers other than the queue's own thread wait for the resume, at most this long.
+constexpr int kPausedWaitMs = 1000;
+// An empty look waits this long at most; a frame for the worker ends the wait at once.
+constexpr int kEmptyWaitMs = 10;
 // Flow control: above this many waiting frames the recorder is paused, at this many or fewer resumed.
 constexpr int kPauseBacklog = 200;
 constexpr int kResumeBacklog = 19;
 // Pacing: the fastest paced speed and the longest paced gap between two pictures of a channel.
 constexpr int kFastestPacedSpeed = 4;
 constexpr int kLongestPacedGapMs = 999;
-// Engine time (milliseconds since 1601) of 1970-01-01 00:00 UTC.
+constexpr char kWorkerName[] = "PlaybackQueue";
+
+bool Decodable(int type) {
+    return type >= 0 && type != 1 && type <= Vesk::StreamFrameTypeOther;
+}
 
 } // namespace
 
-FrameQueueThread::FrameQueueThread(QObject* parent, FrameQueueClock* clock)
-    : QThread(parent), m_clock(clock ? *clock : FrameQueueClock::System()) {
-    m_slots.fill(-1);
-    m_firstFrame.fill(true);
-    m_clockStart.fill(-1);
+FrameQueueThread::FrameQueueThread(QObject* parent, FrameQueueClock* clock, int poolSize)
+    : QThread(parent), clock(clock ? *clock : FrameQueueClock::System()) {
+    setObjectName(QLatin1String(kWorkerName));
+    decoderSlots.fill(-1);
+    firstFrame.fill(true);
+    clockStart.fill(-1);
+    poolSize = FrameQueueHelper::WorkerCount(poolSize);
+    for (int worker = 0; worker < poolSize; ++worker) {
+        unsigned own = worker == 0 ? 1u << kOtherLane : 0;
+        for (int channel = worker; channel < kChannels; channel += poolSize)
+            own |= 1u << channel;
+        workers.push_back(std::make_unique<Worker>(own));
+    }
 }
 
 FrameQueueThread::~FrameQueueThread() {
     setStopFlag(true);
-    m_pause = false;
+    pause = false;
     wait();
-    QMutexLocker lock(&m_queueLock);
-    qDeleteAll(m_frames);
-    m_frames.clear();
+    QMutexLocker lock(&queueLock);
+    for (auto& lane : lanes)
+        lane.drain([](Waiting& waiting) { delete waiting.frame; });
+    queued = 0;
 }
 
 void FrameQueueThread::setCodecIndex(int* codecIndex) {
-    QMutexLocker lock(&m_queueLock);
+    QMutexLocker lock(&queueLock);
     for (int i = 0; i < kChannels; ++i)
-        m_slots[i] = codecIndex ? codecIndex[i] : -1;
+        decoderSlots[i] = codecIndex ? codecIndex[i] : -1;
 }
 
 void FrameQueueThread::setCodecType(int hostType) {
-    m_codecType = hostType;
+    codecType = hostType;
 }
 
-void FrameQueueThread::setChannelInfo(QMap<std::string, int> channels) {
+void FrameQueueThread::setChannelInfo(QMap<std::string, int> map) {
     // Keys are identifiers in their 36-character text form; other texts name no source.
     std::map<Vesk::Guid, int> ids;
-    for (auto it = channels.constBegin(); it != channels.constEnd(); ++it) {
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         Vesk::Guid id{};
         try {
             if (id.FromString(it.key()) && id.ToString(1) == it.key())
@@ -61,14 +83,14 @@ void FrameQueueThread::setChannelInfo(QMap<std::string, int> channels) {
         } catch (const std::runtime_error&) {
         }
     }
-    QMutexLocker lock(&m_queueLock);
-    m_channels = std::move(channels);
-    m_channelIds = std::move(ids);
+    QMutexLocker lock(&queueLock);
+    channels = std::move(map);
+    channelIds = std::move(ids);
 }
 
 void FrameQueueThread::setPlaySpeed(int speed) {
-    m_playSpeed = speed;
-    wakePacing();
+    playSpeed = speed;
+    wakeWorkers();
 }
 
 void FrameQueueThread::setRenderSpeed(int speed) {
@@ -76,196 +98,279 @@ void FrameQueueThread::setRenderSpeed(int speed) {
 }
 
 void FrameQueueThread::setPlayTimeRange(long start, long end) {
-    m_playStart = start;
-    m_playEnd = end;
+    playStart = start;
+    playEnd = end;
 }
 
 long FrameQueueThread::playStartTime() const {
-    return m_playStart;
+    return playStart;
 }
 
 long FrameQueueThread::playEndTime() const {
-    return m_playEnd;
+    return playEnd;
 }
 
 long FrameQueueThread::getLastFrameTime() const {
-    const qint64 seconds = (m_lastFrameTime - Vesk::Ms1601To1970) / 1000;
+    const qint64 seconds = (lastFrameTime - Vesk::Ms1601To1970) / 1000;
     return seconds < 0 ? 0 : static_cast<long>(seconds);
 }
 
 void FrameQueueThread::clearLastFrameTime() {
-    m_lastFrameTime = 0;
+    lastFrameTime = 0;
 }
 
-void FrameQueueThread::setDeviceIndex(int deviceIndex) {
-    m_deviceIndex = deviceIndex;
+void FrameQueueThread::setDeviceIndex(int index) {
+    deviceIndex = index;
 }
 
-void FrameQueueThread::setTimeZone(int timeZone, int dstFlag) {
-    m_timeZone = timeZone;
-    m_dstFlag = dstFlag;
+void FrameQueueThread::setTimeZone(int zone, int dst) {
+    timeZone = zone;
+    dstFlag = dst;
 }
 
 void FrameQueueThread::setSink(StreamAdapter* sink) {
-    // Every call into the sink holds the queue lock.
-    QMutexLocker lock(&m_queueLock);
-    m_sink = sink;
+    QWriteLocker lock(&sinkLock);
+    target = sink;
 }
 
 StreamAdapter* FrameQueueThread::sink() const {
-    return m_sink;
+    return target;
 }
 
-void FrameQueueThread::setStopFlag(bool stop) {
-    m_stop = stop;
-    wakePacing();
+void FrameQueueThread::setStopFlag(bool value) {
+    stop = value;
+    wakeWorkers();
+}
+
+int FrameQueueThread::laneLocked(Vesk::ComMsgStream* frame) const {
+    const Vesk::Stream* record = FrameQueueHelper::Record(frame);
+    if (!record || !Decodable(record->FrameType))
+        return kOtherLane;
+    auto found = channelIds.find(record->SourceId);
+    if (found == channelIds.end() || found->second < 0 || found->second >= kChannels)
+        return kOtherLane;
+    return found->second;
 }
 
 int FrameQueueThread::addFrame(void* message) {
-    QMutexLocker lock(&m_queueLock);
-    m_frames.append(static_cast<Vesk::ComMsgStream*>(message));
-    return m_frames.size();
+    auto* frame = static_cast<Vesk::ComMsgStream*>(message);
+    QMutexLocker lock(&queueLock);
+    const int lane = laneLocked(frame);
+    lanes[lane].push_back({frame, arrivals++});
+    ++queued;
+    workers[lane == kOtherLane ? 0 : lane % workers.size()]->wake.wakeOne();
+    everyLane.wake.wakeOne();
+    return queued;
 }
 
 int FrameQueueThread::getQueueCount() {
-    QMutexLocker lock(&m_queueLock);
-    return m_frames.size();
+    QMutexLocker lock(&queueLock);
+    return queued;
 }
 
 void FrameQueueThread::clearQueue() {
     {
-        QMutexLocker lock(&m_queueLock);
-        qDeleteAll(m_frames);
-        m_frames.clear();
-        m_channels.clear();
-        m_channelIds.clear();
-        m_firstFrame.fill(true);
-        ++m_generation;
+        QMutexLocker lock(&queueLock);
+        for (auto& lane : lanes)
+            lane.drain([](Waiting& waiting) { delete waiting.frame; });
+        dropped.Count(FrameDrops::Cleared, static_cast<quint64>(queued));
+        queued = 0;
+        channels.clear();
+        channelIds.clear();
+        firstFrame.fill(true);
+        ++generation;
     }
-    wakePacing();
+    wakeWorkers();
 }
 
 void FrameQueueThread::tryWait() {
     {
-        // Under the queue lock, so a picture being decoded is pushed before the end-of-stream record or not at all.
-        QMutexLocker lock(&m_queueLock);
-        m_pause = true;
-        if (StreamAdapter* sink = m_sink)
+        // Once no decode and push is in progress, so a picture on its way reaches the sink before the end-of-stream
+        // record, and none after it.
+        QWriteLocker lock(&sinkLock);
+        pause = true;
+        if (StreamAdapter* sink = target)
             sink->OnPushStream(FrameQueueHelper::NewEndOfStream(), nullptr);
     }
-    wakePacing();
+    wakeWorkers();
 }
 
 void FrameQueueThread::tryResume() {
-    m_pause = false;
+    pause = false;
+    wakeWorkers();
 }
 
-void FrameQueueThread::wakePacing() {
-    QMutexLocker lock(&m_paceLock);
-    m_paceWake.wakeAll();
+void FrameQueueThread::wakeWorkers() {
+    QMutexLocker lock(&queueLock);
+    for (auto& worker : workers)
+        worker->wake.wakeAll();
+    everyLane.wake.wakeAll();
 }
 
-qint64 FrameQueueThread::clockReading(int channel) const {
-    return m_clockStart[channel] < 0 ? 0 : m_clock.Now() - m_clockStart[channel];
+qint64 FrameQueueThread::clockReadingLocked(int channel) const {
+    return clockStart[channel] < 0 ? 0 : clock.Now() - clockStart[channel];
 }
 
-void FrameQueueThread::run() {
-    QMutexLocker runLock(&m_runLock);
-    if (m_stop)
-        return;
-    m_recorderPaused = false;
-    do
-        runPass();
-    while (!m_stop);
+qint64 FrameQueueThread::dueLocked(int lane) {
+    const qint64 now = clock.Now();
+    if (lane == kOtherLane)
+        return now;
+    const Vesk::Stream* record = FrameQueueHelper::Record(lanes[lane].front().frame);
+    if (firstFrame[lane] || record->FrameType == Vesk::StreamFrameTypeUnknown || clockStart[lane] < 0)
+        return now;
+    // The gap in 32 bits, as the recorders' stamps are compared; reverse playback counts backwards.
+    const qint64 gap = std::abs(static_cast<qint64>(static_cast<int32_t>(record->Time - previousStamp[lane])));
+    const int speed = std::max(1, playSpeed.load());
+    if (speed > kFastestPacedSpeed || gap > kLongestPacedGapMs)
+        return now;
+    // Due once speed x (reading - previous reading) exceeds the gap.
+    return clockStart[lane] + previousReading[lane] + gap / speed + 1;
 }
 
-void FrameQueueThread::flowControl(int queued) {
-    if (!m_recorderPaused && queued > kPauseBacklog) {
-        m_recorderPaused = true;
+void FrameQueueThread::flowControl() {
+    QMutexLocker flow(&flowLock);
+    int waiting;
+    {
+        QMutexLocker lock(&queueLock);
+        waiting = queued;
+    }
+    if (!recorderPaused && waiting > kPauseBacklog) {
+        recorderPaused = true;
         emit pauseStream();
-    } else if (m_recorderPaused && queued <= kResumeBacklog) {
-        m_recorderPaused = false;
+    } else if (recorderPaused && waiting <= kResumeBacklog) {
+        recorderPaused = false;
         emit resumeStream();
     }
 }
 
-bool FrameQueueThread::pace(QMutexLocker& queueLock, int channel, qint64 gap) {
-    const quint64 generation = m_generation;
-    // The queue lock is given up while waiting, so the delivering thread can go on queueing frames.
-    queueLock.unlock();
+void FrameQueueThread::run() {
+    QMutexLocker lock(&runLock);
+    if (stop)
+        return;
     {
-        QMutexLocker lock(&m_paceLock);
-        for (;;) {
-            const int speed = m_playSpeed < 1 ? 1 : m_playSpeed.load();
-            if (speed > kFastestPacedSpeed || m_stop || m_pause)
-                break;
-            const qint64 elapsed = clockReading(channel) - m_previousReading[channel];
-            if (speed * elapsed > gap)
-                break;
-            // Due once speed x elapsed exceeds the gap; a speed change wakes the wait early.
-            const qint64 due = gap / speed + 1;
-            m_clock.Wait(m_paceWake, m_paceLock, static_cast<int>(due - elapsed));
-        }
+        QMutexLocker flow(&flowLock);
+        recorderPaused = false;
     }
-    queueLock.relock();
-    return !m_stop && !m_pause && generation == m_generation;
+    std::vector<std::thread> helpers;
+    for (size_t worker = 1; worker < workers.size(); ++worker)
+        helpers.emplace_back([this, worker] {
+            pthread_setname_np(pthread_self(), kWorkerName);
+            serve(*workers[worker]);
+        });
+    serve(*workers[0]);
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+void FrameQueueThread::serve(Worker& worker) {
+    do
+        pass(worker);
+    while (!stop);
 }
 
 void FrameQueueThread::runPass() {
-    if (m_pause) {
-        m_clock.Sleep(kPauseSleepMs);
+    pass(everyLane);
+}
+
+void FrameQueueThread::pass(Worker& worker) {
+    if (pause) {
+        // The queue's own thread sleeps while paused; the other workers wait for the resume.
+        if (&worker == workers[0].get() || &worker == &everyLane) {
+            clock.Sleep(kPauseSleepMs);
+        } else {
+            QMutexLocker lock(&queueLock);
+            if (pause && !stop)
+                clock.Wait(worker.wake, queueLock, kPausedWaitMs);
+        }
         return;
     }
-    int queued;
+    if (getQueueCount() > 0)
+        flowControl();
+    Taken taken;
     {
-        QMutexLocker lock(&m_queueLock);
-        queued = m_frames.size();
+        QMutexLocker lock(&queueLock);
+        for (;;) {
+            // The worker's frame due first; of two due at once, the earlier arrival.
+            int lane = -1;
+            qint64 due = 0;
+            quint64 order = 0;
+            for (int l = 0; l < kLanes; ++l) {
+                if (!(worker.lanes >> l & 1) || lanes[l].empty())
+                    continue;
+                const qint64 laneDue = dueLocked(l);
+                const quint64 laneOrder = lanes[l].front().order;
+                if (lane < 0 || laneDue < due || (laneDue == due && laneOrder < order)) {
+                    lane = l;
+                    due = laneDue;
+                    order = laneOrder;
+                }
+            }
+            if (lane < 0) {
+                clock.Wait(worker.wake, queueLock, kEmptyWaitMs);
+                return;
+            }
+            const qint64 early = due - clock.Now();
+            if (early <= 0) {
+                taken.lane = lane;
+                break;
+            }
+            // The queue lock is free while waiting, so the delivering thread goes on queueing frames; a frame for
+            // another channel of the worker, a speed change, a pause, a stop or a clear ends the wait.
+            clock.Wait(worker.wake, queueLock, static_cast<int>(early));
+            if (stop || pause)
+                return;
+        }
+        taken.frame = lanes[taken.lane].front().frame;
+        lanes[taken.lane].pop_front();
+        --queued;
+        taken.generation = generation;
+        if (taken.lane != kOtherLane) {
+            const int channel = taken.lane;
+            taken.slot = decoderSlots[channel];
+            if (firstFrame[channel] || FrameQueueHelper::Record(taken.frame)->FrameType == 0)
+                clockStart[channel] = clock.Now();
+        }
     }
-    if (queued == 0) {
-        m_clock.Sleep(kEmptySleepMs);
+    process(taken);
+}
+
+void FrameQueueThread::process(Taken taken) {
+    std::unique_ptr<Vesk::ComMsgStream> frame(taken.frame);
+    const Vesk::Stream* record = FrameQueueHelper::Record(frame.get());
+    if (taken.lane == kOtherLane) {
+        dropped.Count(record && !Decodable(record->FrameType) ? FrameDrops::Unsupported : FrameDrops::UnknownSource);
         return;
     }
-    flowControl(queued);
-
-    QMutexLocker lock(&m_queueLock);
-    if (m_frames.isEmpty())
-        return;
-    Vesk::ComMsgStream* frame = m_frames.first();
-    const Vesk::Stream* record = FrameQueueHelper::Record(frame);
-    const int type = record ? record->FrameType : -1;
-    auto channelIt = record ? m_channelIds.find(record->SourceId) : m_channelIds.end();
-    const int channel = channelIt == m_channelIds.end() ? -1 : channelIt->second;
-    if (type < 0 || type == 1 || type > Vesk::StreamFrameTypeOther || channel < 0 || channel >= kChannels) {
-        m_frames.removeFirst();
-        delete frame;
+    const int channel = taken.lane;
+    QReadLocker sinkRead(&sinkLock);
+    if (pause) {
+        // Paused while the frame was taken: it waits at the head of its lane for the resume, unless the queue was
+        // emptied meanwhile.
+        QMutexLocker lock(&queueLock);
+        if (taken.generation == generation) {
+            lanes[channel].push_front({frame.release(), 0});
+            ++queued;
+        }
         return;
     }
-
-    if (m_firstFrame[channel] || type == Vesk::StreamFrameTypeUnknown) {
-        m_clockStart[channel] = m_clock.Now();
-    } else {
-        // The gap in 32 bits, as the recorders' stamps are compared; reverse playback counts backwards.
-        const qint64 gap = std::abs(static_cast<qint64>(static_cast<int32_t>(record->Time - m_previousStamp[channel])));
-        if (m_playSpeed <= kFastestPacedSpeed && gap <= kLongestPacedGapMs && !pace(lock, channel, gap))
-            return;
-    }
-
-    stDecodeHeader header = FrameQueueHelper::DecodeHeader(*record, m_codecType);
-    PictureBuffer& picture = m_pictures[channel];
+    stDecodeHeader header = FrameQueueHelper::DecodeHeader(*record, codecType);
+    PictureBuffer& picture = pictures[channel];
     int result = -1;
     if (picture.Fit(header.width, header.height))
-        result = nuv_decode_process(m_slots[channel], &header, const_cast<unsigned char*>(record->GetPayload()),
-                                    picture.Data());
+        result =
+            nuv_decode_process(taken.slot, &header, const_cast<unsigned char*>(record->GetPayload()), picture.Data());
     if (result == 0) {
-        m_firstFrame[channel] = false;
-        StreamAdapter* sink = m_sink;
-        if (type != Vesk::StreamFrameTypeUnknown && !m_stop && sink)
-            sink->OnPushStream(FrameQueueHelper::NewFrameInfo(*record, m_deviceIndex, channel, m_timeZone, m_dstFlag),
+        StreamAdapter* sink = target;
+        if (record->FrameType != Vesk::StreamFrameTypeUnknown && !stop && sink)
+            sink->OnPushStream(FrameQueueHelper::NewFrameInfo(*record, deviceIndex, channel, timeZone, dstFlag),
                                picture.Data());
+    } else {
+        dropped.Count(FrameDrops::DecodeFailed);
     }
-    m_lastFrameTime = record->Time;
-    m_previousStamp[channel] = record->Time;
-    m_previousReading[channel] = clockReading(channel);
-    m_frames.removeFirst();
-    delete frame;
+    QMutexLocker lock(&queueLock);
+    if (result == 0 && taken.generation == generation)
+        firstFrame[channel] = false;
+    lastFrameTime = record->Time;
+    previousStamp[channel] = record->Time;
+    previousReading[channel] = clockReadingLocked(channel);
 }

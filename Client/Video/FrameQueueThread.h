@@ -1,20 +1,23 @@
 #pragma once
 
 #include "Bases/Guid.h"
+#include "Client/Video/FrameDrops.h"
 #include "Client/Video/FrameQueueHelper.h"
+#include "Client/Video/FrameRing.h"
 #include "Client/Video/PictureBuffer.h"
 
-#include <QList>
 #include <QMap>
 #include <QMutex>
-#include <QMutexLocker>
+#include <QReadWriteLock>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class FrameQueueClock;
 class StreamAdapter;
@@ -25,18 +28,22 @@ class ComMsgStream;
 // The playback frame queue of one recorder: decodes recorded frames with the adapter's 16 decoder slots, paces
 // them by their time stamps at play speeds 1, 2 and 4, pushes the pictures to its sink, and asks the adapter to
 // pause the recorder above 200 waiting frames and to resume it at 19 or fewer.
-// Threads: addFrame on the thread delivering the plug-in's messages; run on the queue's own thread (which emits the
-// signals); setSink and sink on the GUI thread; the other setters, tryWait, tryResume and clearQueue on the back-end
-// adapter's thread, setPlaySpeed also on the GUI thread.
+// The channels are shared out among a few workers, each channel bound to one so that its pictures stay in order;
+// a worker waits for the picture due first among its channels, so a channel's pacing never holds back another.
+// Threads: addFrame on the thread delivering the plug-in's messages; run on the queue's own thread, which serves as
+// the first worker and starts and joins the others (the workers emit the signals); setSink and sink on the GUI
+// thread; the other setters, tryWait, tryResume and clearQueue on the back-end adapter's thread, setPlaySpeed also on
+// the GUI thread; drops on any thread.
 class FrameQueueThread : public QThread {
     Q_OBJECT
 
 public:
     static constexpr int kChannels = FrameQueueHelper::kChannels;
 
-    // The thread is not started. Tests give a clock of their own.
-    explicit FrameQueueThread(QObject* parent = nullptr, FrameQueueClock* clock = nullptr);
-    // Stops and joins the thread if it still runs, then frees the queued frames; the decoder slots stay the
+    // The thread is not started. Tests give a clock of their own. A pool size of 0 takes one worker for every two
+    // processors, at most one per channel.
+    explicit FrameQueueThread(QObject* parent = nullptr, FrameQueueClock* clock = nullptr, int poolSize = 0);
+    // Stops and joins the workers if they still run, then frees the queued frames; the decoder slots stay the
     // adapter's.
     ~FrameQueueThread() override;
 
@@ -68,51 +75,92 @@ public:
     void tryWait();
     void tryResume();
 
+    // The frames dropped so far, by reason.
+    const FrameDrops& drops() const { return dropped; }
+    int workerCount() const { return static_cast<int>(workers.size()); }
+
 signals:
     void pauseStream();
     void resumeStream();
 
 protected:
     void run() override;
-    // One pass of the thread body; tests drive the queue through it.
+    // One pass of a worker that serves every channel: processes the frame due first, after waiting for it if it is
+    // not due yet, or waits a moment for frames. Tests drive the queue through it.
     void runPass();
 
 private:
-    // Emits the flow-control signals for `queued` waiting frames.
-    void flowControl(int queued);
-    // Waits, without the queue lock, until the channel's clock says the frame is due. False when the queue was
-    // cleared, paused or stopped meanwhile; the queue lock is held again on return.
-    bool pace(QMutexLocker& queueLock, int channel, qint64 gap);
-    qint64 clockReading(int channel) const;
-    void wakePacing();
+    // Frames whose source had no channel when they came (or of a type never decoded) wait in a lane of their own,
+    // served by the first worker, which drops them in their turn.
+    static constexpr int kOtherLane = kChannels;
+    static constexpr int kLanes = kChannels + 1;
 
-    FrameQueueClock& m_clock;
-    std::atomic<int> m_deviceIndex{0};
-    std::atomic<int> m_timeZone{0};
-    std::atomic<int> m_dstFlag{0};
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_pause{false};
+    struct Waiting {
+        Vesk::ComMsgStream* frame = nullptr;
+        quint64 order = 0; // place in the order of arrival
+    };
+    struct Worker {
+        explicit Worker(unsigned lanes) : lanes(lanes) {}
+        const unsigned lanes; // bit l: lane l
+        QWaitCondition wake;  // with the queue lock: a frame came for one of its lanes, or a flag or the speed changed
+    };
+    // A frame taken for processing, with what the queue knew of it then.
+    struct Taken {
+        Vesk::ComMsgStream* frame = nullptr;
+        int lane = kOtherLane;
+        int slot = -1;
+        quint64 generation = 0;
+    };
 
-    QMutex m_queueLock; // the frame list, the channel map, the decoder slots, the channel state and the sink
-    QMutex m_runLock;   // held by run
-    QList<Vesk::ComMsgStream*> m_frames;
-    quint64 m_generation = 0; // counts clearQueue calls
-    QMap<std::string, int> m_channels;
-    std::map<Vesk::Guid, int> m_channelIds; // the same map by identifier: no text per frame
-    std::array<int, kChannels> m_slots;
-    std::atomic<int> m_codecType{0};
-    std::array<bool, kChannels> m_firstFrame;
-    std::array<PictureBuffer, kChannels> m_pictures;
-    std::array<qint64, kChannels> m_clockStart; // -1: not running
-    std::array<qint64, kChannels> m_previousStamp{};
-    std::array<qint64, kChannels> m_previousReading{};
-    bool m_recorderPaused = false; // the run's own
+    // The lane of a frame, from its record and the channel map; the caller holds the queue lock.
+    int laneLocked(Vesk::ComMsgStream* frame) const;
+    // When the head of a channel's lane is due, on the queue's clock; the caller holds the queue lock.
+    qint64 dueLocked(int lane);
+    qint64 clockReadingLocked(int channel) const;
+    // Emits the flow-control signals for the frames now waiting.
+    void flowControl();
+    void wakeWorkers();
+    void serve(Worker& worker);
+    void pass(Worker& worker);
+    // Decodes the frame and pushes its picture; the frame goes back to the head of its lane when the queue was
+    // paused meanwhile.
+    void process(Taken taken);
 
-    QMutex m_paceLock; // with m_paceWake: wakes a pacing wait on a speed change, pause, stop or clear
-    QWaitCondition m_paceWake;
-    std::atomic<int> m_playSpeed{1};
-    std::atomic<long> m_playStart{0};
-    std::atomic<long> m_playEnd{0};
-    std::atomic<qint64> m_lastFrameTime{0};
-    std::atomic<StreamAdapter*> m_sink{nullptr};
+    FrameQueueClock& clock;
+    std::atomic<int> deviceIndex{0};
+    std::atomic<int> timeZone{0};
+    std::atomic<int> dstFlag{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> pause{false};
+
+    QMutex queueLock; // guards the members down to the per-channel state
+    QMutex runLock;   // held by run
+    std::array<FrameRing<Waiting>, kLanes> lanes;
+    int queued = 0;
+    quint64 arrivals = 0;
+    quint64 generation = 0; // counts clearQueue calls
+    QMap<std::string, int> channels;
+    std::map<Vesk::Guid, int> channelIds; // the same map by identifier: no text per frame
+    std::array<int, kChannels> decoderSlots;
+    std::array<bool, kChannels> firstFrame;
+    std::array<qint64, kChannels> clockStart; // -1: not running
+    std::array<qint64, kChannels> previousStamp{};
+    std::array<qint64, kChannels> previousReading{};
+
+    std::array<PictureBuffer, kChannels> pictures; // each used by its channel's worker only
+    std::vector<std::unique_ptr<Worker>> workers;  // fixed at construction; channel c belongs to c % count
+    Worker everyLane{(1u << kLanes) - 1};          // runPass's
+    FrameDrops dropped;
+
+    QMutex flowLock;             // a flow-control decision and its signal
+    bool recorderPaused = false; // under the flow lock
+    // Held for reading around a decode and push, for writing to swap the sink or end the stream, so that an
+    // end-of-stream record never overtakes a picture on its way and an old sink is no longer called once swapped.
+    QReadWriteLock sinkLock;
+    std::atomic<int> codecType{0};
+    std::atomic<int> playSpeed{1};
+    std::atomic<long> playStart{0};
+    std::atomic<long> playEnd{0};
+    std::atomic<qint64> lastFrameTime{0};
+    std::atomic<StreamAdapter*> target{nullptr};
 };

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
@@ -57,12 +59,18 @@ GLWidget::~GLWidget() {
         QMutexLocker lock(&frameMapLock);
         for (auto& picture : pending)
             picture.reset();
-        for (auto& spare : spares)
-            spare.reset();
+        for (auto& kept : spares)
+            kept.clear();
     }
     for (SwsContext*& scaler : scalers) {
         sws_freeContext(scaler);
         scaler = nullptr;
+    }
+    if (canvasTexture != 0) {
+        makeCurrent();
+        if (QOpenGLContext* context = QOpenGLContext::currentContext())
+            context->functions()->glDeleteTextures(1, &canvasTexture);
+        doneCurrent();
     }
 }
 
@@ -138,33 +146,45 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     if (width <= 0 || height <= 0 || sourceHeight <= 0)
         return;
 
-    long seconds;
+    int position, tile, dw = 0, dh = 0;
+    quint64 model;
+    QString title;
     {
         QMutexLocker lock(&stateLock);
         if (!connectionStates.isEmpty() && !connectionStates.value(record->deviceIndex, false))
             return;
         if (record->channel < 0 || record->channel >= FrameQueueHelper::kChannels || !started)
             return;
-        const int position = channelPositionLocked(record->deviceIndex, record->channel);
-        const int tile = position - pageStart;
+        position = channelPositionLocked(record->deviceIndex, record->channel);
+        tile = position - pageStart;
         if (tile < 0 || tile >= gridColumns * gridRows)
             return;
-
         const QRect& rect = tileRects[tile];
-        int dw = 0, dh = 0;
         // A tile of no area (no layout yet, or a wall too small for its grid) has nothing to show.
         if (!scaledSize(rect.right() + 1 - rect.left(), rect.bottom() + 1 - rect.top(), width, height, dw, dh))
             return;
-        // swscale writes packed RGB of an odd width about three times slower than of an even one: an odd picture is
-        // scaled one column wider, and that column is not painted.
-        const int scaledWidth = dw + (dw & 1);
+        auto titles = camTitles.constFind(record->deviceIndex);
+        if (titles == camTitles.constEnd())
+            title = QStringLiteral("No Title");
+        else
+            title = titles.value().value(record->channel);
+        model = modelChanges;
+    }
+
+    // Scaling is most of a push: it runs outside the state lock, so that the frame queues' workers scale their
+    // channels side by side. A tile's scaler has a lock of its own.
+    // swscale writes packed RGB of an odd width about three times slower than of an even one: an odd picture is
+    // scaled one column wider, and that column is not painted.
+    const int scaledWidth = dw + (dw & 1);
+    const int stride = scaledWidth * 4;
+    std::unique_ptr<DecodedStream> stream = takeSpare(tile, static_cast<size_t>(stride) * dh);
+    {
+        QMutexLocker lock(&scalerLocks[tile]);
         SwsContext*& scaler = scalers[tile];
         scaler = sws_getCachedContext(scaler, width, sourceHeight, AV_PIX_FMT_YUV420P, scaledWidth, dh, AV_PIX_FMT_BGRA,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return;
-        const int stride = scaledWidth * 4;
-        std::unique_ptr<DecodedStream> stream = takeSpare(tile, static_cast<size_t>(stride) * dh);
         const size_t lumaBytes = static_cast<size_t>(width) * height;
         const uint8_t* const planes[3] = {picture, picture + lumaBytes, picture + lumaBytes + lumaBytes / 4};
         const int strides[3] = {width, width / 2, width / 2};
@@ -172,28 +192,31 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         const int targetStrides[1] = {stride};
         if (sws_scale(scaler, planes, strides, 0, sourceHeight, target, targetStrides) <= 0)
             return;
+    }
 
-        const int64_t stamp = record->timeStamp;
-        seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
+    const int64_t stamp = record->timeStamp;
+    const long seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
+    const tm local = RecorderTime::ToLocalFields(seconds, record->timeZone, record->dstFlag);
+    stream->timeText =
+        QString::asprintf("%d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(std::llabs(stamp % 1000)));
+    stream->deviceIndex = record->deviceIndex;
+    stream->channel = record->channel;
+    stream->position = position;
+    stream->scaledWidth = dw;
+    stream->stride = stride;
+    stream->scaledHeight = dh;
+    stream->sourceWidth = width;
+    stream->sourceHeight = height;
+    stream->title = std::move(title);
+    record.reset();
+    {
+        QMutexLocker lock(&stateLock);
+        // The wall stopped, or its layout, titles or connections changed while the picture was scaled: it was made
+        // for a tile that may show something else now.
+        if (!started || model != modelChanges)
+            return;
         lastDisplayTime = seconds;
-        const tm local = RecorderTime::ToLocalFields(seconds, record->timeZone, record->dstFlag);
-        stream->timeText =
-            QString::asprintf("%d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                              local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(std::llabs(stamp % 1000)));
-        stream->deviceIndex = record->deviceIndex;
-        stream->channel = record->channel;
-        stream->position = position;
-        stream->scaledWidth = dw;
-        stream->stride = stride;
-        stream->scaledHeight = dh;
-        stream->sourceWidth = width;
-        stream->sourceHeight = height;
-        auto titles = camTitles.constFind(record->deviceIndex);
-        if (titles == camTitles.constEnd())
-            stream->title = QStringLiteral("No Title");
-        else
-            stream->title = titles.value().value(record->channel);
-        record.reset();
         storePending(tile, std::move(stream));
         gridRepaint = false;
     }
@@ -204,7 +227,10 @@ std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t by
     std::unique_ptr<DecodedStream> stream;
     {
         QMutexLocker lock(&frameMapLock);
-        stream = std::move(spares[tile]);
+        if (!spares[tile].empty()) {
+            stream = std::move(spares[tile].back());
+            spares[tile].pop_back();
+        }
     }
     if (!stream)
         stream = std::make_unique<DecodedStream>();
@@ -220,15 +246,25 @@ void GLWidget::storePending(int tile, std::unique_ptr<DecodedStream> picture) {
     QMutexLocker lock(&frameMapLock);
     older = std::exchange(pending[tile], std::move(picture));
     // The replaced picture is never painted; its array serves the tile's next picture.
-    if (older && !spares[tile])
-        spares[tile] = std::move(older);
+    if (older) {
+        ++replacedPictures;
+        keepSpareLocked(tile, older);
+    }
 }
 
 void GLWidget::recycle(Pictures& painted) {
     QMutexLocker lock(&frameMapLock);
     for (int tile = 0; tile < kMaxTiles; ++tile)
-        if (painted[tile] && !spares[tile])
-            spares[tile] = std::move(painted[tile]);
+        if (painted[tile])
+            keepSpareLocked(tile, painted[tile]);
+}
+
+void GLWidget::keepSpareLocked(int tile, std::unique_ptr<DecodedStream>& picture) {
+    std::vector<std::unique_ptr<DecodedStream>>& kept = spares[tile];
+    if (kept.capacity() < kSparesPerTile)
+        kept.reserve(kSparesPerTile);
+    if (kept.size() < kSparesPerTile)
+        kept.push_back(std::move(picture));
 }
 
 // --- Painting --------------------------------------------------------------------------------------------------------
@@ -279,7 +315,44 @@ void GLWidget::paintEvent(QPaintEvent*) {
     }
     QPainter screen(this);
     screen.setCompositionMode(QPainter::CompositionMode_Source);
-    screen.drawImage(0, 0, canvas);
+    // The canvas goes to the screen through one texture kept for the wall's size: drawing the image itself would make
+    // the driver allocate and free a texture of the whole wall on every paint, which splits up the heap until the
+    // program's memory grows without end.
+    screen.beginNativePainting();
+    const bool uploaded = uploadCanvas();
+    screen.endNativePainting();
+    if (uploaded) {
+        // The engine draws a texture's first row at the bottom; the canvas's first row is its top.
+        screen.translate(0, canvas.height());
+        screen.scale(1, -1);
+        drawTexture(QRectF(0, 0, canvas.width(), canvas.height()), canvasTexture);
+    } else {
+        screen.drawImage(0, 0, canvas);
+    }
+}
+
+bool GLWidget::uploadCanvas() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context)
+        return false;
+    QOpenGLFunctions* gl = context->functions();
+    if (canvasTexture == 0)
+        gl->glGenTextures(1, &canvasTexture);
+    if (canvasTexture == 0)
+        return false;
+    gl->glBindTexture(GL_TEXTURE_2D, canvasTexture);
+    const uchar* rows = canvas.constBits();
+    if (textureSize != canvas.size()) {
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, canvas.width(), canvas.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         rows);
+        textureSize = canvas.size();
+    } else {
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, canvas.width(), canvas.height(), GL_BGRA, GL_UNSIGNED_BYTE, rows);
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 void GLWidget::paintBlank(QPainter& painter) {

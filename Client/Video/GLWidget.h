@@ -78,6 +78,8 @@ public:
     void SelectDeviceAndChannel(int& device, int& channel);
     // UTC seconds since 1970 of the newest picture taken, 0 before any.
     long GetLastDisplayTime() const { return lastDisplayTime; }
+    // Pictures replaced by a newer one of their tile before a paint showed them.
+    quint64 GetReplacedPictures() const { return replacedPictures; }
 
     int GetDeviceCamCount(int device);
     QStringList GetCamTitleList(int device);
@@ -118,6 +120,10 @@ protected:
     using ChannelMasks = std::vector<std::pair<int, long>>;
     // One slot per grid tile.
     using Pictures = std::array<std::unique_ptr<DecodedStream>, kMaxTiles>;
+    // A tile holds at most three arrays at once (one being scaled, one pending, one painted); keeping as many spare
+    // means none is freed and allocated again when pictures are replaced before their paint.
+    static constexpr size_t kSparesPerTile = 3;
+    using Spares = std::array<std::vector<std::unique_ptr<DecodedStream>>, kMaxTiles>;
 
     // The callers hold the state lock.
     int camCountLocked() const;
@@ -134,13 +140,17 @@ protected:
     std::unique_ptr<DecodedStream> takeSpare(int tile, size_t bytes);
     void storePending(int tile, std::unique_ptr<DecodedStream> picture);
     void recycle(Pictures& painted);
+    // Keeps a picture's array for its tile's next picture if the tile has room; the caller holds the frame map lock.
+    void keepSpareLocked(int tile, std::unique_ptr<DecodedStream>& picture);
     void paintFull(QPainter& painter);
     void paintBlank(QPainter& painter);
     void paintPictures(QPainter& painter);
     bool hasPendingPicture();
+    // Copies the canvas into the wall's texture, with the context current; false when there is no context.
+    bool uploadCanvas();
 
     std::atomic<long> lastDisplayTime{0};
-    QMutex stateLock;    // titles, connection states, started flag, masks, page and grid geometry, scalers
+    QMutex stateLock;    // titles, connection states, started flag, masks, page and grid geometry, model changes
     QMutex frameMapLock; // pending and spare pictures
     QAction* ratioAction;
     QTimer* renderTimer;
@@ -158,14 +168,19 @@ protected:
     int gridRows = 6;
     int previousGridColumns = 6;
     int previousGridRows = 6;
-    std::array<SwsContext*, kMaxTiles> scalers{};
+    quint64 modelChanges = 0; // counts changes of what the tiles show: layout, titles, connections, stop
+    std::array<SwsContext*, kMaxTiles> scalers{}; // each under its lock
+    std::array<QMutex, kMaxTiles> scalerLocks;
+    std::atomic<quint64> replacedPictures{0};
     QMap<int, long> channelMasks;
     QMap<int, bool> connectionStates;
     QMap<int, QStringList> camTitles;
     std::array<QRect, kMaxTiles> tileRects; // all empty until the first layout
     Pictures pending;                       // the newest picture of each tile
-    Pictures spares; // arrays of painted or replaced pictures, reused by the next picture of their tile
+    Spares spares; // arrays of painted or replaced pictures, reused by the next pictures of their tile
     std::atomic<bool> ratio{true};
     QImage canvas;                    // the wall as last painted; GUI thread only
+    unsigned int canvasTexture = 0;   // the canvas on the screen's side; GUI thread only
+    QSize textureSize;                // its size
     QWindow* exposeWatched = nullptr; // the wall's own window, whose exposes repaint it
 };

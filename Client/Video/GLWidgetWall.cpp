@@ -25,6 +25,7 @@ void GLWidget::SetCamTitle(int device, QStringList titles) {
     {
         QMutexLocker lock(&stateLock);
         camTitles[device] = std::move(titles);
+        ++modelChanges;
     }
     titleRepaint = true;
 }
@@ -48,6 +49,7 @@ void GLWidget::ClearInfo() {
     titleRepaint = true;
     QMutexLocker lock(&stateLock);
     camTitles.clear();
+    ++modelChanges;
 }
 
 void GLWidget::SetDeviceConnectState(int device, bool connected) {
@@ -55,6 +57,7 @@ void GLWidget::SetDeviceConnectState(int device, bool connected) {
     {
         QMutexLocker lock(&stateLock);
         connectionStates[device] = connected;
+        ++modelChanges;
         if (connected)
             masks = updateChannelMasksLocked();
     }
@@ -128,6 +131,7 @@ void GLWidget::layOutLocked(int columns, int rows, bool nextPage) {
     gridRepaint = true;
     titleRepaint = true;
     selectedTile = 0;
+    ++modelChanges;
 }
 
 GLWidget::ChannelMasks GLWidget::updateChannelMasksLocked() {
@@ -180,7 +184,7 @@ void GLWidget::ChangeRenderLayout(int columns, int rows) {
 void GLWidget::ClearView() {
     renderTimer->stop();
     Pictures taken;
-    Pictures takenSpares;
+    Spares takenSpares;
     {
         QMutexLocker lock(&frameMapLock);
         taken.swap(pending);
@@ -191,6 +195,7 @@ void GLWidget::ClearView() {
     {
         QMutexLocker lock(&stateLock);
         started = false;
+        ++modelChanges;
     }
     for (auto& picture : taken)
         picture.reset();

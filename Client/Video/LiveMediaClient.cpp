@@ -6,42 +6,61 @@
 
 #include <QMutexLocker>
 
-#include <memory>
+#include <pthread.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
 constexpr int kPauseSleepMs = 100;
-constexpr int kPassSleepMs = 1;
+// While paused the workers other than the queue's own thread wait for the resume, at most this long.
+constexpr int kPausedWaitMs = 1000;
+// An empty look waits this long at most; a frame for the worker ends the wait at once.
+constexpr int kEmptyWaitMs = 1;
 // A key frame this much newer than the oldest queued frame drops the backlog.
 constexpr qint64 kFlushAgeMs = 1000;
 // Longest gap between two pictures of a channel that is paced.
 constexpr int kLongestPacedGapMs = 1000;
+// Pacing holds a picture at most one frame period after its frame arrived, and never longer than this.
+constexpr qint64 kLongestHoldMs = 100;
 // Above this many waiting frames the backlog drains unpaced.
 constexpr int kPacedBacklog = 199;
+constexpr char kWorkerName[] = "LiveQueue";
 
 } // namespace
 
-LiveMediaClient::LiveMediaClient(FrameQueueClock* clock) : m_clock(clock ? *clock : FrameQueueClock::System()) {
-    for (int& slot : m_slots)
+LiveMediaClient::LiveMediaClient(FrameQueueClock* clock, int poolSize)
+    : clock(clock ? *clock : FrameQueueClock::System()) {
+    setObjectName(QLatin1String(kWorkerName));
+    for (int& slot : decoderSlots)
         slot = nuv_decode_create();
+    poolSize = FrameQueueHelper::WorkerCount(poolSize);
+    for (int worker = 0; worker < poolSize; ++worker) {
+        unsigned channels = 0;
+        for (int channel = worker; channel < kChannels; channel += poolSize)
+            channels |= 1u << channel;
+        workers.push_back(std::make_unique<Worker>(channels));
+    }
     resetRunState();
 }
 
 LiveMediaClient::~LiveMediaClient() {
-    // The decoder slots must not go while the thread can still decode on them.
-    m_stop = true;
-    m_pause = false;
+    // The decoder slots must not go while a worker can still decode on them.
+    stop = true;
+    pause = false;
+    wakeWorkers();
     wait();
     clearQueue();
-    for (int slot : m_slots)
+    for (int slot : decoderSlots)
         if (slot >= 0)
             nuv_decode_delete(slot);
 }
 
 int LiveMediaClient::channelOf(const Vesk::Guid& source) {
-    QMutexLocker lock(&m_settingsLock);
-    auto it = m_sources.find(source);
-    if (it == m_sources.end() || it->second < 0 || it->second >= kChannels)
+    QMutexLocker lock(&settingsLock);
+    auto it = sources.find(source);
+    if (it == sources.end() || it->second < 0 || it->second >= kChannels)
         return -1;
     return it->second;
 }
@@ -50,143 +69,235 @@ int LiveMediaClient::addFrame(void* message) {
     std::unique_ptr<Vesk::ComMsgStream> frame(static_cast<Vesk::ComMsgStream*>(message));
     const Vesk::Stream* record = FrameQueueHelper::Record(frame.get());
     const int channel = record ? channelOf(record->SourceId) : -1;
+    FrameDrops::Reason refused = FrameDrops::UnknownSource;
     if (channel >= 0) {
         const bool key = record->FrameType == Vesk::StreamFrameTypeKey;
         if (key)
-            m_keySeen[channel] = true;
-        if (key || m_keySeen[channel]) {
-            QMutexLocker lock(&m_queueLock);
-            if (key && !m_frames.isEmpty() && record->Time - m_frames.first()->StreamData->Time >= kFlushAgeMs) {
-                qDeleteAll(m_frames);
-                m_frames.clear();
-                m_keySeen.fill(false);
-                // This key frame stays queued, so its channel's next frames decode against it.
-                m_keySeen[channel] = true;
-                m_flushed = true;
+            keySeen[channel] = true;
+        if (key || keySeen[channel]) {
+            const qint64 arrival = clock.Now();
+            QMutexLocker lock(&queueLock);
+            if (key && queued > 0) {
+                const Waiting* oldest = nullptr;
+                for (const auto& waiting : frames)
+                    if (!waiting.empty() && (!oldest || waiting.front().order < oldest->order))
+                        oldest = &waiting.front();
+                if (record->Time - oldest->stamp >= kFlushAgeMs) {
+                    dropQueuedLocked(FrameDrops::Flushed);
+                    keySeen.fill(false);
+                    // This key frame stays queued, so its channel's next frames decode against it.
+                    keySeen[channel] = true;
+                }
             }
-            m_frames.append(frame.release());
-            return m_frames.size();
+            frames[channel].push_back(
+                {frame.release(), record->Time, scheduleLocked(channel, record->Time, arrival), arrivals++});
+            ++queued;
+            workers[channel % workers.size()]->wake.wakeOne();
+            everyChannel.wake.wakeOne();
+            return queued;
         }
+        refused = FrameDrops::BeforeKeyFrame;
     }
-    QMutexLocker lock(&m_queueLock);
-    return m_frames.size();
+    dropped.Count(refused);
+    QMutexLocker lock(&queueLock);
+    return queued;
+}
+
+qint64 LiveMediaClient::scheduleLocked(int channel, qint64 stamp, qint64 arrival) {
+    Schedule& schedule = schedules[channel];
+    // The gap in 32 bits, as the recorders' stamps are compared.
+    const int gap = static_cast<int>(static_cast<int32_t>(stamp - schedule.lastStamp));
+    const bool paced = schedule.running && gap > 0 && gap <= kLongestPacedGapMs;
+    const bool dropped = schedule.dropped;
+    schedule.running = true;
+    schedule.dropped = false;
+    schedule.lastStamp = stamp;
+    if (!paced) {
+        schedule.offset = arrival - stamp;
+        return arrival;
+    }
+    const qint64 ideal = stamp + schedule.offset;
+    // On time or late: shown as it comes, and the schedule stays, so one late frame holds back none after it.
+    if (ideal <= arrival)
+        return arrival;
+    // The stamps of dropped frames are no gap to wait for: the schedule moves to this frame.
+    if (dropped) {
+        schedule.offset = arrival - stamp;
+        return arrival;
+    }
+    // Early: held to its stamp, but at most a frame period. The schedule moves to the picture's time and a
+    // millisecond towards the arrivals, so that it follows a recorder whose clock runs fast instead of lagging ever
+    // more behind arrival.
+    const qint64 due = std::min(ideal, arrival + std::min<qint64>(gap, kLongestHoldMs));
+    schedule.offset = due - stamp - 1;
+    return due;
+}
+
+int LiveMediaClient::getQueueCount() {
+    QMutexLocker lock(&queueLock);
+    return queued;
+}
+
+void LiveMediaClient::dropQueuedLocked(FrameDrops::Reason reason) {
+    for (auto& waiting : frames)
+        waiting.drain([](Waiting& frame) { delete frame.frame; });
+    dropped.Count(reason, static_cast<quint64>(queued));
+    queued = 0;
+    // The schedules keep what the arrivals showed: a burst that comes after a stall is late by them and drains at
+    // once, where schedules started afresh at its first frame would hold back the rest of it.
+    for (Schedule& schedule : schedules)
+        schedule.dropped = true;
 }
 
 void LiveMediaClient::clearQueue() {
-    QMutexLocker lock(&m_queueLock);
-    qDeleteAll(m_frames);
-    m_frames.clear();
+    QMutexLocker lock(&queueLock);
+    dropQueuedLocked(FrameDrops::Cleared);
+}
+
+void LiveMediaClient::wakeWorkers() {
+    QMutexLocker lock(&queueLock);
+    for (auto& worker : workers)
+        worker->wake.wakeAll();
+    everyChannel.wake.wakeAll();
 }
 
 void LiveMediaClient::tryWait() {
-    m_pause = true;
+    pause = true;
+    wakeWorkers();
 }
 
 void LiveMediaClient::tryResume() {
-    m_pause = false;
+    pause = false;
+    wakeWorkers();
 }
 
 void LiveMediaClient::setCodecType(int hostType) {
-    m_codecType = hostType;
+    codecType = hostType;
 }
 
-void LiveMediaClient::setDeviceIndex(int deviceIndex) {
-    m_deviceIndex = deviceIndex;
+void LiveMediaClient::setDeviceIndex(int index) {
+    deviceIndex = index;
 }
 
-void LiveMediaClient::setTimeZone(int timeZone, int dstFlag) {
-    m_timeZone = timeZone;
-    m_dstFlag = dstFlag;
+void LiveMediaClient::setTimeZone(int zone, int dst) {
+    timeZone = zone;
+    dstFlag = dst;
 }
 
-void LiveMediaClient::setSourceMap(const std::map<Vesk::Guid, int>& sources) {
-    QMutexLocker lock(&m_settingsLock);
-    m_sources = sources;
+void LiveMediaClient::setSourceMap(const std::map<Vesk::Guid, int>& map) {
+    QMutexLocker lock(&settingsLock);
+    sources = map;
 }
 
-void LiveMediaClient::setSink(StreamAdapter* sink) {
-    m_sink = sink;
+void LiveMediaClient::setSink(StreamAdapter* adapter) {
+    sink = adapter;
 }
 
-void LiveMediaClient::setStopFlag(bool stop) {
-    m_stop = stop;
+void LiveMediaClient::setStopFlag(bool value) {
+    stop = value;
+    if (value)
+        wakeWorkers();
 }
 
 void LiveMediaClient::resetRunState() {
-    m_clockStart.fill(-1);
-    m_lastPushed.fill(0);
+    QMutexLocker lock(&queueLock);
+    schedules.fill(Schedule{});
 }
 
 void LiveMediaClient::run() {
-    QMutexLocker runLock(&m_runLock);
-    m_pause = false;
-    if (m_stop)
+    QMutexLocker lock(&runLock);
+    pause = false;
+    if (stop)
         return;
     resetRunState();
+    std::vector<std::thread> helpers;
+    for (size_t worker = 1; worker < workers.size(); ++worker)
+        helpers.emplace_back([this, worker] {
+            pthread_setname_np(pthread_self(), kWorkerName);
+            serve(*workers[worker]);
+        });
+    serve(*workers[0]);
+    for (auto& helper : helpers)
+        helper.join();
+}
+
+void LiveMediaClient::serve(Worker& worker) {
     do
-        runPass();
-    while (!m_stop);
+        pass(worker);
+    while (!stop);
 }
 
 void LiveMediaClient::runPass() {
-    if (m_pause) {
-        m_clock.Sleep(kPauseSleepMs);
-        return;
-    }
-    Vesk::ComMsgStream* frame = nullptr;
-    int queued = 0;
-    {
-        QMutexLocker lock(&m_queueLock);
-        queued = m_frames.size();
-        if (queued > 0)
-            frame = m_frames.takeFirst();
-    }
-    // Only an empty look sleeps: a sleep after every frame would cap the queue near 500 frames a second, below
-    // what 16 channels of 30 pictures bring.
-    if (frame)
-        decodeAndPush(frame, queued);
-    else
-        m_clock.Sleep(kPassSleepMs);
+    pass(everyChannel);
 }
 
-void LiveMediaClient::decodeAndPush(Vesk::ComMsgStream* message, int queued) {
-    std::unique_ptr<Vesk::ComMsgStream> frame(message);
-    // The stamps of flushed frames are no gap to wait for: pacing starts afresh, as at the start of a run.
-    if (m_flushed.exchange(false))
-        resetRunState();
-    const Vesk::Stream* record = FrameQueueHelper::Record(frame.get());
-    if (!record)
+void LiveMediaClient::pass(Worker& worker) {
+    if (pause) {
+        // The queue's own thread sleeps while paused; the other workers wait for the resume.
+        if (&worker == workers[0].get() || &worker == &everyChannel) {
+            clock.Sleep(kPauseSleepMs);
+        } else {
+            QMutexLocker lock(&queueLock);
+            if (pause && !stop)
+                clock.Wait(worker.wake, queueLock, kPausedWaitMs);
+        }
         return;
-    stDecodeHeader header = FrameQueueHelper::DecodeHeader(*record, m_codecType);
-    const int channel = channelOf(record->SourceId);
-    if (channel < 0)
-        return;
-    PictureBuffer& picture = m_pictures[channel];
-    if (!picture.Fit(header.width, header.height))
-        return;
-    const int result =
-        nuv_decode_process(m_slots[channel], &header, const_cast<unsigned char*>(record->GetPayload()), picture.Data());
-    if (result != 0)
-        return;
-    StreamAdapter* sink = m_sink;
-    if (!sink)
-        return;
-    stFrameInfo* info = FrameQueueHelper::NewFrameInfo(*record, m_deviceIndex, channel, m_timeZone, m_dstFlag);
-
-    const qint64 now = m_clock.Now();
-    const qint64 reading = m_clockStart[channel] < 0 ? 0 : now - m_clockStart[channel];
-    qint64 late = 0;
-    if (reading <= kLongestPacedGapMs && queued <= kPacedBacklog) {
-        // The gap in 32 bits, as the recorders' stamps are compared.
-        const int gap = static_cast<int>(static_cast<int32_t>(record->Time - m_lastPushed[channel]));
-        if (gap <= kLongestPacedGapMs && gap > reading)
-            m_clock.Sleep(static_cast<int>(gap - reading));
-        else if (gap > 0 && gap <= kLongestPacedGapMs)
-            late = reading - gap;
     }
-    m_lastPushed[channel] = record->Time;
-    // A picture pushed late keeps its lateness on the channel's clock, so the channel catches up instead of
-    // staying behind its stamps for good (the backlog would then drain only above 199 frames).
-    m_clockStart[channel] = m_clock.Now() - late;
-    sink->OnPushStream(info, picture.Data());
+    int channel = -1;
+    Vesk::ComMsgStream* frame = nullptr;
+    {
+        QMutexLocker lock(&queueLock);
+        for (;;) {
+            // The worker's picture due first; of two due at once, the earlier arrival.
+            channel = -1;
+            const Waiting* next = nullptr;
+            for (int c = 0; c < kChannels; ++c) {
+                if (!(worker.channels >> c & 1) || frames[c].empty())
+                    continue;
+                const Waiting& head = frames[c].front();
+                if (!next || head.due < next->due || (head.due == next->due && head.order < next->order)) {
+                    next = &head;
+                    channel = c;
+                }
+            }
+            if (!next) {
+                clock.Wait(worker.wake, queueLock, kEmptyWaitMs);
+                return;
+            }
+            const qint64 early = next->due - clock.Now();
+            if (early <= 0 || queued > kPacedBacklog)
+                break;
+            // Woken early by a frame for another of its channels, the worker looks again.
+            clock.Wait(worker.wake, queueLock, static_cast<int>(early));
+            if (stop || pause)
+                return;
+        }
+        frame = frames[channel].front().frame;
+        frames[channel].pop_front();
+        --queued;
+    }
+    decodeAndPush(channel, frame);
+}
+
+void LiveMediaClient::decodeAndPush(int channel, Vesk::ComMsgStream* message) {
+    std::unique_ptr<Vesk::ComMsgStream> frame(message);
+    const Vesk::Stream* record = FrameQueueHelper::Record(frame.get());
+    // The source map may have changed since the frame was queued.
+    if (!record || channelOf(record->SourceId) != channel) {
+        dropped.Count(FrameDrops::UnknownSource);
+        return;
+    }
+    stDecodeHeader header = FrameQueueHelper::DecodeHeader(*record, codecType);
+    PictureBuffer& picture = pictures[channel];
+    if (!picture.Fit(header.width, header.height) ||
+        nuv_decode_process(decoderSlots[channel], &header, const_cast<unsigned char*>(record->GetPayload()),
+                           picture.Data()) != 0) {
+        dropped.Count(FrameDrops::DecodeFailed);
+        return;
+    }
+    StreamAdapter* target = sink;
+    if (!target)
+        return;
+    target->OnPushStream(FrameQueueHelper::NewFrameInfo(*record, deviceIndex, channel, timeZone, dstFlag),
+                         picture.Data());
 }

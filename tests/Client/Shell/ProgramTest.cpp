@@ -175,6 +175,10 @@ TEST(Program, ClosingTheWindowEndsTheProcessWithZeroPromptly) {
         velmora.waitForFinished(kEndMs);
         FAIL() << "no window titled Sarn-QEX: " << velmora.readAllStandardError().constData();
     }
+    // The web engine comes with the first set-up page, not with the window.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(velmora.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libQt5WebKit")) << "the web engine was loaded at start";
 
     // Asked again every second, as a person clicks again, while the program may still be finishing its start.
     QElapsedTimer closing;

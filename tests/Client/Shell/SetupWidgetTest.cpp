@@ -1,5 +1,7 @@
 #include "Client/Shell/SetupWidget.h"
 
+#include "Client/Shell/SetupViewModule.h"
+
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,6 +17,12 @@
 namespace {
 
 const int kWaitMs = 60000; // loaded machines and sanitizers: generous
+
+// The web view comes from the module in the bundle folder, as in the program.
+const bool kViewFromTheBundle = [] {
+    SetupViewModule::SetFolder(QStringLiteral(VESK_TEST_BUNDLE_DIR));
+    return true;
+}();
 
 // A tiny HTTP server on 127.0.0.1 that asks for Basic authentication and serves one page to the right credentials.
 // It answers each request on its own connection and closes it.

@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace QueueTest;
@@ -313,6 +317,37 @@ TEST_F(PlaybackQueue, TheEndOfTheStreamNeverOvertakesAPictureOnItsWay) {
     EXPECT_EQ(pushes[1].info.status, 3) << "nothing after the end of the stream";
 }
 
+// A frame taken for another channel while the queue pauses is not pushed after the end of the stream: it waits at the
+// head of its channel for the resume.
+TEST_F(PlaybackQueue, AFrameTakenAsTheQueuePausesWaitsForTheResume) {
+    HoldingSink holding;
+    queue.setSink(&holding);
+    Offer(0, 0, kBaseTime);
+    Offer(1, 0, kBaseTime);
+    std::thread first([&] { queue.runPass(); });
+    ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
+    auto ending = std::async(std::launch::async, [&] { queue.tryWait(); });
+    EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    // The second pass takes channel 1's frame and waits behind the end of the stream.
+    std::thread second([&] { queue.runPass(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    holding.Release();
+    first.join();
+    ending.wait();
+    second.join();
+    auto pushes = holding.Pushes();
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0].info.channel, 0);
+    EXPECT_EQ(pushes[1].info.status, 3);
+    EXPECT_EQ(queue.getQueueCount(), 1);
+    queue.tryResume();
+    Passes(1);
+    pushes = holding.Pushes();
+    ASSERT_EQ(pushes.size(), 3u);
+    EXPECT_EQ(pushes[2].info.channel, 1);
+    EXPECT_TRUE(pushes[2].picture == Pictures()[0]);
+}
+
 // The sink can be swapped back and freed as soon as setSink returns: a call into it in progress ends first.
 TEST_F(PlaybackQueue, SwappingTheSinkWaitsForTheCallInProgress) {
     HoldingSink holding;
@@ -395,4 +430,90 @@ TEST(PlaybackQueueThread, PlaysAClipOnItsOwnThreadAndStops) {
     for (size_t i = 0; i < Pictures().size(); ++i)
         EXPECT_TRUE(pushes[i].picture == Pictures()[i]) << "picture " << i;
     EXPECT_EQ(pushes.back().info.status, 3);
+}
+
+// Two channels on one worker: while one waits for its picture's time, the other's due pictures go on.
+TEST_F(PlaybackQueue, AChannelWaitingForItsTimeHoldsBackNoOther) {
+    Offer(0, 0, kBaseTime);
+    Offer(1, 0, kBaseTime);
+    Offer(0, 1, kBaseTime + 500);
+    Offer(1, 1, kBaseTime + 40);
+    Offer(1, 2, kBaseTime + 80);
+    Passes(5);
+    auto pushes = sink.Pushes();
+    ASSERT_EQ(pushes.size(), 5u);
+    const std::pair<int, long long> order[] = {
+        {0, kBaseTime}, {1, kBaseTime}, {1, kBaseTime + 40}, {1, kBaseTime + 80}, {0, kBaseTime + 500}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(pushes[i].info.channel, order[i].first) << "push " << i;
+        EXPECT_EQ(pushes[i].info.timeStamp, order[i].second) << "push " << i;
+    }
+    EXPECT_EQ(clock.Waits(), (std::vector<int>{41, 41, 419})) << "channel 0 due 501 ms after its first picture";
+    EXPECT_TRUE(pushes[4].picture == Pictures()[1]);
+}
+
+// Sixteen channels, each starting at another key frame of one clip, decoded by a pool of workers: every channel gets
+// the pictures that stock libavcodec makes of its frames on one thread, in order, each channel on one thread.
+TEST(PlaybackQueueThread, WorkersDecodeTheChannelsSideBySideAsOneThreadWould) {
+    constexpr int kGop = 4, kPerChannel = 12;
+    const auto clip = H264Clip::Make(96, 64, kGop * 15 + kPerChannel, kGop);
+    const auto pictures = StockDecoder::Decode(clip);
+    Slots decoderSlots;
+    QMap<std::string, int> channels;
+    for (int channel = 0; channel < 16; ++channel)
+        channels[Source(channel).ToString(1)] = channel;
+    for (int pool : {1, 4, 16}) {
+        SCOPED_TRACE(pool);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<int, std::vector<std::pair<long long, StockDecoder::Picture>>> got;
+        std::map<int, std::set<std::thread::id>> threads;
+        size_t count = 0;
+        struct Sink : StreamAdapter {
+            std::function<void(stFrameInfo*, unsigned char*)> take;
+            void OnPushStream(stFrameInfo* frame, unsigned char* picture) override { take(frame, picture); }
+        } recording;
+        recording.take = [&](stFrameInfo* frame, unsigned char* picture) {
+            std::unique_ptr<stFrameInfo> owned(frame);
+            if (!picture)
+                return;
+            std::lock_guard<std::mutex> lock(mutex);
+            got[frame->channel].emplace_back(
+                frame->timeStamp, StockDecoder::Picture(picture, picture + frame->width * frame->height * 3 / 2));
+            threads[frame->channel].insert(std::this_thread::get_id());
+            ++count;
+            changed.notify_all();
+        };
+        FrameQueueThread queue(nullptr, nullptr, pool);
+        EXPECT_EQ(queue.workerCount(), pool);
+        queue.setCodecIndex(decoderSlots.get());
+        queue.setCodecType(3);
+        queue.setChannelInfo(channels);
+        queue.setPlaySpeed(4);
+        queue.setSink(&recording);
+        queue.start();
+        for (int i = 0; i < kPerChannel; ++i)
+            for (int channel = 0; channel < 16; ++channel)
+                queue.addFrame(NewClipFrame(clip[channel * kGop + i], channel,
+                                            kBaseTime + static_cast<long long>(i) * 40, 96, 64));
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return count >= 16 * kPerChannel; }));
+        }
+        queue.setStopFlag(true);
+        ASSERT_TRUE(queue.wait(60000));
+        std::set<std::thread::id> all;
+        for (int channel = 0; channel < 16; ++channel) {
+            ASSERT_EQ(got[channel].size(), static_cast<size_t>(kPerChannel)) << "channel " << channel;
+            EXPECT_EQ(threads[channel].size(), 1u) << "channel " << channel << " stays with its worker";
+            all.insert(threads[channel].begin(), threads[channel].end());
+            for (int i = 0; i < kPerChannel; ++i) {
+                EXPECT_EQ(got[channel][i].first, kBaseTime + i * 40LL) << "channel " << channel << ", picture " << i;
+                EXPECT_TRUE(got[channel][i].second == pictures[channel * kGop + i])
+                    << "channel " << channel << ", picture " << i;
+            }
+        }
+        EXPECT_EQ(all.size(), static_cast<size_t>(pool));
+        EXPECT_EQ(queue.drops().Total(), 0u);
+    }
 }

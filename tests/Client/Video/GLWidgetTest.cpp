@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -673,6 +674,27 @@ TEST_F(Renderer, OnlyTheNewerOfTwoPicturesIsPainted) {
     const QImage image = Painted();
     EXPECT_TRUE(Near(kBlue.rgb, image.pixel(625, 75)));
     EXPECT_EQ(0, wall.PendingCount());
+}
+
+// Pictures replaced before their paint, round after round: the tile goes on with the few picture arrays it has (one
+// scaled, one pending, one painted) where freeing one and allocating another each time fragments the heap.
+TEST_F(Renderer, ATileReusesItsPictureArraysWhenPicturesAreReplaced) {
+    Show(1001, 601);
+    Start({{0, 16}}, 4, 4);
+    Bytes red = Flat(704, 480, kRed);
+    std::set<const unsigned char*> arrays;
+    for (int round = 0; round < 8; ++round) {
+        for (int push = 0; push < 3; ++push) {
+            wall.OnPushStream(Record(0, 2), red.data());
+            ASSERT_NE(wall.Pending(2), nullptr);
+            arrays.insert(wall.Pending(2)->picture.get());
+        }
+        Painted();
+    }
+    EXPECT_LE(arrays.size(), 3u);
+    Bytes blue = Flat(704, 480, kBlue);
+    wall.OnPushStream(Record(0, 2), blue.data());
+    EXPECT_TRUE(Near(kBlue.rgb, Painted().pixel(625, 75)));
 }
 
 TEST_F(Renderer, GridAndSelectionFrameAreDrawnOverThePictures) {

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <tuple>
+
 using namespace QueueTest;
 using VeskTest::H264Clip;
 
@@ -116,7 +124,7 @@ TEST_F(LiveQueue, PacesAChannelByItsTimeStamps) {
         const char* name;
         long long gap;
         qint64 taken; // time between the two pushes before the second is taken
-        std::vector<int> sleeps;
+        std::vector<int> waits;
     };
     const Case cases[] = {
         {"40 ms apart, taken 10 ms apart", 40, 10, {30}},
@@ -133,15 +141,16 @@ TEST_F(LiveQueue, PacesAChannelByItsTimeStamps) {
         const qint64 firstPushed = one.clock.Now();
         one.clock.Advance(c.taken);
         one.queue.runPass();
-        EXPECT_EQ(one.clock.Sleeps(), c.sleeps);
+        EXPECT_EQ(one.clock.Waits(), c.waits);
         ASSERT_EQ(one.sink.Pushes().size(), 2u);
-        if (!c.sleeps.empty()) {
+        if (!c.waits.empty()) {
             EXPECT_EQ(one.clock.Now() - firstPushed, c.gap);
         }
     }
 }
 
-// A channel taken late is not held to the full gap afterwards: it catches up with its stamps.
+// A channel taken late is not held to the full gap afterwards: it catches up. Frames that arrived together are due
+// within a frame period of their arrival, so the late channel catches up at once.
 TEST_F(LiveQueue, ALateChannelCatchesUpWithItsStamps) {
     LoneChannel one;
     for (int i = 0; i < 4; ++i)
@@ -152,10 +161,9 @@ TEST_F(LiveQueue, ALateChannelCatchesUpWithItsStamps) {
     one.queue.runPass();
     one.queue.runPass();
     one.queue.runPass();
-    EXPECT_EQ(one.clock.Sleeps(), (std::vector<int>{10, 40})) << "30 ms made up on the third, then on time";
+    EXPECT_TRUE(one.clock.Waits().empty()) << "the third and fourth were due 40 ms after they arrived";
     ASSERT_EQ(one.sink.Pushes().size(), 4u);
-    EXPECT_EQ(one.clock.Now() - start, 120)
-        << "the fourth picture pushed at its stamp's offset, 120 ms after the first";
+    EXPECT_EQ(one.clock.Now() - start, 70) << "the fourth picture pushed with the late second";
 }
 
 TEST_F(LiveQueue, ABacklogOfTwoHundredDrainsUnpaced) {
@@ -166,25 +174,26 @@ TEST_F(LiveQueue, ABacklogOfTwoHundredDrainsUnpaced) {
     // Taken with 203, 202, 201 and 200 frames queued: no pacing; with 199 the gap is waited for.
     for (int i = 0; i < 5; ++i)
         one.queue.runPass();
-    EXPECT_EQ(one.clock.Sleeps(), (std::vector<int>{40}));
+    EXPECT_EQ(one.clock.Waits(), (std::vector<int>{40}));
     EXPECT_EQ(one.sink.Pushes().size(), 5u);
 }
 
-// A queue that keeps up takes frame after frame without sleeping; only an empty look sleeps. After a flush the
+// A queue that keeps up takes frame after frame without waiting; only an empty look waits. After a flush the
 // stamps of the dropped frames are no gap to wait for: the next picture is pushed at once, where waiting it out
 // would stall every channel for up to a second and let the next backlog build.
-TEST_F(LiveQueue, OnlyAnEmptyLookSleepsAndAFlushRestartsThePacing) {
+TEST_F(LiveQueue, OnlyAnEmptyLookWaitsAndAFlushRestartsThePacing) {
     Offer(0, 0, kBaseTime);
     Offer(1, 0, kBaseTime);
     Passes(1);
-    EXPECT_TRUE(clock.Sleeps().empty());
+    EXPECT_TRUE(clock.Waits().empty());
     // Channel 0 showed kBaseTime; its key frame a second after channel 1's queued frame drops that one.
     EXPECT_EQ(Offer(0, 6, kBaseTime + 1000), 1);
     Passes(1);
-    EXPECT_TRUE(clock.Sleeps().empty()) << "held for the flushed second";
+    EXPECT_TRUE(clock.Waits().empty()) << "held for the flushed second";
     Offer(0, 7, kBaseTime + 1040);
     Passes(2);
-    EXPECT_EQ(clock.Sleeps(), (std::vector<int>{40, 1})) << "paced again, then an empty look";
+    EXPECT_EQ(clock.Waits(), (std::vector<int>{40, 1})) << "paced again, then an empty look";
+    EXPECT_TRUE(clock.Sleeps().empty());
     auto pushes = sink.Pushes();
     ASSERT_EQ(pushes.size(), 3u);
     EXPECT_EQ(pushes[1].info.timeStamp, kBaseTime + 1000);
@@ -266,5 +275,261 @@ TEST(LiveQueueThread, DecodesAndPushesAClipInOrderOnItsOwnThread) {
     for (size_t i = 0; i < pushes.size(); ++i) {
         EXPECT_EQ(pushes[i].info.timeStamp, kBaseTime + static_cast<long long>(i) * 40);
         EXPECT_TRUE(pushes[i].picture == Pictures()[i]) << "picture " << i;
+    }
+}
+
+// --- Pacing rules, with frames arriving while the queue waits -----------------------------------------------------
+
+namespace {
+
+constexpr int kPeriodMs = 40; // the frame period of the clips below
+constexpr int kPacingGop = 10;
+
+const std::vector<H264Clip::Frame>& PacingClip() {
+    static const auto clip = H264Clip::Make(64, 48, 40, kPacingGop);
+    return clip;
+}
+
+// One frame of a channel reaching the queue: picture `index` of the clip, stamped index x 40 ms plus `offset`.
+struct Arrival {
+    qint64 at;
+    int channel;
+    int index;
+    int offset = 0;
+};
+
+// A clock on which frames arrive at their times, also while the queue waits or its sink works: a wait ends at the
+// next arrival, which the clock hands to the queue with the queue's lock released, as the delivering thread would.
+class ArrivalClock : public FrameQueueClock {
+public:
+    void Script(LiveMediaClient* queue, std::vector<Arrival> arrivals) {
+        target = queue;
+        pending = std::move(arrivals);
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+    }
+    qint64 Now() override { return now; }
+    void Sleep(int ms) override { Spend(ms); }
+    void Wait(QWaitCondition&, QMutex& mutex, int ms) override {
+        mutex.unlock();
+        const qint64 end = now + ms;
+        if (next < pending.size() && pending[next].at <= end) {
+            now = std::max(now, pending[next].at);
+            Deliver();
+        } else {
+            now = end;
+        }
+        mutex.lock();
+    }
+    // Time passing on the queue's thread, with the frames that arrive meanwhile.
+    void Spend(qint64 ms) {
+        const qint64 end = now + ms;
+        while (next < pending.size() && pending[next].at <= end) {
+            now = std::max(now, pending[next].at);
+            Deliver();
+        }
+        now = end;
+    }
+    // Hands the queue every frame that has arrived by now.
+    void Deliver() {
+        for (; next < pending.size() && pending[next].at <= now; ++next) {
+            const Arrival& a = pending[next];
+            target->addFrame(
+                NewClipFrame(PacingClip()[a.index], a.channel, kBaseTime + a.index * kPeriodMs + a.offset, 64, 48));
+        }
+    }
+
+private:
+    LiveMediaClient* target = nullptr;
+    std::vector<Arrival> pending;
+    size_t next = 0;
+    qint64 now = 0;
+};
+
+// Notes when each picture was pushed; a push of a picture named in `slow` takes that long.
+class TimingSink : public StreamAdapter {
+public:
+    struct Push {
+        int channel;
+        long long stamp;
+        qint64 at;
+    };
+    TimingSink(ArrivalClock& clock) : clock(clock) {}
+    void OnPushStream(stFrameInfo* frame, unsigned char*) override {
+        pushes.push_back({frame->channel, frame->timeStamp, clock.Now()});
+        const int index = static_cast<int>((frame->timeStamp - kBaseTime) / kPeriodMs);
+        for (const auto& [channel, picture, ms] : slow)
+            if (channel == frame->channel && picture == index)
+                clock.Spend(ms);
+        delete frame;
+    }
+    ArrivalClock& clock;
+    std::vector<std::tuple<int, int, int>> slow; // channel, index, ms
+    std::vector<Push> pushes;
+};
+
+} // namespace
+
+TEST(LivePacing, EachChannelKeepsItsOwnScheduleAnchoredToArrival) {
+    struct Case {
+        const char* name;
+        std::vector<Arrival> arrivals;
+        std::vector<std::tuple<int, int, int>> slow;
+        // Per pushed picture: channel, index, when pushed.
+        std::vector<std::tuple<int, int, qint64>> pushed;
+        quint64 flushed;
+    };
+    std::vector<Case> cases = {
+        {"a channel that keeps time is pushed as its frames arrive",
+         {{0, 0, 0}, {40, 0, 1}, {80, 0, 2}, {120, 0, 3}},
+         {},
+         {{0, 0, 0}, {0, 1, 40}, {0, 2, 80}, {0, 3, 120}},
+         0},
+        {"frames that come together are spread by their stamps, at most a frame period after arrival",
+         {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}},
+         {},
+         {{0, 0, 0}, {0, 1, 40}, {0, 2, 40}, {0, 3, 40}},
+         0},
+        {"two channels whose frames interleave: neither waits for the other",
+         {{0, 0, 0}, {0, 0, 1}, {10, 1, 0, 10}, {50, 1, 1, 10}, {80, 0, 2}},
+         {},
+         {{0, 0, 0}, {1, 0, 10}, {0, 1, 40}, {1, 1, 50}, {0, 2, 80}},
+         0},
+        {"a picture pushed late does not delay the next ones of its channel",
+         {{0, 0, 0}, {40, 0, 1}, {80, 0, 2}, {120, 0, 3}},
+         {{0, 0, 70}},
+         {{0, 0, 0}, {0, 1, 70}, {0, 2, 80}, {0, 3, 120}},
+         0},
+        {"a frame that arrives late does not delay the next ones of its channel",
+         {{0, 0, 0}, {70, 0, 1}, {80, 0, 2}, {120, 0, 3}},
+         {},
+         {{0, 0, 0}, {0, 1, 70}, {0, 2, 80}, {0, 3, 120}},
+         0},
+        {"a burst after a stall drains within one flush, and the channel is on time again",
+         {}, // filled below
+         {},
+         {},
+         29},
+    };
+    // Frame 0 on time; frames 1 to 37 held up until 1500 ms, when the key frame 30 drops the 29 before it; the
+    // frames after the burst come on time.
+    Case& burst = cases.back();
+    burst.arrivals.push_back({0, 0, 0});
+    burst.pushed.push_back({0, 0, 0});
+    for (int i = 1; i <= 37; ++i)
+        burst.arrivals.push_back({1500, 0, i});
+    for (int i = 30; i <= 37; ++i)
+        burst.pushed.push_back({0, i, 1500});
+    for (int i = 38; i <= 39; ++i) {
+        burst.arrivals.push_back({i * kPeriodMs, 0, i});
+        burst.pushed.push_back({0, i, i * kPeriodMs});
+    }
+
+    nuv_decode_init();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrivalClock clock;
+        TimingSink sink(clock);
+        sink.slow = c.slow;
+        DrivenLive queue(&clock);
+        queue.setSourceMap({{Source(0), 0}, {Source(1), 1}});
+        queue.setCodecType(3);
+        queue.setSink(&sink);
+        clock.Script(&queue, c.arrivals);
+        // Passes until every picture is out; an empty look lets a millisecond pass.
+        for (int pass = 0; sink.pushes.size() < c.pushed.size() && pass < 10000; ++pass) {
+            clock.Deliver();
+            queue.runPass();
+        }
+        ASSERT_EQ(sink.pushes.size(), c.pushed.size());
+        for (size_t i = 0; i < c.pushed.size(); ++i) {
+            const auto& [channel, index, at] = c.pushed[i];
+            const auto& got = sink.pushes[i];
+            const int offset = channel == 1 ? 10 : 0;
+            EXPECT_EQ(got.channel, channel) << "push " << i;
+            EXPECT_EQ(got.stamp, kBaseTime + index * kPeriodMs + offset) << "push " << i;
+            EXPECT_EQ(got.at, at) << "push " << i << ": channel " << channel << ", picture " << index;
+        }
+        EXPECT_EQ(queue.drops().Read(FrameDrops::Flushed), c.flushed);
+        EXPECT_EQ(queue.drops().Read(FrameDrops::DecodeFailed), 0u);
+    }
+}
+
+// --- Parallel decoding ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Keeps each channel's pictures in push order, with the thread that pushed them.
+class ChannelSink : public StreamAdapter {
+public:
+    void OnPushStream(stFrameInfo* frame, unsigned char* picture) override {
+        const size_t size = static_cast<size_t>(frame->width) * frame->height * 3 / 2;
+        std::lock_guard<std::mutex> lock(mutex);
+        Channel& channel = channels[frame->channel];
+        channel.stamps.push_back(frame->timeStamp);
+        channel.pictures.emplace_back(picture, picture + size);
+        channel.threads.insert(std::this_thread::get_id());
+        threads.insert(std::this_thread::get_id());
+        ++count;
+        changed.notify_all();
+        delete frame;
+    }
+    bool WaitFor(size_t pushes) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(120), [&] { return count >= pushes; });
+    }
+    struct Channel {
+        std::vector<long long> stamps;
+        std::vector<StockDecoder::Picture> pictures;
+        std::set<std::thread::id> threads;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<int, Channel> channels;
+    std::set<std::thread::id> threads;
+    size_t count = 0;
+};
+
+} // namespace
+
+// Sixteen channels, each starting at another key frame of one clip, decoded by a pool of workers: every channel gets
+// the pictures that stock libavcodec makes of its frames on one thread, in order, and the channels are spread over
+// several threads.
+TEST(LiveQueueThread, WorkersDecodeTheChannelsSideBySideAsOneThreadWould) {
+    constexpr int kGop = 4, kPerChannel = 12;
+    const auto clip = H264Clip::Make(96, 64, kGop * 15 + kPerChannel, kGop);
+    const auto pictures = StockDecoder::Decode(clip);
+    nuv_decode_init();
+    for (int pool : {1, 4, 16}) {
+        SCOPED_TRACE(pool);
+        ChannelSink sink;
+        LiveMediaClient live(nullptr, pool);
+        EXPECT_EQ(live.workerCount(), pool);
+        std::map<Vesk::Guid, int> sources;
+        for (int channel = 0; channel < 16; ++channel)
+            sources[Source(channel)] = channel;
+        live.setSourceMap(sources);
+        live.setCodecType(3);
+        live.setSink(&sink);
+        live.start();
+        for (int i = 0; i < kPerChannel; ++i)
+            for (int channel = 0; channel < 16; ++channel)
+                live.addFrame(NewClipFrame(clip[channel * kGop + i], channel,
+                                           kBaseTime + static_cast<long long>(i) * 40, 96, 64));
+        ASSERT_TRUE(sink.WaitFor(16 * kPerChannel));
+        live.setStopFlag(true);
+        ASSERT_TRUE(live.wait(60000));
+        for (int channel = 0; channel < 16; ++channel) {
+            const auto& got = sink.channels[channel];
+            ASSERT_EQ(got.pictures.size(), static_cast<size_t>(kPerChannel)) << "channel " << channel;
+            EXPECT_EQ(got.threads.size(), 1u) << "channel " << channel << " stays with its worker";
+            for (int i = 0; i < kPerChannel; ++i) {
+                EXPECT_EQ(got.stamps[i], kBaseTime + i * 40LL) << "channel " << channel << ", picture " << i;
+                EXPECT_TRUE(got.pictures[i] == pictures[channel * kGop + i])
+                    << "channel " << channel << ", picture " << i;
+            }
+        }
+        EXPECT_EQ(sink.threads.size(), static_cast<size_t>(pool));
+        EXPECT_EQ(live.drops().Total(), 0u);
     }
 }
