@@ -296,8 +296,9 @@ TEST_P(BackupRates, PicturesAreRepeatedOrDroppedToThirtyTwoASecond) {
     const MpegFileReader file = MpegFileReader::Read(File(0).toStdString());
     EXPECT_EQ(c.written, file.pictures);
     EXPECT_TRUE(file.endCode);
-    if (c.rate > 0)
+    if (c.rate > 0) {
         EXPECT_EQ(32, MpegFileReader::Read(File(1).toStdString()).pictures) << "a second's pictures";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, BackupRates,
