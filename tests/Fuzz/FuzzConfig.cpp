@@ -1,0 +1,107 @@
+// Configuration documents into the engine's records: every category, from memory and through the configuration
+// manager's files.
+
+#include "tests/Fuzz/FuzzCheck.h"
+#include "tests/Fuzz/FuzzMessages.h"
+#include "tests/Fuzz/FuzzTargets.h"
+
+#include "Platform/Configuration/CfgData.h"
+#include "Platform/Configuration/CfgDataFactory.h"
+#include "Platform/Configuration/CfgMgr.h"
+#include "tests/Bases/TempDir.h"
+#include "tests/Frameworks/Common/CfgRecordSamples.h"
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace VeskFuzz {
+
+namespace {
+
+// The input's first byte: the category's place in the factory, and whether the manager reads the file as well.
+constexpr std::uint8_t kThroughManager = 0x80;
+
+std::string Saved(Vesk::CfgData& record) {
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    VESK_FUZZ_CHECK(record.Save(bytes, length) == 0 && bytes);
+    std::unique_ptr<unsigned char[]> owned(bytes);
+    return std::string(reinterpret_cast<char*>(bytes), length);
+}
+
+// The manager, reading the document from the category's file among the files of every other category (missing
+// here), agrees with the record's own load.
+void ThroughManager(unsigned long category, const std::uint8_t* data, std::size_t size, const Vesk::CfgData* loaded) {
+    // The manager's folder, one for the process.
+    static TempDir folder;
+    std::unique_ptr<Vesk::CfgData> named(RecordFactory().NewCfgData(category));
+    std::string name;
+    named->GetFileName(name);
+    const std::string file = folder / name;
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+        const bool written = std::fwrite(data, 1, size, out) == size;
+        std::fclose(out);
+        if (!written)
+            return;
+    }
+    Vesk::CfgMgr manager;
+    manager.SetDataFactory(&RecordFactory());
+    VESK_FUZZ_CHECK(manager.SetDir(folder.Path()) == 0);
+    std::set<unsigned long> failed;
+    manager.Load(&failed);
+    VESK_FUZZ_CHECK((failed.count(category) == 0) == (loaded != nullptr));
+    Vesk::CfgDataPtr held;
+    if (loaded) {
+        VESK_FUZZ_CHECK(manager.GetCfgData(category, held) == 0);
+        VESK_FUZZ_CHECK(held->Test(*loaded) != 0);
+    }
+    std::remove(file.c_str());
+}
+
+} // namespace
+
+int ConfigXml(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    Vesk::CfgDataFactory& factory = RecordFactory();
+    const unsigned long category = factory.GetCategory((data[0] & ~kThroughManager) % factory.GetCategoryCount());
+    std::vector<std::uint8_t> document(data + 1, data + size);
+    std::unique_ptr<Vesk::CfgData> record(factory.NewCfgData(category));
+    const bool loaded = record->Load(document.data(), static_cast<unsigned long>(document.size())) == 0;
+    if (loaded) {
+        // A document that loads saves, what it saves loads to the same record, and that saves the same bytes.
+        std::string saved = Saved(*record);
+        std::unique_ptr<Vesk::CfgData> again(record->NewCfgData());
+        VESK_FUZZ_CHECK(
+            again->Load(reinterpret_cast<unsigned char*>(saved.data()), static_cast<unsigned long>(saved.size())) == 0);
+        VESK_FUZZ_CHECK(again->Test(*record) != 0);
+        VESK_FUZZ_CHECK(Saved(*again) == saved);
+    }
+    if (data[0] & kThroughManager)
+        ThroughManager(category, data + 1, size - 1, loaded ? record.get() : nullptr);
+    return 0;
+}
+
+std::vector<Seed> ConfigSeeds() {
+    std::vector<Seed> seeds;
+    Vesk::CfgDataFactory& factory = RecordFactory();
+    for (auto& record : VeskTest::FullRecordOfEveryCategory()) {
+        std::uint8_t index = 0;
+        while (index < factory.GetCategoryCount() && factory.GetCategory(index) != record->GetCategory())
+            ++index;
+        std::string name;
+        record->GetFileName(name);
+        const std::string saved = Saved(*record);
+        for (std::uint8_t through : {std::uint8_t{0}, kThroughManager}) {
+            Seed seed{"config_xml", name + (through ? ".manager" : ""), {static_cast<std::uint8_t>(index | through)}};
+            seed.bytes.insert(seed.bytes.end(), saved.begin(), saved.end());
+            seeds.push_back(seed);
+        }
+    }
+    return seeds;
+}
+
+} // namespace VeskFuzz

@@ -1,0 +1,191 @@
+// A peer's message bodies into the engine: the body of any message class, configuration records inside, and the
+// capability tree of a device.
+
+#include "tests/Fuzz/FuzzMessages.h"
+
+#include "tests/Fuzz/FuzzCheck.h"
+#include "tests/Fuzz/FuzzTargets.h"
+#include "tests/Fuzz/FuzzWire.h"
+
+#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/ComMsgProtocolDevice.h"
+#include "Frameworks/Common/ComMsg/MsgBodyAllOrControls.h"
+#include "Frameworks/Common/ComMsg/MsgBodyAllOrIds.h"
+#include "Frameworks/Common/ComMsg/MsgBodyCfgList.h"
+#include "Platform/ComService/ComMsgFactory.h"
+#include "Platform/Configuration/CfgDataFactory.h"
+#include "tests/Frameworks/Common/CfgRecordSamples.h"
+#include "tests/Frameworks/Common/ResourceIds.h"
+
+#include <clocale>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VeskFuzz {
+
+namespace {
+
+// The engine reads documents into the locale's character set: the program's own, UTF-8.
+void UseProgramLocale() {
+    static const bool set = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+    (void)set;
+}
+
+} // namespace
+
+Vesk::CfgDataFactory& RecordFactory() {
+    UseProgramLocale();
+    static Vesk::CfgDataFactory factory;
+    static const bool filled = (VeskTest::AddEveryRecordCategory(factory), true);
+    (void)filled;
+    return factory;
+}
+
+Vesk::ComMsgFactory& MessageFactory() {
+    UseProgramLocale();
+    static Vesk::ComMsgFactory factory;
+    static const bool filled = (AddEveryMessageClass(factory), true);
+    (void)filled;
+    return factory;
+}
+
+std::unique_ptr<Vesk::ComMsg> MakeMessage(unsigned int msgId) {
+    std::unique_ptr<Vesk::ComMsg> message(MessageFactory().CreateMsg(msgId));
+    // Without a factory the records of a configuration message would be passed over unread.
+    if (auto* records = dynamic_cast<Vesk::MsgBodyCfgList*>(message.get()))
+        records->Factory = &RecordFactory();
+    return message;
+}
+
+namespace {
+
+// The input of message_xml: the class's place among every class, then the body.
+Bytes MessageInput(unsigned int msgId, const Bytes& wire) {
+    const std::vector<MessageClass>& classes = EveryMessageClass();
+    std::size_t index = 0;
+    while (index < classes.size() && classes[index].id != msgId)
+        ++index;
+    Bytes input{static_cast<std::uint8_t>(index)};
+    const Bytes body = Body(wire);
+    input.insert(input.end(), body.begin(), body.end());
+    return input;
+}
+
+// The body read into a new message of the class, written, read again and written again: both writes give the same
+// bytes. A body that does not read is refused, which is fine.
+void RoundTrip(unsigned int msgId, const std::uint8_t* data, std::size_t size) {
+    std::unique_ptr<Vesk::ComMsg> blank = MakeMessage(msgId);
+    Bytes wire;
+    if (!blank || !Marshal(*blank, wire))
+        return;
+    // The class's own header, with the input as its body.
+    wire.resize(Vesk::MsgHdrSize);
+    wire.insert(wire.end(), data, data + size);
+    SetBodyLength(wire, size);
+    std::unique_ptr<Vesk::ComMsg> read = MakeMessage(msgId);
+    if (!Unmarshal(*read, wire))
+        return;
+    Bytes written;
+    if (!Marshal(*read, written))
+        return;
+    std::unique_ptr<Vesk::ComMsg> again = MakeMessage(msgId);
+    VESK_FUZZ_CHECK(Unmarshal(*again, written));
+    Bytes rewritten;
+    VESK_FUZZ_CHECK(Marshal(*again, rewritten));
+    VESK_FUZZ_CHECK(written == rewritten);
+}
+
+Vesk::DeviceCapability* FullCapability(unsigned char seed) {
+    auto* device = new Vesk::DeviceCapability;
+    device->Id = VeskTest::MakeId(seed);
+    device->Result = -3;
+    for (unsigned long long type : {Vesk::CapabilityValueList, Vesk::CapabilityValueRange}) {
+        Vesk::VideoInCapability video;
+        video.CodecId = VeskTest::MakeId(static_cast<unsigned char>(seed + 1));
+        video.VideoResValueType = type;
+        video.VideoResList = {{352, 240}, {704, 480}, {1920, 1080}};
+        video.FrameRateValueType = type;
+        video.FrameRateList = {7.5, 15, 29.97};
+        video.FrameRateMinimum = 1;
+        video.FrameRateMaximum = 30;
+        video.BitRateModeValueType = type;
+        video.BitRateModeList = {0, 1, 65535};
+        video.BitRateModeMinimum = 0;
+        video.BitRateModeMaximum = 2;
+        video.BitRateValueType = type;
+        video.BitRateList = {64000, 4294967295u};
+        video.BitRateMinimum = 32000;
+        video.BitRateMaximum = 8000000;
+        device->VideoInCapabilities.push_back(video);
+    }
+    device->ZoneMaxCount = 4;
+    device->RegionType = 2;
+    device->BlockHorzSplit = 22;
+    device->BlockVertSplit = 18;
+    device->SensitivityValueType = Vesk::CapabilityValueList;
+    device->Sensitivities = {1, 5, 10};
+    device->SensitivityMinimum = 1;
+    device->SensitivityMaximum = 10;
+    device->AudioInCodecIds = {VeskTest::MakeId(40), VeskTest::MakeId(41)};
+    device->AudioOutCodecIds = {VeskTest::MakeId(42)};
+    return device;
+}
+
+// The body a message class's own writer gives, and where the body has room for more, a fuller one.
+void AddBodies(unsigned int msgId, const char* name, std::vector<Seed>& seeds) {
+    std::unique_ptr<Vesk::ComMsg> message = MakeMessage(msgId);
+    Bytes wire;
+    if (!message || !Marshal(*message, wire))
+        return;
+    seeds.push_back(Seed{"message_xml", name, MessageInput(msgId, wire)});
+
+    bool fuller = false;
+    if (auto* records = dynamic_cast<Vesk::MsgBodyCfgList*>(message.get())) {
+        for (auto& record : VeskTest::FullRecordOfEveryCategory())
+            records->CfgDataList.push_back(record.release());
+        fuller = true;
+    }
+    if (auto* ids = dynamic_cast<Vesk::MsgBodyAllOrIds*>(message.get())) {
+        ids->Ids = {VeskTest::MakeId(1), VeskTest::MakeId(2)};
+        fuller = true;
+    }
+    if (auto* controls = dynamic_cast<Vesk::MsgBodyAllOrControls*>(message.get())) {
+        controls->Controls = {{VeskTest::MakeId(1), 1}, {VeskTest::MakeId(2), 65535}};
+        fuller = true;
+    }
+    if (auto* tree = dynamic_cast<Vesk::MsgBodyGetDeviceCapabilityReply*>(message.get())) {
+        tree->Capabilities[VeskTest::MakeId(1)] = FullCapability(1);
+        tree->Capabilities[VeskTest::MakeId(2)] = FullCapability(2);
+        fuller = true;
+    }
+    if (fuller && Marshal(*message, wire)) {
+        seeds.push_back(Seed{"message_xml", std::string(name) + "_full", MessageInput(msgId, wire)});
+        if (msgId == Vesk::MsgIdGetDeviceCapabilityReply)
+            seeds.push_back(Seed{"capability_tree", "two_devices", Body(wire)});
+    }
+}
+
+} // namespace
+
+int MessageXml(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const std::vector<MessageClass>& classes = EveryMessageClass();
+    RoundTrip(classes[data[0] % classes.size()].id, data + 1, size - 1);
+    return 0;
+}
+
+int CapabilityTree(const std::uint8_t* data, std::size_t size) {
+    RoundTrip(Vesk::MsgIdGetDeviceCapabilityReply, data, size);
+    return 0;
+}
+
+std::vector<Seed> MessageSeeds() {
+    std::vector<Seed> seeds;
+    for (const MessageClass& message : EveryMessageClass())
+        AddBodies(message.id, message.name, seeds);
+    return seeds;
+}
+
+} // namespace VeskFuzz
