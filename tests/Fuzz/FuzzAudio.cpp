@@ -24,7 +24,7 @@ namespace {
 constexpr int kSampleMin = -32768;
 constexpr int kSampleMax = 32767;
 
-enum class AudioCoder : std::uint8_t { G711, G711Stream, G721, G723_24, G723_40, Packed3Bit, Count };
+enum class AudioCoder : std::uint8_t { G711, G711Stream, G721, G723_24, G723_40, Packed3Bit, Encoders, Count };
 
 bool IsSample(int value) {
     return value >= kSampleMin && value <= kSampleMax;
@@ -101,6 +101,34 @@ void PackedCodes(std::vector<std::uint8_t> codes) {
     VESK_FUZZ_CHECK(count <= (codes.size() * 8 + 2 * 3) / 3);
 }
 
+// The other direction, for the talk-back audio: samples (two bytes each) or codes in the coding asked for into each
+// coder, every code within its width, and decoded again into a sample.
+void Encoders(int coding, const std::vector<std::uint8_t>& bytes) {
+    const struct {
+        int bits;
+        DecodeFunction encode;
+        DecodeFunction decode;
+    } coders[] = {
+        {4, g721_encoder, g721_decoder}, {3, g723_24_encoder, g723_24_decoder}, {5, g723_40_encoder, g723_40_decoder}};
+    for (const auto& coder : coders) {
+        G72xState encoder;
+        G72xState decoder;
+        g72x_init_state(&encoder);
+        g72x_init_state(&decoder);
+        const std::size_t step = coding == G72X_LINEAR ? 2 : 1;
+        for (std::size_t i = 0; i + step <= bytes.size(); i += step) {
+            const int sample = step == 2 ? static_cast<short>(bytes[i] | bytes[i + 1] << 8) : bytes[i];
+            const int code = coder.encode(sample, coding, &encoder);
+            if (coding != G72X_LINEAR && coding != G72X_ALAW && coding != G72X_ULAW) {
+                VESK_FUZZ_CHECK(code == -1);
+                continue;
+            }
+            VESK_FUZZ_CHECK(code >= 0 && code < (1 << coder.bits));
+            VESK_FUZZ_CHECK(IsSample(coder.decode(code, G72X_LINEAR, &decoder)));
+        }
+    }
+}
+
 } // namespace
 
 int AudioDecode(const std::uint8_t* data, std::size_t size) {
@@ -126,6 +154,9 @@ int AudioDecode(const std::uint8_t* data, std::size_t size) {
         break;
     case AudioCoder::Packed3Bit:
         PackedCodes(codes);
+        break;
+    case AudioCoder::Encoders:
+        Encoders(coding, codes);
         break;
     case AudioCoder::Count:
         break;
@@ -177,6 +208,11 @@ std::vector<Seed> AudioSeeds() {
         for (held += 3; held >= 8; held -= 8, bits >>= 8)
             packed.Byte(static_cast<std::uint8_t>(bits));
     }
+    SeedBytes samples;
+    samples.Byte(static_cast<std::uint8_t>(AudioCoder::Encoders)).Byte(G72X_LINEAR);
+    for (std::size_t n = 0; n < 800; ++n)
+        samples.Number<std::int16_t>(static_cast<std::int16_t>(tone[n]));
+    seeds.push_back(Seed{"audio_decode", "encoders_tone", samples.bytes});
     seeds.push_back(Seed{"audio_decode", "g711_alaw_tone", alaw.bytes});
     seeds.push_back(Seed{"audio_decode", "g711_ulaw_stream", ulaw.bytes});
     seeds.push_back(Seed{"audio_decode", "g723_24_packed", packed.bytes});

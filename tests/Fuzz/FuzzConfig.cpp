@@ -12,6 +12,7 @@
 #include "tests/Frameworks/Common/CfgRecordSamples.h"
 
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +31,17 @@ std::string Saved(Vesk::CfgData& record) {
     VESK_FUZZ_CHECK(record.Save(bytes, length) == 0 && bytes);
     std::unique_ptr<unsigned char[]> owned(bytes);
     return std::string(reinterpret_cast<char*>(bytes), length);
+}
+
+// The category's record as a new manager loads it from the folder.
+Vesk::CfgDataPtr Reloaded(const std::string& folder, unsigned long category) {
+    Vesk::CfgMgr manager;
+    manager.SetDataFactory(&RecordFactory());
+    VESK_FUZZ_CHECK(manager.SetDir(folder) == 0);
+    VESK_FUZZ_CHECK(manager.Load(category) == 0);
+    Vesk::CfgDataPtr record;
+    VESK_FUZZ_CHECK(manager.GetCfgData(category, record) == 0);
+    return record;
 }
 
 // The manager, reading the document from the category's file among the files of every other category (missing
@@ -57,6 +69,17 @@ void ThroughManager(unsigned long category, const std::uint8_t* data, std::size_
     if (loaded) {
         VESK_FUZZ_CHECK(manager.GetCfgData(category, held) == 0);
         VESK_FUZZ_CHECK(held->Test(*loaded) != 0);
+        // Saved by the manager, the record reads back the same through another one; a record set in its place
+        // (a new, empty one) is saved and read back in turn.
+        VESK_FUZZ_CHECK(manager.Save(category) == 0);
+        VESK_FUZZ_CHECK(Reloaded(folder.Path(), category)->Test(*loaded) != 0);
+        std::set<unsigned long> categories;
+        manager.GetCfgCategories(categories);
+        VESK_FUZZ_CHECK(categories.count(category) == 1);
+        std::list<Vesk::CfgDataPtr> records{Vesk::CfgDataPtr(RecordFactory().NewCfgData(category))};
+        const Vesk::CfgDataPtr replacement = records.front();
+        VESK_FUZZ_CHECK(manager.SetCfgData(records) == 0);
+        VESK_FUZZ_CHECK(Reloaded(folder.Path(), category)->Test(*replacement) != 0);
     }
     std::remove(file.c_str());
 }

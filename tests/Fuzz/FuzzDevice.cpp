@@ -185,6 +185,8 @@ void CallService(Call call, std::uint16_t port) {
     }
     case Call::AlarmOut:
         done = service.SetAlarmOut(info, 0x5, 1);
+        // Sends nothing.
+        VESK_FUZZ_CHECK(service.SetAlarmIn(info, 0x5));
         break;
     case Call::Ptz:
         done = service.SetPtzControl(info, 1, Vesk::DvrPtzTiltDown, 4, 5);
@@ -281,6 +283,7 @@ int RtspAnswer(const std::uint8_t* data, std::size_t size) {
     connection.password = "1234";
     if (!Feed().Feed(socket, data + 1, size - 1))
         return 0;
+    VESK_FUZZ_CHECK(Vesk::DvrRtspExchange::CanCarry(connection));
     Vesk::DvrRtspExchange exchange(socket, connection);
     exchange.Begin(live);
     Vesk::DvrRtspExchange::PlayQuery query;

@@ -98,16 +98,45 @@ int TimeZone(const std::uint8_t* data, std::size_t size) {
     tm gm = local;
     value._getGmktime(&gm);
 
-    // A local time of a table zone read back gives an instant whose local time is the same: a doubled hour may give
-    // the other instant, never other fields.
+    // The other ways in: a copy, the record, its fields.
+    OrvTimeEx copy(value);
+    copy = t;
+    copy.setTime(record);
+    tm fields = local;
+    copy.setTime(fields);
+    Vesk::DvrTimeZone kept{};
+    value.getTimezone(kept);
+    VESK_FUZZ_CHECK(kept.index == value.getTimezone() && kept.dst == value.getDst());
+    value.getYear();
+    value.getDay();
+    value.getHour();
+    value.getMinute();
+    value.getSecond();
+    int count = 0;
+    VESK_FUZZ_CHECK(OrvTimeEx::getTimeZone(count) && count == OrvTimeTables::ZONE_COUNT);
+    VESK_FUZZ_CHECK(OrvTimeEx::getTimeZone2008(count) && count == OrvTimeTables::ZONE_COUNT);
+
+    // A local time of a table zone read back, by each way in, gives an instant whose local time is the same: a
+    // doubled hour may give the other instant, never other fields.
     if (!set && zone >= 0 && zone < OrvTimeTables::ZONE_COUNT) {
-        tm fields{};
-        const long back = value.toTime(record, fields, OrvTimeEx::TIME_MODE_UNCHANGED);
-        VESK_FUZZ_CHECK(back != -1);
-        Vesk::DvrDTime again{};
-        OrvTimeEx(back, zone, dst).getTime(again);
-        VESK_FUZZ_CHECK(again.year == record.year && again.month == record.month && again.day == record.day &&
-                        again.hour == record.hour && again.minute == record.minute && again.second == record.second);
+        Vesk::DvrDTime zoned = record;
+        zoned.zone = zone;
+        zoned.dst = dst;
+        tm out{};
+        const long instants[] = {
+            value.toTime(record, out, OrvTimeEx::TIME_MODE_UNCHANGED),
+            OrvTimeEx(record.year, record.month, record.day, record.hour, record.minute, record.second, zone, dst)
+                .getTime(),
+            OrvTimeEx(zoned).getTime(),
+        };
+        for (long back : instants) {
+            VESK_FUZZ_CHECK(back != -1);
+            Vesk::DvrDTime again{};
+            OrvTimeEx(back, zone, dst).getTime(again);
+            VESK_FUZZ_CHECK(again.year == record.year && again.month == record.month && again.day == record.day &&
+                            again.hour == record.hour && again.minute == record.minute &&
+                            again.second == record.second);
+        }
     }
     return 0;
 }
