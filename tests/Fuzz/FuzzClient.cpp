@@ -78,7 +78,7 @@ void BackupPath(FuzzInput& in) {
 }
 
 // A picture of the size the recorder gives, written as often as the input says: a size the writer takes gives a file
-// that starts as a program stream, and no picture is read beyond its bytes.
+// that starts as a program stream once a picture is in it, and no picture is read beyond its bytes.
 void BackupPictures(FuzzInput& in) {
     static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
     (void)quiet;
@@ -105,6 +105,9 @@ void BackupPictures(FuzzInput& in) {
     }
     VESK_FUZZ_CHECK(pushed);
     VESK_FUZZ_CHECK(writer.CloseFile());
+    // The muxer writes its first pack with the first picture; the backup never makes a file without one.
+    if (pictures == 0)
+        return;
     unsigned char start[4] = {};
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         VESK_FUZZ_CHECK(std::fread(start, 1, sizeof start, file) == sizeof start);

@@ -27,12 +27,21 @@ int StreamParser(const std::uint8_t* data, std::size_t size) {
     parser.SetMsgFactory(&MessageFactory());
     const std::size_t chunk = 1 + data[0] * 7u;
     Vesk::SerialBuffer buffer;
+    // The plain form of the parse, on a buffer of its own, makes the same messages.
+    Vesk::SerialBuffer plainBuffer;
     std::size_t fed = 0;
     for (std::size_t offset = 1; offset < size; offset += chunk) {
         const unsigned long length = static_cast<unsigned long>(std::min(chunk, size - offset));
+        if (offset == 1)
+            parser.IsParsable(service, 1, data + offset, length);
         std::list<Vesk::ComMsg*> messages;
         bool broken = false;
         const bool made = parser.ParseStream(service, 1, data + offset, length, buffer, messages, broken);
+        std::list<Vesk::ComMsg*> plain;
+        parser.Parse(service, 1, data + offset, length, plainBuffer, plain);
+        VESK_FUZZ_CHECK(plain.size() == messages.size());
+        for (Vesk::ComMsg* message : plain)
+            delete message;
         fed += length;
         VESK_FUZZ_CHECK(made == !messages.empty());
         VESK_FUZZ_CHECK(buffer.GetSize() <= fed);

@@ -7,8 +7,11 @@
 #include "tests/Fuzz/FuzzTargets.h"
 #include "tests/Fuzz/FuzzWire.h"
 
+#include "Frameworks/Common/ComMsg/ComMsgGetCfg.h"
+#include "Frameworks/Common/ComMsg/ComMsgGetCfgExport.h"
 #include "Frameworks/Common/ComMsg/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/ComMsgProtocolDevice.h"
+#include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
 #include "Frameworks/Common/ComMsg/MsgBodyAllOrControls.h"
 #include "Frameworks/Common/ComMsg/MsgBodyAllOrIds.h"
 #include "Frameworks/Common/ComMsg/MsgBodyCfgList.h"
@@ -19,6 +22,7 @@
 
 #include <clocale>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,19 @@ void AddBodies(unsigned int msgId, const char* name, std::vector<Seed>& seeds) {
     }
     if (auto* controls = dynamic_cast<Vesk::MsgBodyAllOrControls*>(message.get())) {
         controls->Controls = {{VeskTest::MakeId(1), 1}, {VeskTest::MakeId(2), 65535}};
+        fuller = true;
+    }
+    const std::set<unsigned long> categories = {1, 2, 24, 4294967295u};
+    if (auto* request = dynamic_cast<Vesk::MsgBodyGetCfg*>(message.get())) {
+        request->Categories = categories;
+        fuller = true;
+    }
+    if (auto* request = dynamic_cast<Vesk::MsgBodyGetCfgExport*>(message.get())) {
+        request->Categories = categories;
+        fuller = true;
+    }
+    if (auto* trigger = dynamic_cast<Vesk::MsgBodyTriggerCfg*>(message.get())) {
+        trigger->Categories = categories;
         fuller = true;
     }
     if (auto* tree = dynamic_cast<Vesk::MsgBodyGetDeviceCapabilityReply*>(message.get())) {
