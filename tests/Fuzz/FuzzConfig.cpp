@@ -45,8 +45,9 @@ Vesk::CfgDataPtr Reloaded(const std::string& folder, unsigned long category) {
 }
 
 // The manager, reading the document from the category's file among the files of every other category (missing
-// here), agrees with the record's own load.
-void ThroughManager(unsigned long category, const std::uint8_t* data, std::size_t size, const Vesk::CfgData* loaded) {
+// here), agrees with the record's own load; what it saves reads back as the saved form (canonical) reads.
+void ThroughManager(unsigned long category, const std::uint8_t* data, std::size_t size, const Vesk::CfgData* loaded,
+                    const Vesk::CfgData* canonical) {
     // The manager's folder, one for the process.
     static TempDir folder;
     std::unique_ptr<Vesk::CfgData> named(RecordFactory().NewCfgData(category));
@@ -69,10 +70,10 @@ void ThroughManager(unsigned long category, const std::uint8_t* data, std::size_
     if (loaded) {
         VESK_FUZZ_CHECK(manager.GetCfgData(category, held) == 0);
         VESK_FUZZ_CHECK(held->Test(*loaded) != 0);
-        // Saved by the manager, the record reads back the same through another one; a record set in its place
-        // (a new, empty one) is saved and read back in turn.
+        // Saved by the manager, the record reads back through another one as its saved form reads; a record set in
+        // its place (a new, empty one) is saved and read back in turn.
         VESK_FUZZ_CHECK(manager.Save(category) == 0);
-        VESK_FUZZ_CHECK(Reloaded(folder.Path(), category)->Test(*loaded) != 0);
+        VESK_FUZZ_CHECK(Reloaded(folder.Path(), category)->Test(*canonical) != 0);
         std::set<unsigned long> categories;
         manager.GetCfgCategories(categories);
         VESK_FUZZ_CHECK(categories.count(category) == 1);
@@ -94,17 +95,17 @@ int ConfigXml(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> document(data + 1, data + size);
     std::unique_ptr<Vesk::CfgData> record(factory.NewCfgData(category));
     const bool loaded = record->Load(document.data(), static_cast<unsigned long>(document.size())) == 0;
+    std::unique_ptr<Vesk::CfgData> again(record->NewCfgData());
     if (loaded) {
-        // A document that loads saves, what it saves loads to the same record, and that saves the same bytes.
+        // A document that loads saves, and what it saves loads and saves the same bytes. (The first save may leave
+        // out what the record's form does not keep, such as a single server without an identifier.)
         std::string saved = Saved(*record);
-        std::unique_ptr<Vesk::CfgData> again(record->NewCfgData());
         VESK_FUZZ_CHECK(
             again->Load(reinterpret_cast<unsigned char*>(saved.data()), static_cast<unsigned long>(saved.size())) == 0);
-        VESK_FUZZ_CHECK(again->Test(*record) != 0);
         VESK_FUZZ_CHECK(Saved(*again) == saved);
     }
     if (data[0] & kThroughManager)
-        ThroughManager(category, data + 1, size - 1, loaded ? record.get() : nullptr);
+        ThroughManager(category, data + 1, size - 1, loaded ? record.get() : nullptr, again.get());
     return 0;
 }
 

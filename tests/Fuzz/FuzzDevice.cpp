@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,15 +208,25 @@ void CallService(Call call, std::uint16_t port) {
     }
 }
 
-// A Digest credentials line of a request: the value of one of its quoted fields.
-std::string Field(const std::string& line, const std::string& name) {
-    const std::string opening = name + "=\"";
-    const std::size_t at = line.find(opening);
-    if (at == std::string::npos)
-        return std::string();
-    const std::size_t from = at + opening.size();
-    const std::size_t to = line.find('"', from);
-    return to == std::string::npos ? std::string() : line.substr(from, to - from);
+// The fields of a Digest credentials line, name="value" pairs after the scheme, read in turn (a value holds no
+// quote, but may hold what looks like another field); empty when the line is not made of such pairs.
+std::map<std::string, std::string> DigestFields(const std::string& line) {
+    const std::string scheme = "Authorization: Digest ";
+    std::map<std::string, std::string> fields;
+    std::size_t at = scheme.size();
+    while (at < line.size()) {
+        const std::size_t equals = line.find("=\"", at);
+        const std::size_t close = equals == std::string::npos ? equals : line.find('"', equals + 2);
+        if (close == std::string::npos)
+            return {};
+        fields[line.substr(at, equals - at)] = line.substr(equals + 2, close - equals - 2);
+        at = close + 1;
+        if (line.compare(at, 2, ", ") == 0)
+            at += 2;
+        else if (at != line.size())
+            return {};
+    }
+    return fields;
 }
 
 std::string Md5Text(const std::string& text) {
@@ -241,10 +252,12 @@ void CheckRequest(const std::string& request, const Vesk::RtspInfo& connection) 
         return;
     const std::string line = request.substr(at, request.find("\r\n", at) - at);
     const std::string method = request.substr(0, request.find(' '));
-    VESK_FUZZ_CHECK(Field(line, "username") == connection.user);
-    const std::string ha1 = Md5Text(connection.user + ":" + Field(line, "realm") + ":" + connection.password);
-    const std::string ha2 = Md5Text(method + ":" + Field(line, "uri"));
-    VESK_FUZZ_CHECK(Field(line, "response") == Md5Text(ha1 + ":" + Field(line, "nonce") + ":" + ha2));
+    std::map<std::string, std::string> fields = DigestFields(line);
+    VESK_FUZZ_CHECK(fields.size() == 5);
+    VESK_FUZZ_CHECK(fields["username"] == connection.user);
+    const std::string ha1 = Md5Text(connection.user + ":" + fields["realm"] + ":" + connection.password);
+    const std::string ha2 = Md5Text(method + ":" + fields["uri"]);
+    VESK_FUZZ_CHECK(fields["response"] == Md5Text(ha1 + ":" + fields["nonce"] + ":" + ha2));
 }
 
 const Vesk::DvrRtspState kAnswerStates[] = {Vesk::DvrRtspWaitOptions,      Vesk::DvrRtspWaitDescribe,
@@ -318,10 +331,13 @@ int RtspAnswer(const std::uint8_t* data, std::size_t size) {
 
 int Interleaved(const std::uint8_t* data, std::size_t size) {
     // The buffers are large: one assembler for the whole run, attached to each input's connection.
+    // Set up on the first input of all: libFuzzer's first, empty call counts no coverage.
+    if (size < 1)
+        return 0;
     static Vesk::DvrFrameAssembler assembler;
     static const bool allocated = assembler.Allocate();
     static Vesk::NuvH264ResourceProperties store;
-    if (!allocated || size < 1)
+    if (!allocated)
         return 0;
     Vesk::DvrFrameConverter converter(store);
     Vesk::DvrFrameConverter::StreamTraits traits;

@@ -90,6 +90,7 @@ int TimeZone(const std::uint8_t* data, std::size_t size) {
         value.toTime(t, 250, part, mode);
         tm corrected = local;
         value.toTime(corrected, mode);
+        value.toTime(record, mode);
     }
     tm moved = local;
     value.correctTime(moved);
@@ -98,15 +99,21 @@ int TimeZone(const std::uint8_t* data, std::size_t size) {
     tm gm = local;
     value._getGmktime(&gm);
 
-    // The other ways in: a copy, the record, its fields.
+    // The other ways in: a copy, an assignment, the record, its fields.
     OrvTimeEx copy(value);
     copy = t;
     copy.setTime(record);
     tm fields = local;
     copy.setTime(fields);
+    copy.setTime(t);
+    OrvTimeEx assigned;
+    assigned = value;
+    OrvTimeEx fromFields(&fields, zone, dst);
+    value._getGmtime(&t);
     Vesk::DvrTimeZone kept{};
     value.getTimezone(kept);
     VESK_FUZZ_CHECK(kept.index == value.getTimezone() && kept.dst == value.getDst());
+    copy.setTimezone(kept);
     value.getYear();
     value.getDay();
     value.getHour();
