@@ -11,16 +11,26 @@
 #include "Frameworks/Common/ComMsg/ComMsgGetCfgExport.h"
 #include "Frameworks/Common/ComMsg/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/ComMsgProtocolDevice.h"
+#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
+#include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
 #include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
 #include "Frameworks/Common/ComMsg/MsgBodyAllOrControls.h"
 #include "Frameworks/Common/ComMsg/MsgBodyAllOrIds.h"
 #include "Frameworks/Common/ComMsg/MsgBodyCfgList.h"
+#include "Frameworks/Common/ResourceDevServer.h"
+#include "Frameworks/Common/ResourceDevice.h"
+#include "Frameworks/Common/ResourceLogServer.h"
+#include "Frameworks/Common/ResourceMgntServer.h"
+#include "Frameworks/Common/ResourceRecServer.h"
+#include "Frameworks/Common/ResourceServer.h"
+#include "Frameworks/Common/ResourceStrmServer.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/Configuration/CfgDataFactory.h"
 #include "tests/Frameworks/Common/CfgRecordSamples.h"
 #include "tests/Frameworks/Common/ResourceIds.h"
 
 #include <clocale>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
@@ -136,6 +146,103 @@ Vesk::DeviceCapability* FullCapability(unsigned char seed) {
     return device;
 }
 
+template <class Item> Item* NewItem(unsigned char id, const char* name, unsigned short state) {
+    auto* item = new Item;
+    item->Id = VeskTest::MakeId(id);
+    item->Name = name;
+    item->State = state;
+    return item;
+}
+
+template <class Server> void AddChannels(Server& server, unsigned char first) {
+    server.VideoOuts.push_back(NewItem<Vesk::ResourceVideoOut>(first, "Monitor", 1));
+    server.AudioIns.push_back(NewItem<Vesk::ResourceAudioIn>(first + 1, "Mic", 2));
+    server.AudioOuts.push_back(NewItem<Vesk::ResourceAudioOut>(first + 2, "Speaker", 3));
+}
+
+// A recorder's resource tree as the plug-in reports it: the management server with a device of every channel kind,
+// a server of every other kind, links and recording kinds; then each other kind of server alone.
+void FillResources(Vesk::OwnedPtrs<std::list<Vesk::ResourceServer*>>& servers) {
+    auto* management = new Vesk::ResourceMgntServer;
+    management->Id = VeskTest::MakeId(50);
+    management->Name = "Recorder & <co>";
+    management->Address = "192.168.0.10";
+    management->Port = "80";
+    auto* device = new Vesk::ResourceDevice;
+    device->Id = VeskTest::MakeId(51);
+    device->Type = 3210;
+    device->State = 1;
+    device->Name = "SIM-DVR-321";
+    device->Address = "192.168.0.10";
+    device->Port = "554";
+    device->UserId = "admin";
+    device->UserPassword = "device secret";
+    for (unsigned char channel = 0; channel < 4; ++channel) {
+        auto* input = new Vesk::ResourceVideoIn;
+        input->Id = VeskTest::MakeId(static_cast<unsigned char>(60 + channel));
+        input->Name = "CAM " + std::to_string(channel + 1);
+        input->Type = channel;
+        input->State = channel % 2;
+        device->VideoIns.push_back(input);
+    }
+    AddChannels(*device, 70);
+    device->AlarmIns.push_back(NewItem<Vesk::ResourceAlarmIn>(73, "Door", 1));
+    device->AlarmOuts.push_back(NewItem<Vesk::ResourceAlarmOut>(74, "Siren", 0));
+    management->Devices.push_back(device);
+    auto* recording = new Vesk::ResourceRecServer;
+    recording->Id = VeskTest::MakeId(80);
+    recording->RecServerType = VeskTest::MakeId(81);
+    recording->Name = "Rec";
+    recording->ReservedNumber = 7;
+    recording->Devices = {VeskTest::MakeId(51)};
+    AddChannels(*recording, 82);
+    management->RecServers.push_back(recording);
+    auto* streaming = new Vesk::ResourceStrmServer;
+    streaming->Id = VeskTest::MakeId(90);
+    streaming->Name = "Strm";
+    AddChannels(*streaming, 91);
+    management->StrmServers.push_back(streaming);
+    auto* devices = new Vesk::ResourceDevServer;
+    devices->Id = VeskTest::MakeId(95);
+    devices->Type = 2;
+    devices->Name = "Dev";
+    management->DevServers.push_back(devices);
+    auto* log = new Vesk::ResourceLogServer;
+    log->Id = VeskTest::MakeId(96);
+    log->Name = "Log";
+    management->LogServers.push_back(log);
+    management->AvLink[VeskTest::MakeId(60)] = {VeskTest::MakeId(71)};
+    auto* av = new Vesk::ResourceAv;
+    av->Id = VeskTest::MakeId(60);
+    av->RecType = 3;
+    management->Avs.push_back(av);
+    auto entry = [&](unsigned long long kind, void* record) {
+        auto* server = new Vesk::ResourceServer;
+        server->Kind = kind;
+        server->ServerRecord = record;
+        servers.push_back(server);
+    };
+    entry(Vesk::ResourceServer::KindMgntServer, management);
+    auto* lone = new Vesk::ResourceRecServer;
+    lone->Id = VeskTest::MakeId(97);
+    lone->Name = "Lone";
+    entry(Vesk::ResourceServer::KindRecServer, lone);
+}
+
+// Entries of the recorder's log, as the plug-in hands them on.
+void FillLog(Vesk::OwnedPtrs<std::list<Vesk::MsgBodyLogMsg*>>& entries) {
+    for (int i = 0; i < 3; ++i) {
+        auto* entry = new Vesk::MsgBodyLogMsg;
+        entry->Time = 1394182800000LL + i * 1000;
+        entry->Side = static_cast<signed char>(i);
+        entry->Address = "10.0.0." + std::to_string(i + 1);
+        entry->Type = 14 + i;
+        entry->Result = -i;
+        entry->Parmas = i == 1 ? "admin & <root>" : "HDD1";
+        entries.push_back(entry);
+    }
+}
+
 // The body a message class's own writer gives, and where the body has room for more, a fuller one.
 void AddBodies(unsigned int msgId, const char* name, std::vector<Seed>& seeds) {
     std::unique_ptr<Vesk::ComMsg> message = MakeMessage(msgId);
@@ -169,6 +276,19 @@ void AddBodies(unsigned int msgId, const char* name, std::vector<Seed>& seeds) {
     }
     if (auto* trigger = dynamic_cast<Vesk::MsgBodyTriggerCfg*>(message.get())) {
         trigger->Categories = categories;
+        fuller = true;
+    }
+    if (auto* resources = dynamic_cast<Vesk::MsgBodyGetResourceReply*>(message.get())) {
+        FillResources(resources->Servers);
+        fuller = true;
+    }
+    if (auto* log = dynamic_cast<Vesk::MsgBodyGetLogMsgReply*>(message.get())) {
+        log->Count = 3;
+        FillLog(log->LogMsgs);
+        fuller = true;
+    }
+    if (auto* log = dynamic_cast<Vesk::MsgBodyTriggerLogMsg*>(message.get())) {
+        FillLog(log->LogMsgs);
         fuller = true;
     }
     if (auto* tree = dynamic_cast<Vesk::MsgBodyGetDeviceCapabilityReply*>(message.get())) {
