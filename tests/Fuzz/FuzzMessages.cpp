@@ -7,10 +7,12 @@
 #include "tests/Fuzz/FuzzTargets.h"
 #include "tests/Fuzz/FuzzWire.h"
 
+#include "Frameworks/Common/ComMsg/ComMsgAvAdj.h"
 #include "Frameworks/Common/ComMsg/ComMsgGetCfg.h"
 #include "Frameworks/Common/ComMsg/ComMsgGetCfgExport.h"
 #include "Frameworks/Common/ComMsg/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/ComMsgProtocolDevice.h"
+#include "Frameworks/Common/ComMsg/ComMsgStorage.h"
 #include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
 #include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
 #include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
@@ -243,6 +245,35 @@ void FillLog(Vesk::OwnedPtrs<std::list<Vesk::MsgBodyLogMsg*>>& entries) {
     }
 }
 
+Vesk::MsgBodyVideoInAdj* VideoInAdj(unsigned char id) {
+    auto* input = new Vesk::MsgBodyVideoInAdj;
+    input->VideoInId = VeskTest::MakeId(id);
+    for (unsigned short command : {1, 2, 9}) {
+        auto* adjustment = new Vesk::MsgBodyVideoAdj;
+        *adjustment = {command, -10, 100, 50, command * 7};
+        input->Adjs.push_back(adjustment);
+    }
+    return input;
+}
+
+Vesk::MsgBodyStorageDrive* Drive(unsigned char server, const char* path) {
+    auto* drive = new Vesk::MsgBodyStorageDrive;
+    *drive = {VeskTest::MakeId(server), path, "DATA & more", 3, 2, 2000000000000LL, 123456789012LL};
+    return drive;
+}
+
+Vesk::MsgBodyHddSmartInfo* Disk(unsigned char server, unsigned long index) {
+    auto* disk = new Vesk::MsgBodyHddSmartInfo;
+    disk->RecServerId = VeskTest::MakeId(server);
+    disk->DiskIndex = index;
+    disk->ModelName = "WD20EFRX";
+    disk->SerialNumber = "WD-123";
+    disk->FirmwareVersion = "80.00A80";
+    disk->SmartAttrs[1] = {1, 0, 200, 200, 51};
+    disk->SmartAttrs[194] = {194, 38, 112, 100, 0};
+    return disk;
+}
+
 // The body a message class's own writer gives, and where the body has room for more, a fuller one.
 void AddBodies(unsigned int msgId, const char* name, std::vector<Seed>& seeds) {
     std::unique_ptr<Vesk::ComMsg> message = MakeMessage(msgId);
@@ -289,6 +320,45 @@ void AddBodies(unsigned int msgId, const char* name, std::vector<Seed>& seeds) {
     }
     if (auto* log = dynamic_cast<Vesk::MsgBodyTriggerLogMsg*>(message.get())) {
         FillLog(log->LogMsgs);
+        fuller = true;
+    }
+    if (auto* reply = dynamic_cast<Vesk::MsgBodyGetVideoInAdjReply*>(message.get())) {
+        reply->VideoInAdjs.push_back(VideoInAdj(60));
+        reply->VideoInAdjs.push_back(VideoInAdj(61));
+        fuller = true;
+    }
+    if (auto* request = dynamic_cast<Vesk::MsgBodySetVideoInAdj*>(message.get())) {
+        request->VideoInAdjs.push_back(VideoInAdj(60));
+        fuller = true;
+    }
+    if (auto* volumes = dynamic_cast<Vesk::MsgBodyVolumesReply*>(message.get())) {
+        volumes->Volumes = {{VeskTest::MakeId(71), 80}, {VeskTest::MakeId(72), -1}};
+        fuller = true;
+    }
+    if (auto* volumes = dynamic_cast<Vesk::MsgBodySetVolumes*>(message.get())) {
+        volumes->Volumes = {{VeskTest::MakeId(71), 80}};
+        fuller = true;
+    }
+    if (auto* storage = dynamic_cast<Vesk::MsgBodyGetStorageReply*>(message.get())) {
+        storage->Drives.push_back(Drive(80, "/mnt/disk1"));
+        storage->Drives.push_back(Drive(80, "/mnt/disk2"));
+        fuller = true;
+    }
+    if (auto* storage = dynamic_cast<Vesk::MsgBodyTriggerStorage*>(message.get())) {
+        storage->Drives.push_back(Drive(80, "/mnt/disk1"));
+        fuller = true;
+    }
+    if (auto* request = dynamic_cast<Vesk::MsgBodyGetHddSmartInfo*>(message.get())) {
+        request->Hdds[VeskTest::MakeId(80)] = {0, 1};
+        fuller = true;
+    }
+    if (auto* health = dynamic_cast<Vesk::MsgBodyGetHddSmartInfoReply*>(message.get())) {
+        health->Hdds[VeskTest::MakeId(80)].push_back(Disk(80, 0));
+        health->Hdds[VeskTest::MakeId(80)].push_back(Disk(80, 1));
+        fuller = true;
+    }
+    if (auto* health = dynamic_cast<Vesk::MsgBodyTriggerHddSmart*>(message.get())) {
+        health->Hdds.push_back(Disk(80, 0));
         fuller = true;
     }
     if (auto* tree = dynamic_cast<Vesk::MsgBodyGetDeviceCapabilityReply*>(message.get())) {
