@@ -196,7 +196,7 @@ struct XmlReader::PrivateData {
     }
 };
 
-XmlReader::XmlReader() : d(new PrivateData) {
+XmlReader::XmlReader() : m_private(new PrivateData) {
     XmlLibraryReady();
 }
 
@@ -205,7 +205,7 @@ XmlReader::~XmlReader() {
 }
 
 bool XmlReader::Opened() {
-    return d->doc != nullptr;
+    return m_private->doc != nullptr;
 }
 
 bool XmlReader::Load(const std::string& path) {
@@ -231,17 +231,17 @@ bool XmlReader::Parse(const char* bytes, unsigned long len, const char* url) {
         return false;
     const QuietScope quiet;
     ParseState parse;
-    return d->Accept(parse.Parse(bytes, static_cast<int>(len), url));
+    return m_private->Accept(parse.Parse(bytes, static_cast<int>(len), url));
 }
 
 void XmlReader::Close() {
-    d->Release();
+    m_private->Release();
 }
 
 XmlReader::Element* XmlReader::GetRootElement() {
     if (!Opened())
         return nullptr;
-    return AsElement(xmlDocGetRootElement(d->doc));
+    return AsElement(xmlDocGetRootElement(m_private->doc));
 }
 
 XmlReader::Element* XmlReader::ChildElement(Element* element, std::string* name) {
@@ -265,7 +265,7 @@ XmlReader::Element* XmlReader::NextElement(Element* element, std::string* name) 
 bool XmlReader::GetElement(Element* element, std::string& name) {
     if (!element)
         return false;
-    return d->Decode(AsNode(element)->name, name);
+    return m_private->Decode(AsNode(element)->name, name);
 }
 
 bool XmlReader::GetEntity(Element* element, std::string& text) {
@@ -274,7 +274,7 @@ bool XmlReader::GetEntity(Element* element, std::string& text) {
     const xmlNode* first = AsNode(element)->children;
     if (!first || first->type != XML_TEXT_NODE)
         return false;
-    return d->Decode(first->content, text);
+    return m_private->Decode(first->content, text);
 }
 
 XmlReader::Attribute* XmlReader::GetFirstAttribute(Element* element) {
@@ -294,13 +294,13 @@ bool XmlReader::GetAttribute(Attribute* attribute, std::string& name, std::strin
         return false;
     xmlAttr* attr = AsAttr(attribute);
     std::string decodedName;
-    if (!d->Decode(attr->name, decodedName))
+    if (!m_private->Decode(attr->name, decodedName))
         return false;
     std::string decodedValue;
     if (attr->children) {
         const QuietScope quiet;
-        xmlChar* raw = xmlNodeListGetString(d->doc, attr->children, 1);
-        const bool ok = d->Decode(raw, decodedValue);
+        xmlChar* raw = xmlNodeListGetString(m_private->doc, attr->children, 1);
+        const bool ok = m_private->Decode(raw, decodedValue);
         xmlFree(raw);
         if (!ok)
             return false;

@@ -61,7 +61,7 @@ public:
 
 private:
     struct PrivateData;
-    std::unique_ptr<PrivateData> d;
+    std::unique_ptr<PrivateData> m_private;
 
     bool Opened();
     bool Parse(const char* bytes, unsigned long len, const char* url);

@@ -111,7 +111,7 @@ struct XmlWriter::PrivateData {
     }
 };
 
-XmlWriter::XmlWriter() : d(new PrivateData) {
+XmlWriter::XmlWriter() : m_private(new PrivateData) {
     XmlLibraryReady();
 }
 
@@ -120,12 +120,12 @@ XmlWriter::~XmlWriter() {
 }
 
 bool XmlWriter::BeginDocument(const std::string& encoding) {
-    if (d->writer || d->encoder.IsOpen())
+    if (m_private->writer || m_private->encoder.IsOpen())
         return false;
-    if (d->buffer)
-        xmlBufferFree(d->buffer);
-    d->buffer = xmlBufferCreate();
-    if (!d->buffer)
+    if (m_private->buffer)
+        xmlBufferFree(m_private->buffer);
+    m_private->buffer = xmlBufferCreate();
+    if (!m_private->buffer)
         return false;
     // Checked first: the text writer would print its own error.
     xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(encoding.c_str());
@@ -134,65 +134,67 @@ bool XmlWriter::BeginDocument(const std::string& encoding) {
         return false;
     }
     xmlCharEncCloseFunc(handler);
-    d->writer = xmlNewTextWriterMemory(d->buffer, 0);
-    if (!d->writer || xmlTextWriterStartDocument(d->writer, XmlVersion, encoding.c_str(), nullptr) < 0 ||
-        xmlTextWriterFlush(d->writer) < 0 || !d->encoder.Open(WriterInputCodeset, CharsetConverter::LocaleCodeset())) {
+    m_private->writer = xmlNewTextWriterMemory(m_private->buffer, 0);
+    if (!m_private->writer ||
+        xmlTextWriterStartDocument(m_private->writer, XmlVersion, encoding.c_str(), nullptr) < 0 ||
+        xmlTextWriterFlush(m_private->writer) < 0 ||
+        !m_private->encoder.Open(WriterInputCodeset, CharsetConverter::LocaleCodeset())) {
         Close();
         return false;
     }
-    DeclareCallersEncodingName(d->buffer, encoding);
+    DeclareCallersEncodingName(m_private->buffer, encoding);
     return true;
 }
 
 bool XmlWriter::EndDocument() {
-    if (!d->writer)
+    if (!m_private->writer)
         return false;
-    const bool ended = xmlTextWriterEndDocument(d->writer) >= 0;
-    d->FreeWriter();
-    d->encoder.Close();
+    const bool ended = xmlTextWriterEndDocument(m_private->writer) >= 0;
+    m_private->FreeWriter();
+    m_private->encoder.Close();
     return ended;
 }
 
 void XmlWriter::Close() {
-    d->FreeWriter();
-    d->encoder.Close();
-    if (d->buffer)
-        xmlBufferFree(d->buffer);
-    d->buffer = nullptr;
+    m_private->FreeWriter();
+    m_private->encoder.Close();
+    if (m_private->buffer)
+        xmlBufferFree(m_private->buffer);
+    m_private->buffer = nullptr;
 }
 
 bool XmlWriter::BeginElement(const std::string& name) {
     std::string encoded;
-    if (!d->IsOpen() || !d->Encode(name, encoded))
+    if (!m_private->IsOpen() || !m_private->Encode(name, encoded))
         return false;
-    if (xmlTextWriterStartElement(d->writer, Xml(encoded)) < 0)
+    if (xmlTextWriterStartElement(m_private->writer, Xml(encoded)) < 0)
         return false;
-    ++d->depth;
+    ++m_private->depth;
     return true;
 }
 
 bool XmlWriter::EndElement() {
-    if (!d->IsOpen() || d->depth == 0)
+    if (!m_private->IsOpen() || m_private->depth == 0)
         return false;
-    if (xmlTextWriterEndElement(d->writer) < 0)
+    if (xmlTextWriterEndElement(m_private->writer) < 0)
         return false;
-    --d->depth;
+    --m_private->depth;
     return true;
 }
 
 bool XmlWriter::WriteElement(const std::string& name, const std::string& text) {
     std::string encodedName;
     std::string encodedText;
-    if (!d->IsOpen() || !d->Encode(name, encodedName) || !d->Encode(text, encodedText))
+    if (!m_private->IsOpen() || !m_private->Encode(name, encodedName) || !m_private->Encode(text, encodedText))
         return false;
-    return xmlTextWriterWriteElement(d->writer, Xml(encodedName), Xml(encodedText)) >= 0;
+    return xmlTextWriterWriteElement(m_private->writer, Xml(encodedName), Xml(encodedText)) >= 0;
 }
 
 bool XmlWriter::WriteComment(const std::string& text) {
     std::string encoded;
-    if (!d->IsOpen() || !d->Encode(text, encoded))
+    if (!m_private->IsOpen() || !m_private->Encode(text, encoded))
         return false;
-    return xmlTextWriterWriteComment(d->writer, Xml(encoded)) >= 0;
+    return xmlTextWriterWriteComment(m_private->writer, Xml(encoded)) >= 0;
 }
 
 bool XmlWriter::WriteElementEntity(const std::string& name, const std::string& text) {
@@ -205,17 +207,17 @@ bool XmlWriter::WriteElementEntity(const std::string& name, const std::string& t
 
 bool XmlWriter::WriteEntity(const std::string& text) {
     std::string encoded;
-    if (!d->IsOpen() || !d->Encode(text, encoded))
+    if (!m_private->IsOpen() || !m_private->Encode(text, encoded))
         return false;
-    return xmlTextWriterWriteString(d->writer, Xml(encoded)) >= 0;
+    return xmlTextWriterWriteString(m_private->writer, Xml(encoded)) >= 0;
 }
 
 bool XmlWriter::WriteAttribute(const std::string& name, const std::string& text) {
     std::string encodedName;
     std::string encodedText;
-    if (!d->IsOpen() || !d->Encode(name, encodedName) || !d->Encode(text, encodedText))
+    if (!m_private->IsOpen() || !m_private->Encode(name, encodedName) || !m_private->Encode(text, encodedText))
         return false;
-    return xmlTextWriterWriteAttribute(d->writer, Xml(encodedName), Xml(encodedText)) >= 0;
+    return xmlTextWriterWriteAttribute(m_private->writer, Xml(encodedName), Xml(encodedText)) >= 0;
 }
 
 bool XmlWriter::WriteElementEntity(const std::string& name, int value) {
@@ -303,23 +305,23 @@ bool XmlWriter::WriteAttribute(const std::string& name, const Guid& value, int f
 }
 
 bool XmlWriter::Save(const std::string& path) {
-    if (!d->buffer)
+    if (!m_private->buffer)
         return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    const size_t length = static_cast<size_t>(xmlBufferLength(d->buffer));
-    const bool written = std::fwrite(xmlBufferContent(d->buffer), 1, length, file) == length;
+    const size_t length = static_cast<size_t>(xmlBufferLength(m_private->buffer));
+    const bool written = std::fwrite(xmlBufferContent(m_private->buffer), 1, length, file) == length;
     return (std::fclose(file) == 0) && written;
 }
 
 const char* XmlWriter::GetXmlBuffer(unsigned long& len) {
-    if (!d->buffer) {
+    if (!m_private->buffer) {
         len = 0;
         return nullptr;
     }
-    len = static_cast<unsigned long>(xmlBufferLength(d->buffer));
-    return reinterpret_cast<const char*>(xmlBufferContent(d->buffer));
+    len = static_cast<unsigned long>(xmlBufferLength(m_private->buffer));
+    return reinterpret_cast<const char*>(xmlBufferContent(m_private->buffer));
 }
 
 } // namespace Vesk

@@ -70,7 +70,7 @@ public:
 
 private:
     struct PrivateData;
-    std::unique_ptr<PrivateData> d;
+    std::unique_ptr<PrivateData> m_private;
 };
 
 } // namespace Vesk

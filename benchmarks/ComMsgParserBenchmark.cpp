@@ -1,10 +1,10 @@
 // Parsing a session's byte stream into messages, against a plain copy of the same bytes in the same chunks.
 
 #include "Bases/SerialBuffer.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
-#include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Platform/ComService/ComMsgFactory.h"
 
 #include "tests/Platform/ComService/InertComService.h"

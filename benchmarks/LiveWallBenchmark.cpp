@@ -16,7 +16,7 @@
 #include "Client/Video/GLWidget.h"
 #include "Client/Video/LiveMediaClient.h"
 #include "Client/Video/NuvDecode.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "ProcStat.h"
 
 #include <QApplication>
@@ -304,22 +304,22 @@ public:
         if (arrival == 0)
             return;
         m_measurements.Pushed(arrival);
-        QMutexLocker lock(&m_frameMapLock);
+        QMutexLocker lock(&frameMapLock);
         // Unless a paint took it meanwhile, the tile's pending picture is the one just pushed.
-        if (m_pending[tile])
-            m_pushed[tile] = {m_pending[tile].get(), arrival};
+        if (pending[tile])
+            m_pushed[tile] = {pending[tile].get(), arrival};
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         std::vector<std::pair<int, long long>> shown;
         {
-            QMutexLocker lock(&m_frameMapLock);
+            QMutexLocker lock(&frameMapLock);
             for (int tile = 0; tile < kMaxTiles; ++tile)
-                if (m_pending[tile] && m_pushed[tile].picture == m_pending[tile].get())
+                if (pending[tile] && m_pushed[tile].picture == pending[tile].get())
                     shown.emplace_back(tile, m_pushed[tile].arrival);
         }
-        const bool pictures = !m_gridRepaint && !m_titleRepaint && !m_blankRepaint;
+        const bool pictures = !gridRepaint && !titleRepaint && !blankRepaint;
         GLWidget::paintEvent(event);
         if (!pictures)
             return;

@@ -28,7 +28,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -84,10 +83,10 @@ public:
         const Clock::time_point pushed = Clock::now();
         const int tile = frame->deviceIndex * m_channelsPerRecorder + frame->channel;
         GLWidget::OnPushStream(frame, picture);
-        QMutexLocker lock(&m_frameMapLock);
+        QMutexLocker lock(&frameMapLock);
         // Unless a paint took it meanwhile, the tile's pending picture is the one just pushed.
-        if (m_pending[tile])
-            m_pushed[tile] = {m_pending[tile].get(), pushed};
+        if (pending[tile])
+            m_pushed[tile] = {pending[tile].get(), pushed};
     }
 
     void SetChannelsPerRecorder(int channels) { m_channelsPerRecorder = channels; }
@@ -106,9 +105,9 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         std::vector<Clock::time_point> shown;
         {
-            QMutexLocker lock(&m_frameMapLock);
+            QMutexLocker lock(&frameMapLock);
             for (int tile = 0; tile < kMaxTiles; ++tile)
-                if (m_pending[tile] && m_pushed[tile].picture == m_pending[tile].get())
+                if (pending[tile] && m_pushed[tile].picture == pending[tile].get())
                     shown.push_back(m_pushed[tile].at);
         }
         GLWidget::paintEvent(event);

@@ -20,10 +20,10 @@ const char* const kNoOutput = "no audio output could be opened, cannot play audi
 
 } // namespace
 
-AudioRenderer::AudioRenderer(QObject* parent) : QThread(parent), m_probeFormat(streamFormat()) {
-    if (!QAudioDeviceInfo::defaultOutputDevice().isFormatSupported(m_probeFormat))
+AudioRenderer::AudioRenderer(QObject* parent) : QThread(parent), probedFormat(streamFormat()) {
+    if (!QAudioDeviceInfo::defaultOutputDevice().isFormatSupported(probedFormat))
         warnOnce(kFormatNotSupported);
-    m_buffer.open(QIODevice::ReadWrite);
+    buffer.open(QIODevice::ReadWrite);
 }
 
 AudioRenderer::~AudioRenderer() {
@@ -50,7 +50,7 @@ void AudioRenderer::run() {
         // No Qt parent: the renderer object belongs to the thread that made it, the output to this one.
         QAudioOutput output(streamFormat());
         QIODevice* device = output.start();
-        while (!m_stop) {
+        while (!stop) {
             if (device == nullptr || output.state() == QAudio::StoppedState) {
                 // Never opened, or gone: nothing will play until the next start.
                 warnOnce(kNoOutput);
@@ -64,11 +64,11 @@ void AudioRenderer::run() {
             }
             QByteArray chunk;
             {
-                QMutexLocker lock(&m_bufferLock);
+                QMutexLocker lock(&bufferLock);
                 if (!takePeriod(chunk, period)) {
                     // Less than a period waits: sleep until more comes.
-                    if (!m_stop)
-                        m_moreData.wait(&m_bufferLock);
+                    if (!stop)
+                        moreData.wait(&bufferLock);
                     continue;
                 }
             }
@@ -78,42 +78,42 @@ void AudioRenderer::run() {
         output.stop();
     }
     // Cleared on the way out, not on the way in, so that a stop asked before the body ran is not lost.
-    QMutexLocker lock(&m_bufferLock);
-    m_stop = false;
+    QMutexLocker lock(&bufferLock);
+    stop = false;
 }
 
 void AudioRenderer::stopAudioRender() {
-    QMutexLocker lock(&m_bufferLock);
-    m_stop = true;
-    m_moreData.wakeAll();
-    m_stopped.wakeAll();
+    QMutexLocker lock(&bufferLock);
+    stop = true;
+    moreData.wakeAll();
+    stopped.wakeAll();
 }
 
 int AudioRenderer::getAudioFrameCount() {
-    return m_frames.size();
+    return frames.size();
 }
 
 void AudioRenderer::addAudioFrame(QByteArray data) {
-    QMutexLocker lock(&m_bufferLock);
-    m_buffer.buffer().append(data);
-    m_moreData.wakeAll();
+    QMutexLocker lock(&bufferLock);
+    buffer.buffer().append(data);
+    moreData.wakeAll();
 }
 
 void AudioRenderer::OnAudioStatusChange(QAudio::State) {
-    if (m_output == nullptr)
+    if (sharedOutput == nullptr)
         return;
-    switch (m_output->state()) {
+    switch (sharedOutput->state()) {
     case QAudio::SuspendedState:
         qWarning("status: Suspended, resume()");
-        m_output->resume();
+        sharedOutput->resume();
         break;
     case QAudio::ActiveState:
         qWarning("status: Active, suspend()");
-        m_output->suspend();
+        sharedOutput->suspend();
         break;
     case QAudio::StoppedState:
         qWarning("status: Stopped, resume()");
-        m_output->resume();
+        sharedOutput->resume();
         break;
     case QAudio::IdleState:
         qWarning("status: IdleState");
@@ -124,54 +124,55 @@ void AudioRenderer::OnAudioStatusChange(QAudio::State) {
 }
 
 void AudioRenderer::OnAudioNotify() {
-    if (m_output == nullptr)
+    if (sharedOutput == nullptr)
         return;
-    qWarning("bytesFree = %d, elapsedUSecs = %lld, processedUSecs = %lld", m_output->bytesFree(),
-             static_cast<long long>(m_output->elapsedUSecs()), static_cast<long long>(m_output->processedUSecs()));
+    qWarning("bytesFree = %d, elapsedUSecs = %lld, processedUSecs = %lld", sharedOutput->bytesFree(),
+             static_cast<long long>(sharedOutput->elapsedUSecs()),
+             static_cast<long long>(sharedOutput->processedUSecs()));
 }
 
 void AudioRenderer::OnTimeout() {
     // Feeds the output only while the renderer plays.
-    if (m_stop || m_output == nullptr || m_device == nullptr)
+    if (stop || sharedOutput == nullptr || sharedDevice == nullptr)
         return;
-    const int period = m_output->periodSize();
+    const int period = sharedOutput->periodSize();
     if (period <= 0 || period > kScratchBytes)
         return;
-    const int periods = m_output->bytesFree() / period;
+    const int periods = sharedOutput->bytesFree() / period;
     for (int n = 0; n < periods; ++n) {
         QByteArray chunk;
         {
-            QMutexLocker lock(&m_bufferLock);
+            QMutexLocker lock(&bufferLock);
             if (!takePeriod(chunk, period))
                 return;
         }
-        m_device->write(chunk);
+        sharedDevice->write(chunk);
     }
 }
 
 bool AudioRenderer::takePeriod(QByteArray& period, int size) {
-    QByteArray& bytes = m_buffer.buffer();
+    QByteArray& bytes = buffer.buffer();
     if (bytes.size() < size)
         return false;
     period = bytes.left(size);
     bytes.remove(0, size);
-    m_buffer.seek(0);
+    buffer.seek(0);
     return true;
 }
 
 void AudioRenderer::idleUntilStopped() {
-    QMutexLocker lock(&m_bufferLock);
-    while (!m_stop)
-        m_stopped.wait(&m_bufferLock);
+    QMutexLocker lock(&bufferLock);
+    while (!stop)
+        stopped.wait(&bufferLock);
 }
 
 void AudioRenderer::pause(int ms) {
-    QMutexLocker lock(&m_bufferLock);
-    if (!m_stop)
-        m_stopped.wait(&m_bufferLock, static_cast<unsigned long>(ms));
+    QMutexLocker lock(&bufferLock);
+    if (!stop)
+        stopped.wait(&bufferLock, static_cast<unsigned long>(ms));
 }
 
 void AudioRenderer::warnOnce(const char* text) {
-    if (!m_warned.exchange(true))
+    if (!warned.exchange(true))
         qWarning("%s", text);
 }

@@ -28,7 +28,7 @@ public:
 
     // The format of the stream, played by run and tested against the default output device at construction.
     static QAudioFormat streamFormat();
-    const QAudioFormat& probeFormat() const { return m_probeFormat; }
+    const QAudioFormat& probeFormat() const { return probedFormat; }
 
     // The thread body: plays the byte buffer until stopAudioRender. A stop asked before the body runs ends it at
     // once; the next start plays again.
@@ -56,14 +56,14 @@ private:
     void pause(int ms);
     void warnOnce(const char* text);
 
-    QMutex m_bufferLock;       // the byte buffer; with the two conditions, the stop flag's changes
-    QWaitCondition m_moreData; // bytes added or stop asked
-    QWaitCondition m_stopped;  // stop asked
-    QList<QByteArray> m_frames;
-    QBuffer m_buffer; // PCM bytes not played yet
-    QAudioOutput* m_output = nullptr;
-    QIODevice* m_device = nullptr;
-    QAudioFormat m_probeFormat;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_warned{false};
+    QMutex bufferLock;       // the byte buffer; with the two conditions, the stop flag's changes
+    QWaitCondition moreData; // bytes added or stop asked
+    QWaitCondition stopped;  // stop asked
+    QList<QByteArray> frames;
+    QBuffer buffer; // PCM bytes not played yet
+    QAudioOutput* sharedOutput = nullptr;
+    QIODevice* sharedDevice = nullptr;
+    QAudioFormat probedFormat;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> warned{false};
 };

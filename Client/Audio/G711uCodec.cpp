@@ -1,13 +1,13 @@
 #include "Client/Audio/G711uCodec.h"
 
 #include "Client/Audio/G711.h"
-#include "Client/Audio/G711Scaled.h"
+#include "Client/Audio/G711NativeRange.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
 
-G711uCodec::G711uCodec(int parameter) : m_parameter(parameter) {}
+G711uCodec::G711uCodec(int parameter) : parameter(parameter) {}
 
 int G711uCodec::encode(QDataStream& in, QDataStream& out) {
     int samples = 0;
@@ -16,7 +16,7 @@ int G711uCodec::encode(QDataStream& in, QDataStream& out) {
         in >> sample;
         if (in.status() != QDataStream::Ok)
             break;
-        out << static_cast<qint8>(G711Scaled::linear2ulaw(sample));
+        out << static_cast<qint8>(G711NativeRange::linear2ulaw(sample));
         ++samples;
     }
     return samples;

@@ -17,5 +17,5 @@ public:
     int decode(QBuffer& in, QBuffer& out);
 
 private:
-    int m_parameter;
+    int parameter;
 };

@@ -7,7 +7,7 @@
 #include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/LiveMediaClient.h"
 #include "Client/Video/NuvDecode.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemResource.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/Common/PluginIds.h"
@@ -197,8 +197,11 @@ void BackendAdapter::connectRecorder() {
         result = plugin->Connect(service.get(), address.toStdString(), std::to_string(httpPort), user.toStdString(),
                                  secret.toStdString());
     }
-    // 0 is reported by the connected callback, after the information step; 1004 changes nothing.
-    if (result != Ok && result != AlreadyConnected)
+    // 0 is reported by the connected callback, after the information step. A recorder connected already is read
+    // again as after a connect: the window waits for the result of every connect it asked for.
+    if (result == AlreadyConnected)
+        OnSingleTaskComplete();
+    else if (result != Ok)
         emit OnConnectResult(deviceIdx, static_cast<int>(result));
 }
 

@@ -2,7 +2,7 @@
 
 #include "Bases/Guid.h"
 #include "Client/Backend/LogPollWindow.h"
-#include "Frameworks/Common/ComMsg/StreamId.h"
+#include "Frameworks/Common/ComMsg/Bodies/StreamId.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
 #include "Frameworks/Common/FrontendAdapterService.h"
 #include "Frameworks/Common/ResourceAudioIn.h"

@@ -4,11 +4,11 @@
 #include "Client/Backend/BackendAdapter.h"
 
 #include "Client/Backend/RecorderPageReader.h"
-#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
+#include "Client/Time/RecorderTime.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Platform/Common/Result.h"
-#include "tools/time/OrvTimeEx.h"
 
 #include <QMutexLocker>
 
@@ -66,8 +66,7 @@ void BackendAdapter::readDateTimePage(DateTimeFollowUp followUp) {
     if (followUp == DateTimeFollowUp::LogPoll) {
         pollLog();
     } else if (followUp == DateTimeFollowUp::TimeLine) {
-        tm local{};
-        OrvTimeEx(currentTime, timeZone, dstFlag).getTime(local);
+        const tm local = RecorderTime::ToLocalFields(currentTime, timeZone, dstFlag);
         requestTimeLine(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     }
 }
@@ -85,10 +84,8 @@ void BackendAdapter::pollLog() {
 
 QString BackendAdapter::LogQueryText(long start, long end, int zone, int dst, int order, const QString& flag,
                                      int searchMode) {
-    tm from{};
-    tm to{};
-    OrvTimeEx(start, zone, dst).getTime(from);
-    OrvTimeEx(end, zone, dst).getTime(to);
+    const tm from = RecorderTime::ToLocalFields(start, zone, dst);
+    const tm to = RecorderTime::ToLocalFields(end, zone, dst);
     auto stamp = [](const tm& local) {
         return QString::asprintf("%d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                  local.tm_hour, local.tm_min, local.tm_sec);

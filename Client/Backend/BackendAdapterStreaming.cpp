@@ -6,12 +6,12 @@
 
 #include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/LiveMediaClient.h"
-#include "Frameworks/Common/ComMsg/ComMsgMgnt.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetLiveStreamingPath.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetSearchStreamingPath.h"
-#include "Frameworks/Common/ComMsg/ComMsgStartStreaming.h"
-#include "Frameworks/Common/ComMsg/ComMsgStopStreaming.h"
-#include "Frameworks/Common/ComMsg/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgSetLiveStreamingPath.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgSetSearchStreamingPath.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStartStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStopStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Mgnt/ComMsgMgnt.h"
+#include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
 #include "Platform/Common/Result.h"
 
 #include <QDebug>

@@ -18,8 +18,8 @@ private:
     static constexpr long long kFirstLookBack = 6;
     static constexpr long long kSettleSeconds = 3;
 
-    bool m_taken = false;
-    long long m_end = 0;     // end of the last window taken
-    long long m_lastNow = 0; // recorder time of the last poll
-    bool m_polled = false;
+    bool taken = false;
+    long long end = 0;     // end of the last window taken
+    long long lastNow = 0; // recorder time of the last poll
+    bool polled = false;
 };

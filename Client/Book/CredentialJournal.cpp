@@ -4,7 +4,7 @@
 
 bool CredentialJournal::set(int idx, const Entry& entry, Entry* before) {
     Entry old;
-    switch (m_store.readPassword(idx, old.password)) {
+    switch (store.readPassword(idx, old.password)) {
     case CredentialStore::ReadResult::Found:
         old.present = true;
         break;
@@ -16,13 +16,13 @@ bool CredentialJournal::set(int idx, const Entry& entry, Entry* before) {
         return false;
     }
     if (entry.present) {
-        if (!m_store.writePassword(idx, entry.password))
+        if (!store.writePassword(idx, entry.password))
             return false;
-    } else if (old.present && !m_store.removePassword(idx)) {
+    } else if (old.present && !store.removePassword(idx)) {
         return false;
     }
-    if (!m_levels.empty())
-        m_levels.back().emplace(idx, old); // the first change of the level keeps its value
+    if (!levels.empty())
+        levels.back().emplace(idx, old); // the first change of the level keeps its value
     if (before)
         *before = old;
     return true;
@@ -30,28 +30,28 @@ bool CredentialJournal::set(int idx, const Entry& entry, Entry* before) {
 
 void CredentialJournal::restore(int idx, const Entry& entry) {
     if (entry.present)
-        m_store.writePassword(idx, entry.password);
+        store.writePassword(idx, entry.password);
     else
-        m_store.removePassword(idx);
+        store.removePassword(idx);
 }
 
 void CredentialJournal::begin() {
-    m_levels.emplace_back();
+    levels.emplace_back();
 }
 
 void CredentialJournal::release() {
-    if (m_levels.empty())
+    if (levels.empty())
         return;
-    std::map<int, Entry> level = std::move(m_levels.back());
-    m_levels.pop_back();
-    if (!m_levels.empty())
-        m_levels.back().insert(level.begin(), level.end()); // keeps the outer level's older values
+    std::map<int, Entry> level = std::move(levels.back());
+    levels.pop_back();
+    if (!levels.empty())
+        levels.back().insert(level.begin(), level.end()); // keeps the outer level's older values
 }
 
 void CredentialJournal::undo() {
-    if (m_levels.empty())
+    if (levels.empty())
         return;
-    for (const auto& [idx, entry] : m_levels.back())
+    for (const auto& [idx, entry] : levels.back())
         restore(idx, entry);
-    m_levels.pop_back();
+    levels.pop_back();
 }

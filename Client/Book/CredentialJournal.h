@@ -18,7 +18,7 @@ public:
         QString password;
     };
 
-    explicit CredentialJournal(CredentialStore& store) : m_store(store) {}
+    explicit CredentialJournal(CredentialStore& store) : store(store) {}
 
     // Sets the entry of `idx` (an absent entry removes it); `before` receives what it was. False when the store
     // refused or did not answer: the entry is then as it was.
@@ -31,9 +31,9 @@ public:
     void release();
     // Puts back the earlier values of the level's entries and closes the level.
     void undo();
-    int depth() const { return static_cast<int>(m_levels.size()); }
+    int depth() const { return static_cast<int>(levels.size()); }
 
 private:
-    CredentialStore& m_store;
-    std::vector<std::map<int, Entry>> m_levels; // innermost last
+    CredentialStore& store;
+    std::vector<std::map<int, Entry>> levels; // innermost last
 };

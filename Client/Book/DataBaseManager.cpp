@@ -63,9 +63,20 @@ void keepOwnerOnly(const QString& path, bool isNew) {
         ::chmod(name.constData(), status.st_mode & kOwnerBits);
 }
 
+// The text columns of a recorder row in table order, name to userpass; userpass is written empty, the password
+// goes to the credential store.
+void bindDeviceTexts(QSqlQuery& query, const _QDeviceInfo& info) {
+    query.addBindValue(recordText(info.name));
+    query.addBindValue(recordText(info.host));
+    query.addBindValue(recordText(info.httpport));
+    query.addBindValue(recordText(info.rtspport));
+    query.addBindValue(recordText(info.userid));
+    query.addBindValue(QString(QLatin1String("")));
+}
+
 } // namespace
 
-DataBaseManager::DataBaseManager() : m_store(CredentialStore::current()), m_journal(m_store) {}
+DataBaseManager::DataBaseManager() : store(CredentialStore::current()), journal(store) {}
 
 DataBaseManager::~DataBaseManager() {
     // Closing would discard an open transaction anyway; this way the credential store follows it.
@@ -165,7 +176,7 @@ bool DataBaseManager::setPassword(int idx, const QString& password, CredentialJo
     CredentialJournal::Entry entry;
     entry.present = !password.isEmpty();
     entry.password = password;
-    return m_journal.set(idx, entry, before);
+    return journal.set(idx, entry, before);
 }
 
 int DataBaseManager::addDeviceInfo(_QDeviceInfo& info) {
@@ -176,12 +187,7 @@ int DataBaseManager::addDeviceInfo(_QDeviceInfo& info) {
         return -1;
     insert.addBindValue(idx);
     insert.addBindValue(NoGroup);
-    insert.addBindValue(recordText(info.name));
-    insert.addBindValue(recordText(info.host));
-    insert.addBindValue(recordText(info.httpport));
-    insert.addBindValue(recordText(info.rtspport));
-    insert.addBindValue(recordText(info.userid));
-    insert.addBindValue(QString(QLatin1String("")));
+    bindDeviceTexts(insert, info);
     if (!insert.exec())
         return -1;
     // Also for an empty password: an entry left by an earlier recorder of this idx must not pass to this one.
@@ -202,18 +208,13 @@ bool DataBaseManager::updateDeviceInfo(_QDeviceInfo& info) {
     QSqlQuery update(database);
     if (!update.prepare(QStringLiteral("UPDATE devices SET name = ?, host = ?, httpport = ?, rtspport = ?, userid = ?, "
                                        "userpass = ? WHERE idx = ?"))) {
-        m_journal.restore(info.idx, before);
+        journal.restore(info.idx, before);
         return false;
     }
-    update.addBindValue(recordText(info.name));
-    update.addBindValue(recordText(info.host));
-    update.addBindValue(recordText(info.httpport));
-    update.addBindValue(recordText(info.rtspport));
-    update.addBindValue(recordText(info.userid));
-    update.addBindValue(QString(QLatin1String("")));
+    bindDeviceTexts(update, info);
     update.addBindValue(info.idx);
     if (!update.exec()) {
-        m_journal.restore(info.idx, before);
+        journal.restore(info.idx, before);
         return false;
     }
     return true;
@@ -261,48 +262,48 @@ bool DataBaseManager::deleteDeviceInGroup(int deviceIdx) {
 }
 
 bool DataBaseManager::transaction() {
-    const int level = m_journal.depth() + 1;
+    const int level = journal.depth() + 1;
     QSqlQuery statement(database);
     if (!statement.exec(QStringLiteral("SAVEPOINT ") + savepointName(level)))
         return false;
-    m_journal.begin();
+    journal.begin();
     return true;
 }
 
 bool DataBaseManager::commit() {
-    const int level = m_journal.depth();
+    const int level = journal.depth();
     if (level == 0)
         return false;
     QSqlQuery statement(database);
     if (!statement.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level)))
         return false; // the transaction stays open
-    m_journal.release();
+    journal.release();
     return true;
 }
 
 void DataBaseManager::rollback() {
-    const int level = m_journal.depth();
+    const int level = journal.depth();
     if (level == 0)
         return;
     QSqlQuery statement(database);
     if (!statement.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(level)))
         return; // the rows stay, and so do their passwords
     statement.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level));
-    m_journal.undo();
+    journal.undo();
 }
 
 bool DataBaseManager::commitAll() {
-    while (m_journal.depth() > 0)
+    while (journal.depth() > 0)
         if (!commit())
             return false;
     return true;
 }
 
 void DataBaseManager::rollbackAll() {
-    while (m_journal.depth() > 0) {
-        const int level = m_journal.depth();
+    while (journal.depth() > 0) {
+        const int level = journal.depth();
         rollback();
-        if (m_journal.depth() == level)
+        if (journal.depth() == level)
             return;
     }
 }
@@ -329,7 +330,7 @@ _QGroupInfo* DataBaseManager::getGroupInfo(int) {
 
 QString DataBaseManager::devicePassword(int idx, const QString& column) {
     QString password;
-    if (m_store.readPassword(idx, password) == CredentialStore::ReadResult::Found)
+    if (store.readPassword(idx, password) == CredentialStore::ReadResult::Found)
         return password;
     return column;
 }

@@ -45,7 +45,7 @@ public:
     // Ends every open level; false when a commit failed (the levels from that one on stay open).
     bool commitAll();
     void rollbackAll();
-    int transactionDepth() const { return m_journal.depth(); }
+    int transactionDepth() const { return journal.depth(); }
 
     bool deleteDeviceInfo(int idx);
     bool deleteGroupInfo(int idx);
@@ -68,6 +68,6 @@ private:
     // Moves passwords found in the userpass column into the credential store.
     void moveLegacyPasswords();
 
-    CredentialStore& m_store;
-    CredentialJournal m_journal;
+    CredentialStore& store;
+    CredentialJournal journal;
 };

@@ -1,25 +1,25 @@
 #include "Client/Book/MemoryCredentialStore.h"
 
 CredentialStore::ReadResult MemoryCredentialStore::readPassword(int idx, QString& password) {
-    if (m_refusing)
+    if (refusing)
         return ReadResult::Failed;
-    const auto found = m_entries.constFind(idx);
-    if (found == m_entries.constEnd())
+    const auto found = passwords.constFind(idx);
+    if (found == passwords.constEnd())
         return ReadResult::NotFound;
     password = *found;
     return ReadResult::Found;
 }
 
 bool MemoryCredentialStore::writePassword(int idx, const QString& password) {
-    if (m_refusing)
+    if (refusing)
         return false;
-    m_entries.insert(idx, password);
+    passwords.insert(idx, password);
     return true;
 }
 
 bool MemoryCredentialStore::removePassword(int idx) {
-    if (m_refusing)
+    if (refusing)
         return false;
-    m_entries.remove(idx);
+    passwords.remove(idx);
     return true;
 }

@@ -13,10 +13,10 @@ public:
     bool removePassword(int idx) override;
 
     // While refusing, every call fails and nothing changes.
-    void setRefusing(bool refusing) { m_refusing = refusing; }
-    const QHash<int, QString>& entries() const { return m_entries; }
+    void setRefusing(bool refusing) { this->refusing = refusing; }
+    const QHash<int, QString>& entries() const { return passwords; }
 
 private:
-    QHash<int, QString> m_entries;
-    bool m_refusing = false;
+    QHash<int, QString> passwords;
+    bool refusing = false;
 };

@@ -3,16 +3,15 @@
 #include "Client/Book/DataBaseManager.h"
 #include "Client/Management/CustomListWidget.h"
 #include "Client/Management/DeviceInfoItem.h"
-#include "Client/Management/EditorHelper.h"
+#include "Client/Management/EditorListPage.h"
+#include "Client/Management/EditorMessages.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegExp>
 #include <QRegExpValidator>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -34,49 +33,49 @@ QLineEdit* makeField(QWidget* parent, int maxLength) {
 }
 
 void informDuplicate() {
-    EditorHelper::inform(QStringLiteral("DeviceName already exists"), QStringLiteral("please modify DeviceName"));
+    EditorMessages::inform(QStringLiteral("DeviceName already exists"), QStringLiteral("please modify DeviceName"));
 }
 
 void informNotSaved() {
-    EditorHelper::inform(QStringLiteral("DeviceInfo was not saved"),
-                         QStringLiteral("the device book or the credential store refused it"));
+    EditorMessages::inform(QStringLiteral("DeviceInfo was not saved"),
+                           QStringLiteral("the device book or the credential store refused it"));
 }
 
 } // namespace
 
-DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent) : QWidget(parent), m_book(book) {
-    m_list = new CustomListWidget(this);
+DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent) : QWidget(parent), book(book) {
+    list = new CustomListWidget(this);
     QPushButton* addButton = nullptr;
     QPushButton* delButton = nullptr;
     QVBoxLayout* listColumn =
-        EditorHelper::makeListColumn(this, QStringLiteral("Device Name"), m_list, addButton, delButton);
+        EditorListPage::makeListColumn(this, QStringLiteral("Device Name"), list, addButton, delButton);
 
-    m_name = makeField(this, 64);
-    m_host = makeField(this, 255);
-    m_httpPort = makeField(this, 5);
-    m_rtspPort = makeField(this, 5);
-    m_userId = makeField(this, 64);
-    m_password = makeField(this, 64);
-    m_password->setEchoMode(QLineEdit::Password);
-    m_name->setObjectName(QStringLiteral("name"));
-    m_host->setObjectName(QStringLiteral("host"));
-    m_httpPort->setObjectName(QStringLiteral("httpPort"));
-    m_rtspPort->setObjectName(QStringLiteral("rtspPort"));
-    m_userId->setObjectName(QStringLiteral("userId"));
-    m_password->setObjectName(QStringLiteral("password"));
+    nameField = makeField(this, 64);
+    hostField = makeField(this, 255);
+    httpPortField = makeField(this, 5);
+    rtspPortField = makeField(this, 5);
+    userIdField = makeField(this, 64);
+    passwordField = makeField(this, 64);
+    passwordField->setEchoMode(QLineEdit::Password);
+    nameField->setObjectName(QStringLiteral("name"));
+    hostField->setObjectName(QStringLiteral("host"));
+    httpPortField->setObjectName(QStringLiteral("httpPort"));
+    rtspPortField->setObjectName(QStringLiteral("rtspPort"));
+    userIdField->setObjectName(QStringLiteral("userId"));
+    passwordField->setObjectName(QStringLiteral("password"));
 
-    auto* nameValidator = new QRegExpValidator(QRegExp(QString::fromLatin1(EditorHelper::NamePattern)), this);
+    auto* nameValidator = new QRegExpValidator(QRegExp(QString::fromLatin1(EditorListPage::NamePattern)), this);
     auto* portValidator = new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]*$")), this);
-    m_name->setValidator(nameValidator);
-    m_host->setValidator(nameValidator);
-    m_httpPort->setValidator(portValidator);
-    m_rtspPort->setValidator(portValidator);
-    m_userId->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[A-Za-z0-9]*$")), this));
+    nameField->setValidator(nameValidator);
+    hostField->setValidator(nameValidator);
+    httpPortField->setValidator(portValidator);
+    rtspPortField->setValidator(portValidator);
+    userIdField->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[A-Za-z0-9]*$")), this));
 
     auto* grid = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> rows[] = {{"Device Name", m_name},   {"IP/URL", m_host},
-                                                       {"HTTP Port", m_httpPort}, {"RTSP Port", m_rtspPort},
-                                                       {"Id", m_userId},          {"Password", m_password}};
+    const std::pair<const char*, QLineEdit*> rows[] = {{"Device Name", nameField},   {"IP/URL", hostField},
+                                                       {"HTTP Port", httpPortField}, {"RTSP Port", rtspPortField},
+                                                       {"Id", userIdField},          {"Password", passwordField}};
     int row = 0;
     for (const auto& [label, field] : rows) {
         grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
@@ -86,32 +85,28 @@ DeviceManagerWidget::DeviceManagerWidget(DataBaseManager* book, QWidget* parent)
     grid->addItem(new QSpacerItem(10, 148), row, 0);
     grid->addItem(new QSpacerItem(276, 10), 0, 2);
 
-    auto* page = new QHBoxLayout(this);
-    page->setSpacing(1);
-    page->setAlignment(Qt::AlignLeft);
-    page->addLayout(listColumn);
-    page->addLayout(grid);
+    EditorListPage::makePage(this, listColumn, grid);
 
     connect(addButton, &QPushButton::clicked, this, &DeviceManagerWidget::OnDeviceAdd);
     connect(delButton, &QPushButton::clicked, this, &DeviceManagerWidget::OnDeviceDel);
-    connect(m_list, &QListWidget::currentRowChanged, this, &DeviceManagerWidget::OnChangeItemRow);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &DeviceManagerWidget::OnItemSelectChanged);
-    connect(m_name, &QLineEdit::textChanged, this, &DeviceManagerWidget::OnDeviceNameChange);
-    connect(m_httpPort, &QLineEdit::textChanged, this, &DeviceManagerWidget::OnChangeHttpPortField);
-    connect(m_rtspPort, &QLineEdit::textChanged, this, &DeviceManagerWidget::OnChangeRtspPortField);
+    connect(list, &QListWidget::currentRowChanged, this, &DeviceManagerWidget::OnChangeItemRow);
+    connect(list, &QListWidget::itemSelectionChanged, this, &DeviceManagerWidget::OnItemSelectChanged);
+    connect(nameField, &QLineEdit::textChanged, this, &DeviceManagerWidget::OnDeviceNameChange);
+    connect(httpPortField, &QLineEdit::textChanged, this, &DeviceManagerWidget::OnChangeHttpPortField);
+    connect(rtspPortField, &QLineEdit::textChanged, this, &DeviceManagerWidget::OnChangeRtspPortField);
     connect(this, &DeviceManagerWidget::ChangeListItemRow, this, &DeviceManagerWidget::OnChangeListItemRow);
 }
 
 bool DeviceManagerWidget::bookOpen() const {
-    return m_book && m_book->query && m_book->database.isOpen();
+    return EditorListPage::bookOpen(book);
 }
 
 DeviceInfoItem* DeviceManagerWidget::currentDevice() const {
-    return static_cast<DeviceInfoItem*>(m_list->currentItem());
+    return static_cast<DeviceInfoItem*>(list->currentItem());
 }
 
 void DeviceManagerWidget::setDBMgr(DataBaseManager* book) {
-    m_book = book;
+    this->book = book;
     if (!bookOpen())
         return;
     struct Row {
@@ -119,7 +114,7 @@ void DeviceManagerWidget::setDBMgr(DataBaseManager* book) {
         QString name, host, httpPort, rtspPort, userId, userPass;
     };
     std::vector<Row> rows;
-    QSqlQuery& query = *m_book->query;
+    QSqlQuery& query = *book->query;
     if (query.exec(QStringLiteral("SELECT idx, name, host, httpport, rtspport, userid, userpass FROM devices "
                                   "ORDER BY idx"))) {
         while (query.next())
@@ -136,63 +131,63 @@ void DeviceManagerWidget::setDBMgr(DataBaseManager* book) {
         item->httpPort = row.httpPort;
         item->rtspPort = row.rtspPort;
         item->userId = row.userId;
-        item->password = m_book->devicePassword(row.idx, row.userPass);
+        item->password = book->devicePassword(row.idx, row.userPass);
         item->setText(row.name);
-        m_list->addItem(item);
+        list->addItem(item);
     }
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
     else
         setFieldsEnabled(false);
 }
 
 void DeviceManagerWidget::setFieldsEnabled(bool enabled) {
-    for (QLineEdit* field : {m_name, m_host, m_httpPort, m_rtspPort, m_userId, m_password})
+    for (QLineEdit* field : {nameField, hostField, httpPortField, rtspPortField, userIdField, passwordField})
         field->setEnabled(enabled);
 }
 
 void DeviceManagerWidget::fillFields(const DeviceInfoItem* item) {
     // The stored ports passed the checks when they were typed; checking them one by one against the other field's
     // old text would refuse a recorder whose HTTP port is the RTSP port of the one shown before.
-    m_filling = true;
-    m_name->setText(item->name);
-    m_host->setText(item->host);
-    m_httpPort->setText(item->httpPort);
-    m_rtspPort->setText(item->rtspPort);
-    m_userId->setText(item->userId);
-    m_password->setText(item->password);
-    m_filling = false;
-    m_lastHttpPort = item->httpPort;
-    m_lastRtspPort = item->rtspPort;
+    filling = true;
+    nameField->setText(item->name);
+    hostField->setText(item->host);
+    httpPortField->setText(item->httpPort);
+    rtspPortField->setText(item->rtspPort);
+    userIdField->setText(item->userId);
+    passwordField->setText(item->password);
+    filling = false;
+    lastHttpPort = item->httpPort;
+    lastRtspPort = item->rtspPort;
 }
 
 void DeviceManagerWidget::copyFields(DeviceInfoItem* item) const {
-    item->name = m_name->text();
-    item->host = m_host->text();
-    item->httpPort = m_httpPort->text();
-    item->rtspPort = m_rtspPort->text();
-    item->userId = m_userId->text();
-    item->password = m_password->text();
+    item->name = nameField->text();
+    item->host = hostField->text();
+    item->httpPort = httpPortField->text();
+    item->rtspPort = rtspPortField->text();
+    item->userId = userIdField->text();
+    item->password = passwordField->text();
 }
 
 bool DeviceManagerWidget::writeItem(DeviceInfoItem* item) {
     if (!bookOpen())
         return false;
     _QDeviceInfo info{};
-    EditorHelper::copyText(info.name, m_name->text());
-    EditorHelper::copyText(info.host, m_host->text());
-    EditorHelper::copyText(info.httpport, m_httpPort->text());
-    EditorHelper::copyText(info.rtspport, m_rtspPort->text());
-    EditorHelper::copyText(info.userid, m_userId->text());
-    EditorHelper::copyText(info.userpass, m_password->text());
+    EditorListPage::copyText(info.name, nameField->text());
+    EditorListPage::copyText(info.host, hostField->text());
+    EditorListPage::copyText(info.httpport, httpPortField->text());
+    EditorListPage::copyText(info.rtspport, rtspPortField->text());
+    EditorListPage::copyText(info.userid, userIdField->text());
+    EditorListPage::copyText(info.userpass, passwordField->text());
     if (item->idx == -1) {
-        const int idx = m_book->addDeviceInfo(info);
+        const int idx = book->addDeviceInfo(info);
         if (idx == -1)
             return false;
         item->idx = idx;
     } else {
         info.idx = item->idx;
-        if (!m_book->updateDeviceInfo(info))
+        if (!book->updateDeviceInfo(info))
             return false;
     }
     copyFields(item);
@@ -200,32 +195,28 @@ bool DeviceManagerWidget::writeItem(DeviceInfoItem* item) {
 }
 
 bool DeviceManagerWidget::nameTakenByOther(const DeviceInfoItem* item) {
-    return bookOpen() && m_book->deviceNameDupulicatCheck(m_name->text(), item->idx);
+    return bookOpen() && book->deviceNameDupulicatCheck(nameField->text(), item->idx);
 }
 
 void DeviceManagerWidget::deleteItem(DeviceInfoItem* item) {
-    // Quietly: while the row goes, the list would report a selection that still holds the dying item.
-    if (m_edited == item)
-        m_edited = nullptr;
-    const QSignalBlocker blocker(m_list);
-    delete item;
-    if (QListWidgetItem* next = m_list->currentItem())
-        m_list->setCurrentItem(next);
+    if (edited == item)
+        edited = nullptr;
+    EditorListPage::deleteQuietly(list, item);
 }
 
 void DeviceManagerWidget::reselectEdited() {
-    if (m_edited)
-        m_list->setCurrentItem(m_edited);
+    if (edited)
+        list->setCurrentItem(edited);
 }
 
 bool DeviceManagerWidget::columNullCheck() {
-    const std::pair<QLineEdit*, const char*> required[] = {{m_name, "please enter the DeviceName"},
-                                                           {m_host, "please enter the IP/URL"},
-                                                           {m_rtspPort, "please enter the RTSP Port"},
-                                                           {m_httpPort, "please enter the HTTP Port"}};
+    const std::pair<QLineEdit*, const char*> required[] = {{nameField, "please enter the DeviceName"},
+                                                           {hostField, "please enter the IP/URL"},
+                                                           {rtspPortField, "please enter the RTSP Port"},
+                                                           {httpPortField, "please enter the HTTP Port"}};
     for (const auto& [field, informative] : required) {
         if (field->text().isEmpty()) {
-            EditorHelper::inform(InputError, QString::fromLatin1(informative));
+            EditorMessages::inform(InputError, QString::fromLatin1(informative));
             return false;
         }
     }
@@ -233,9 +224,9 @@ bool DeviceManagerWidget::columNullCheck() {
 }
 
 bool DeviceManagerWidget::columModifyCheck(DeviceInfoItem* item) {
-    return m_name->text() != item->name || m_host->text() != item->host || m_httpPort->text() != item->httpPort ||
-           m_rtspPort->text() != item->rtspPort || m_userId->text() != item->userId ||
-           m_password->text() != item->password;
+    return nameField->text() != item->name || hostField->text() != item->host ||
+           httpPortField->text() != item->httpPort || rtspPortField->text() != item->rtspPort ||
+           userIdField->text() != item->userId || passwordField->text() != item->password;
 }
 
 bool DeviceManagerWidget::checkModify() {
@@ -246,21 +237,21 @@ bool DeviceManagerWidget::checkModify() {
 }
 
 DeviceManagerWidget::Settled DeviceManagerWidget::settleEdited() {
-    if (nameTakenByOther(m_edited)) {
+    if (nameTakenByOther(edited)) {
         informDuplicate();
         reselectEdited();
         return Settled::Refused;
     }
-    if (m_edited->idx != -1 && !columModifyCheck(m_edited))
+    if (edited->idx != -1 && !columModifyCheck(edited))
         return Settled::Unchanged;
-    switch (EditorHelper::askToSave()) {
+    switch (EditorMessages::askToSave()) {
     case QMessageBox::Save:
         // A stored recorder is checked as a new one is: a row without host or port could never connect.
         if (!columNullCheck()) {
             reselectEdited();
             return Settled::Refused;
         }
-        if (!writeItem(m_edited)) {
+        if (!writeItem(edited)) {
             informNotSaved();
             reselectEdited();
             return Settled::Refused;
@@ -275,61 +266,58 @@ DeviceManagerWidget::Settled DeviceManagerWidget::settleEdited() {
 }
 
 void DeviceManagerWidget::OnItemSelectChanged() {
-    if (m_list->count() == 0) {
+    if (list->count() == 0) {
         setFieldsEnabled(false);
         return;
     }
     DeviceInfoItem* current = currentDevice();
-    if (!current || m_edited == current)
+    if (!current || edited == current)
         return;
-    if (!m_edited) {
-        m_edited = current;
+    if (!edited) {
+        edited = current;
         fillFields(current);
         return;
     }
     const Settled settled = settleEdited();
     if (settled == Settled::Refused)
         return;
-    if (settled == Settled::Discarded && m_edited->idx == -1)
-        deleteItem(m_edited);
+    if (settled == Settled::Discarded && edited->idx == -1)
+        deleteItem(edited);
     // Also after Cancel: the edited recorder shows its stored texts again.
-    if (m_list->count() > 0 && currentDevice()) {
-        m_edited = currentDevice();
-        fillFields(m_edited);
+    if (list->count() > 0 && currentDevice()) {
+        edited = currentDevice();
+        fillFields(edited);
     }
 }
 
 void DeviceManagerWidget::OnDeviceAdd() {
-    if (m_list->count() > 0 && m_edited) {
+    if (list->count() > 0 && edited) {
         const Settled settled = settleEdited();
         if (settled == Settled::Refused || settled == Settled::Cancelled)
             return;
-        if (settled == Settled::Discarded && m_edited->idx == -1) {
-            if (m_list->count() == 1) {
-                for (QLineEdit* field : {m_host, m_httpPort, m_rtspPort, m_userId, m_password})
+        if (settled == Settled::Discarded && edited->idx == -1) {
+            if (list->count() == 1) {
+                for (QLineEdit* field : {hostField, httpPortField, rtspPortField, userIdField, passwordField})
                     field->clear();
-                m_name->setFocus();
+                nameField->setFocus();
             } else {
-                deleteItem(m_edited);
+                deleteItem(edited);
                 OnItemSelectChanged();
             }
             return;
         }
     }
 
-    auto* item = new DeviceInfoItem;
     setFieldsEnabled(true);
-    const QString name = EditorHelper::untitledName(
-        m_nameCounter, [this](const QString& name) { return bookOpen() && m_book->deviceNameDupulicatCheck(name); });
-    item->name = name;
-    item->setText(name);
-    EditorHelper::insertAtTop(m_list, item);
-    m_edited = item;
-    for (QLineEdit* field : {m_host, m_rtspPort, m_httpPort, m_userId, m_password})
+    auto* item = EditorListPage::insertUntitled<DeviceInfoItem>(
+        list, nameCounter, [this](const QString& name) { return bookOpen() && book->deviceNameDupulicatCheck(name); });
+    const QString name = item->name;
+    edited = item;
+    for (QLineEdit* field : {hostField, rtspPortField, httpPortField, userIdField, passwordField})
         field->clear();
-    m_name->setText(name);
-    m_name->setFocus();
-    m_name->selectAll();
+    nameField->setText(name);
+    nameField->setFocus();
+    nameField->selectAll();
 }
 
 void DeviceManagerWidget::OnDeviceDel() {
@@ -339,14 +327,14 @@ void DeviceManagerWidget::OnDeviceDel() {
     if (current->idx != -1) {
         if (!bookOpen())
             return;
-        QSqlQuery& query = *m_book->query;
+        QSqlQuery& query = *book->query;
         query.prepare(QStringLiteral("DELETE FROM devices WHERE idx = ?"));
         query.addBindValue(current->idx);
         query.exec();
         query.finish();
-        m_book->removePassword(current->idx);
+        book->removePassword(current->idx);
     }
-    m_edited = nullptr;
+    edited = nullptr;
     deleteItem(current);
     OnItemSelectChanged();
 }
@@ -358,12 +346,12 @@ void DeviceManagerWidget::OnDeviceNameChange(QString text) {
 
 void DeviceManagerWidget::checkPort(QLineEdit* field, QLineEdit* other, QString& lastAccepted, const QString& text,
                                     const QString& range, const QString& same) {
-    if (m_filling)
+    if (filling)
         return;
     bool ok = false;
     const uint value = text.toUInt(&ok, 10);
     if (ok && value > PortLimit) {
-        EditorHelper::inform(range, QString(), true);
+        EditorMessages::inform(range, QString(), true);
         field->setText(lastAccepted);
         return;
     }
@@ -371,17 +359,17 @@ void DeviceManagerWidget::checkPort(QLineEdit* field, QLineEdit* other, QString&
         lastAccepted = text;
         return;
     }
-    EditorHelper::inform(same, QString(), true);
+    EditorMessages::inform(same, QString(), true);
     field->setText(lastAccepted);
 }
 
 void DeviceManagerWidget::OnChangeHttpPortField(QString text) {
-    checkPort(m_httpPort, m_rtspPort, m_lastHttpPort, text, QStringLiteral("HTTP Port value is 0~65535"),
+    checkPort(httpPortField, rtspPortField, lastHttpPort, text, QStringLiteral("HTTP Port value is 0~65535"),
               QStringLiteral("Http Port can not be the same as RTSP port"));
 }
 
 void DeviceManagerWidget::OnChangeRtspPortField(QString text) {
-    checkPort(m_rtspPort, m_httpPort, m_lastRtspPort, text, QStringLiteral("RTSP Port value is 0~65535"),
+    checkPort(rtspPortField, httpPortField, lastRtspPort, text, QStringLiteral("RTSP Port value is 0~65535"),
               QStringLiteral("RTSP Port can not be the same as HTTP port"));
 }
 
@@ -404,32 +392,32 @@ bool DeviceManagerWidget::SaveCurrentItem() {
 }
 
 void DeviceManagerWidget::OnDeviceNameFieldFinish() {
-    if (m_edited && m_name->text() != m_edited->name && bookOpen() &&
-        m_book->deviceNameDupulicatCheck(m_name->text())) {
+    if (edited && nameField->text() != edited->name && bookOpen() &&
+        book->deviceNameDupulicatCheck(nameField->text())) {
         informDuplicate();
-        m_name->setFocus();
+        nameField->setFocus();
     }
 }
 
 void DeviceManagerWidget::OnlistItemChanged(QListWidgetItem* before, QListWidgetItem* after) {
-    if (m_list->count() == 1)
+    if (list->count() == 1)
         return;
     if (!after) {
         if (before)
-            m_name->setText(static_cast<DeviceInfoItem*>(before)->name);
+            nameField->setText(static_cast<DeviceInfoItem*>(before)->name);
         return;
     }
     if (static_cast<DeviceInfoItem*>(after)->idx != -1)
         return;
-    if (EditorHelper::askToSave() != QMessageBox::Discard)
+    if (EditorMessages::askToSave() != QMessageBox::Discard)
         return;
     deleteItem(static_cast<DeviceInfoItem*>(after));
     if (before) {
-        m_list->setCurrentItem(before);
+        list->setCurrentItem(before);
         before->setSelected(true);
     }
-    m_list->setCurrentRow(0);
-    m_list->clearFocus();
+    list->setCurrentRow(0);
+    list->clearFocus();
 }
 
 void DeviceManagerWidget::OnClickedListItem(QListWidgetItem*) {}

@@ -61,17 +61,17 @@ private:
     void checkPort(QLineEdit* field, QLineEdit* other, QString& lastAccepted, const QString& text, const QString& range,
                    const QString& same);
 
-    DataBaseManager* m_book;
-    CustomListWidget* m_list;
-    int m_nameCounter = 1;
-    QLineEdit* m_name;
-    QLineEdit* m_host;
-    QLineEdit* m_rtspPort;
-    QLineEdit* m_httpPort;
-    QLineEdit* m_userId;
-    QLineEdit* m_password;
-    QString m_lastHttpPort;
-    QString m_lastRtspPort;
-    DeviceInfoItem* m_edited = nullptr;
-    bool m_filling = false; // fields being filled from an item: its ports were checked when they were typed
+    DataBaseManager* book;
+    CustomListWidget* list;
+    int nameCounter = 1;
+    QLineEdit* nameField;
+    QLineEdit* hostField;
+    QLineEdit* rtspPortField;
+    QLineEdit* httpPortField;
+    QLineEdit* userIdField;
+    QLineEdit* passwordField;
+    QString lastHttpPort;
+    QString lastRtspPort;
+    DeviceInfoItem* edited = nullptr;
+    bool filling = false; // fields being filled from an item: its ports were checked when they were typed
 };

@@ -15,12 +15,12 @@ const QString AudioRow = QStringLiteral("audioChannel");
 } // namespace
 
 DvrListTreeWidget::DvrListTreeWidget(QWidget* parent) : QTreeWidget(parent) {
-    m_connect = new QAction(tr("&Connect"), this);
-    m_disconnect = new QAction(tr("&Disconnect"), this);
-    m_allDisconnect = new QAction(tr("&AllDisconnect"), this);
-    connect(m_connect, &QAction::triggered, this, &DvrListTreeWidget::OnConnectClicked);
-    connect(m_disconnect, &QAction::triggered, this, &DvrListTreeWidget::OnDisConnectClicked);
-    connect(m_allDisconnect, &QAction::triggered, this, &DvrListTreeWidget::ReqAllDeviceDisConnect);
+    connectAction = new QAction(tr("&Connect"), this);
+    disconnectAction = new QAction(tr("&Disconnect"), this);
+    allDisconnectAction = new QAction(tr("&AllDisconnect"), this);
+    connect(connectAction, &QAction::triggered, this, &DvrListTreeWidget::OnConnectClicked);
+    connect(disconnectAction, &QAction::triggered, this, &DvrListTreeWidget::OnDisConnectClicked);
+    connect(allDisconnectAction, &QAction::triggered, this, &DvrListTreeWidget::ReqAllDeviceDisConnect);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &DvrListTreeWidget::OnItemDoubleClicked);
 }
 
@@ -43,23 +43,23 @@ void DvrListTreeWidget::contextMenuEvent(QContextMenuEvent* event) {
     // A click on empty space leaves the current row as it was: the menu is for a row under the cursor only.
     if (event->reason() == QContextMenuEvent::Mouse && !itemAt(event->pos()))
         return;
-    m_connect->setEnabled(true);
-    m_disconnect->setEnabled(true);
+    connectAction->setEnabled(true);
+    disconnectAction->setEnabled(true);
     const QString kind = current->data(0, RoleData).toString();
     QMenu menu(this);
     if (kind != GroupRow) {
         if (connectedGroupItem && connectedGroupItem->indexOfChild(current) < 0)
             return;
         if (kind == ConnectedRow)
-            m_connect->setEnabled(false);
+            connectAction->setEnabled(false);
         else
-            m_disconnect->setEnabled(false);
-        menu.addAction(m_connect);
-        menu.addAction(m_disconnect);
+            disconnectAction->setEnabled(false);
+        menu.addAction(connectAction);
+        menu.addAction(disconnectAction);
     } else {
         if (!connectedGroupItem || current != connectedGroupItem)
             return;
-        menu.addAction(m_allDisconnect);
+        menu.addAction(allDisconnectAction);
     }
     menu.exec(event->globalPos());
 }

@@ -32,7 +32,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QAction* m_connect;
-    QAction* m_disconnect;
-    QAction* m_allDisconnect;
+    QAction* connectAction;
+    QAction* disconnectAction;
+    QAction* allDisconnectAction;
 };

@@ -49,35 +49,35 @@ GroupManagerDlg::GroupManagerDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint);
     setAutoFillBackground(false);
 
-    m_book = std::make_unique<DataBaseManager>();
+    book = std::make_unique<DataBaseManager>();
     // Every write of this dialog, from here to Ok or Cancel, belongs to one transaction.
-    if (m_book->open(QDir::homePath() + QStringLiteral("/Velmora.db")))
-        m_book->transaction();
+    if (book->open(QDir::homePath() + QStringLiteral("/Velmora.db")))
+        book->transaction();
 
-    m_devicePage = new DeviceManagerWidget(m_book.get(), this);
-    m_devicePage->setObjectName(QStringLiteral("devicePage"));
-    m_devicePage->setDBMgr(m_book.get());
-    m_groupPage = new GroupManagerWidget(this);
-    m_groupPage->setObjectName(QStringLiteral("groupPage"));
-    m_groupPage->setDBMgr(m_book.get());
+    devicePage = new DeviceManagerWidget(book.get(), this);
+    devicePage->setObjectName(QStringLiteral("devicePage"));
+    devicePage->setDBMgr(book.get());
+    groupPage = new GroupManagerWidget(this);
+    groupPage->setObjectName(QStringLiteral("groupPage"));
+    groupPage->setDBMgr(book.get());
 
-    m_deviceButton = makePageButton(QStringLiteral("Devices"), this);
-    m_groupButton = makePageButton(QStringLiteral("Group"), this);
-    m_pageButtons = std::make_unique<QHBoxLayout>();
-    m_pageButtons->addWidget(m_deviceButton);
-    m_pageButtons->addWidget(m_groupButton);
-    m_devicePage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_groupPage->hide();
+    deviceButton = makePageButton(QStringLiteral("Devices"), this);
+    groupButton = makePageButton(QStringLiteral("Group"), this);
+    pageButtons = std::make_unique<QHBoxLayout>();
+    pageButtons->addWidget(deviceButton);
+    pageButtons->addWidget(groupButton);
+    devicePage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    groupPage->hide();
 
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(7, 7, 7, 7);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_tabs->setStyleSheet(QString::fromLatin1(TabStyle));
-    m_tabs->addTab(m_devicePage, QStringLiteral("Devices"));
-    m_tabs->addTab(m_groupPage, QStringLiteral("Group"));
-    m_tabs->setCurrentIndex(0);
-    m_layout->addWidget(m_tabs);
+    dialogLayout = new QVBoxLayout(this);
+    dialogLayout->setContentsMargins(7, 7, 7, 7);
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setStyleSheet(QString::fromLatin1(TabStyle));
+    tabs->addTab(devicePage, QStringLiteral("Devices"));
+    tabs->addTab(groupPage, QStringLiteral("Group"));
+    tabs->setCurrentIndex(0);
+    dialogLayout->addWidget(tabs);
 
     auto* bottom = new QWidget(this);
     bottom->setFixedHeight(38);
@@ -93,11 +93,11 @@ GroupManagerDlg::GroupManagerDlg(QWidget* parent) : QDialog(parent) {
     QPushButton* cancel = makeBottomButton(QStringLiteral("Cancel"), bottom);
     cancel->setObjectName(QStringLiteral("cancel"));
     bottomRow->addWidget(cancel);
-    m_layout->addWidget(bottom);
+    dialogLayout->addWidget(bottom);
 
-    connect(m_tabs, &QTabWidget::currentChanged, this, &GroupManagerDlg::OnTabChanged);
-    connect(m_deviceButton, &QPushButton::clicked, this, &GroupManagerDlg::OnDeviceBtnClicked);
-    connect(m_groupButton, &QPushButton::clicked, this, &GroupManagerDlg::OnGroupBtnClicked);
+    connect(tabs, &QTabWidget::currentChanged, this, &GroupManagerDlg::OnTabChanged);
+    connect(deviceButton, &QPushButton::clicked, this, &GroupManagerDlg::OnDeviceBtnClicked);
+    connect(groupButton, &QPushButton::clicked, this, &GroupManagerDlg::OnGroupBtnClicked);
     connect(ok, &QPushButton::clicked, this, &GroupManagerDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &GroupManagerDlg::OnCancel);
 }
@@ -106,43 +106,43 @@ GroupManagerDlg::~GroupManagerDlg() = default;
 
 void GroupManagerDlg::OnOk() {
     // Save first, commit after: a refused save keeps the dialog open with nothing made permanent.
-    if (m_devicePage->checkModify() && !m_devicePage->SaveCurrentItem())
+    if (devicePage->checkModify() && !devicePage->SaveCurrentItem())
         return;
-    if (m_groupPage->checkModify() && !m_groupPage->SaveCurrentItem())
+    if (groupPage->checkModify() && !groupPage->SaveCurrentItem())
         return;
-    if (!m_book->commitAll())
+    if (!book->commitAll())
         return; // still open: Ok may be tried again, or Cancel
     accept();
 }
 
 void GroupManagerDlg::OnCancel() {
-    m_book->rollbackAll();
+    book->rollbackAll();
     reject();
 }
 
 void GroupManagerDlg::OnTabChanged(int tab) {
     if (tab != 0) {
-        if (m_devicePage->checkModify() && !m_devicePage->SaveCurrentItem())
-            m_tabs->setCurrentIndex(0);
-        m_groupPage->resetDeviceTreeWidget();
-        m_groupPage->resetGroupInfoTreeWidget();
-    } else if (m_groupPage->checkModify() && !m_groupPage->SaveCurrentItem()) {
-        m_tabs->setCurrentIndex(1);
+        if (devicePage->checkModify() && !devicePage->SaveCurrentItem())
+            tabs->setCurrentIndex(0);
+        groupPage->resetDeviceTreeWidget();
+        groupPage->resetGroupInfoTreeWidget();
+    } else if (groupPage->checkModify() && !groupPage->SaveCurrentItem()) {
+        tabs->setCurrentIndex(1);
     }
 }
 
 void GroupManagerDlg::OnDeviceBtnClicked() {
-    m_groupButton->setFocus(Qt::NoFocusReason);
-    m_deviceButton->setFocus(Qt::NoFocusReason);
-    m_groupPage->hide();
-    m_devicePage->show();
+    groupButton->setFocus(Qt::NoFocusReason);
+    deviceButton->setFocus(Qt::NoFocusReason);
+    groupPage->hide();
+    devicePage->show();
 }
 
 void GroupManagerDlg::OnGroupBtnClicked() {
-    m_deviceButton->setFocus(Qt::NoFocusReason);
-    m_groupButton->setFocus(Qt::NoFocusReason);
-    m_devicePage->hide();
-    m_groupPage->show();
+    deviceButton->setFocus(Qt::NoFocusReason);
+    groupButton->setFocus(Qt::NoFocusReason);
+    devicePage->hide();
+    groupPage->show();
 }
 
 void GroupManagerDlg::OnSaveDeviceInfo(DeviceInfoItem*) {}

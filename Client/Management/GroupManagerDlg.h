@@ -36,12 +36,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPushButton* m_deviceButton;
-    QPushButton* m_groupButton;
-    std::unique_ptr<QHBoxLayout> m_pageButtons; // never placed: the tab bar switches the pages
-    QVBoxLayout* m_layout;
-    QTabWidget* m_tabs;
-    DeviceManagerWidget* m_devicePage;
-    GroupManagerWidget* m_groupPage;
-    std::unique_ptr<DataBaseManager> m_book;
+    QPushButton* deviceButton;
+    QPushButton* groupButton;
+    std::unique_ptr<QHBoxLayout> pageButtons; // never placed: the tab bar switches the pages
+    QVBoxLayout* dialogLayout;
+    QTabWidget* tabs;
+    DeviceManagerWidget* devicePage;
+    GroupManagerWidget* groupPage;
+    std::unique_ptr<DataBaseManager> book;
 };

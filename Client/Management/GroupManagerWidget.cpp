@@ -3,7 +3,8 @@
 #include "Client/Book/DataBaseManager.h"
 #include "Client/Management/CustomListWidget.h"
 #include "Client/Management/DeviceTreeWidgetItem.h"
-#include "Client/Management/EditorHelper.h"
+#include "Client/Management/EditorListPage.h"
+#include "Client/Management/EditorMessages.h"
 #include "Client/Management/GroupInfoItem.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@
 #include <QRegExp>
 #include <QRegExpValidator>
 #include <QSet>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -55,30 +55,30 @@ QSet<int> memberIdxs(QTreeWidget* tree) {
 } // namespace
 
 GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
-    m_list = new CustomListWidget(this);
+    list = new CustomListWidget(this);
     QPushButton* addButton = nullptr;
     QPushButton* delButton = nullptr;
     QVBoxLayout* listColumn =
-        EditorHelper::makeListColumn(this, QStringLiteral("Group Name"), m_list, addButton, delButton);
+        EditorListPage::makeListColumn(this, QStringLiteral("Group Name"), list, addButton, delButton);
 
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("name"));
-    m_name->setFixedSize(218, 24);
-    m_name->setMaxLength(64);
-    m_name->setValidator(new QRegExpValidator(QRegExp(QString::fromLatin1(EditorHelper::NamePattern)), this));
+    nameField = new QLineEdit(this);
+    nameField->setObjectName(QStringLiteral("name"));
+    nameField->setFixedSize(218, 24);
+    nameField->setMaxLength(64);
+    nameField->setValidator(new QRegExpValidator(QRegExp(QString::fromLatin1(EditorListPage::NamePattern)), this));
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Group Name"), this));
     nameRow->addItem(new QSpacerItem(10, 10));
-    nameRow->addWidget(m_name);
+    nameRow->addWidget(nameField);
     nameRow->addItem(new QSpacerItem(283, 10));
 
-    m_membersLabel = new QLabel(this);
-    m_membersLabel->setObjectName(QStringLiteral("membersLabel"));
-    m_members = makeTree(this);
-    m_members->setObjectName(QStringLiteral("members"));
+    membersLabel = new QLabel(this);
+    membersLabel->setObjectName(QStringLiteral("membersLabel"));
+    membersTree = makeTree(this);
+    membersTree->setObjectName(QStringLiteral("members"));
     auto* membersColumn = new QVBoxLayout;
-    membersColumn->addWidget(m_membersLabel);
-    membersColumn->addWidget(m_members);
+    membersColumn->addWidget(membersLabel);
+    membersColumn->addWidget(membersTree);
 
     auto* inButton = new QPushButton(QStringLiteral("<<"), this);
     inButton->setObjectName(QStringLiteral("in"));
@@ -90,11 +90,11 @@ GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
     moveColumn->addWidget(inButton);
     moveColumn->addWidget(outButton);
 
-    m_free = makeTree(this);
-    m_free->setObjectName(QStringLiteral("free"));
+    freeTree = makeTree(this);
+    freeTree->setObjectName(QStringLiteral("free"));
     auto* freeColumn = new QVBoxLayout;
     freeColumn->addWidget(new QLabel(QStringLiteral("Devices"), this));
-    freeColumn->addWidget(m_free);
+    freeColumn->addWidget(freeTree);
 
     auto* trees = new QHBoxLayout;
     trees->setSpacing(7);
@@ -105,60 +105,52 @@ GroupManagerWidget::GroupManagerWidget(QWidget* parent) : QWidget(parent) {
     editor->addLayout(nameRow);
     editor->addLayout(trees);
 
-    auto* page = new QHBoxLayout(this);
-    page->setSpacing(1);
-    page->setAlignment(Qt::AlignLeft);
-    page->addLayout(listColumn);
-    page->addLayout(editor);
+    EditorListPage::makePage(this, listColumn, editor);
     updateMembersLabel();
 
     connect(addButton, &QPushButton::clicked, this, &GroupManagerWidget::OnGroupAdd);
     connect(delButton, &QPushButton::clicked, this, &GroupManagerWidget::OnGroupDelete);
     connect(inButton, &QPushButton::clicked, this, &GroupManagerWidget::OnAddDeviceInGroup);
     connect(outButton, &QPushButton::clicked, this, &GroupManagerWidget::OnDelDeviceInGroup);
-    connect(m_name, &QLineEdit::textChanged, this, &GroupManagerWidget::OnChangeEditGroupName);
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &GroupManagerWidget::OnItemSelectChanged);
+    connect(nameField, &QLineEdit::textChanged, this, &GroupManagerWidget::OnChangeEditGroupName);
+    connect(list, &QListWidget::itemSelectionChanged, this, &GroupManagerWidget::OnItemSelectChanged);
 }
 
 bool GroupManagerWidget::bookOpen() const {
-    return m_book && m_book->query && m_book->database.isOpen();
+    return EditorListPage::bookOpen(book);
 }
 
 GroupInfoItem* GroupManagerWidget::currentGroup() const {
-    return static_cast<GroupInfoItem*>(m_list->currentItem());
+    return static_cast<GroupInfoItem*>(list->currentItem());
 }
 
 void GroupManagerWidget::deleteItem(GroupInfoItem* item) {
-    // Quietly: while the row goes, the list would report a selection that still holds the dying item.
-    if (m_edited == item)
-        m_edited = nullptr;
-    const QSignalBlocker blocker(m_list);
-    delete item;
-    if (QListWidgetItem* next = m_list->currentItem())
-        m_list->setCurrentItem(next);
+    if (edited == item)
+        edited = nullptr;
+    EditorListPage::deleteQuietly(list, item);
 }
 
 void GroupManagerWidget::reselectEdited() {
-    if (m_edited)
-        m_list->setCurrentItem(m_edited);
+    if (edited)
+        list->setCurrentItem(edited);
 }
 
 void GroupManagerWidget::setEditorsEnabled(bool enabled) {
-    m_members->setEnabled(enabled);
-    m_free->setEnabled(enabled);
-    m_name->setEnabled(enabled);
+    membersTree->setEnabled(enabled);
+    freeTree->setEnabled(enabled);
+    nameField->setEnabled(enabled);
 }
 
 void GroupManagerWidget::updateMembersLabel() {
-    m_membersLabel->setText(QStringLiteral("Members (%1/2 max 2)").arg(m_members->topLevelItemCount()));
+    membersLabel->setText(QStringLiteral("Members (%1/2 max 2)").arg(membersTree->topLevelItemCount()));
 }
 
 void GroupManagerWidget::setDBMgr(DataBaseManager* book) {
-    m_book = book;
+    this->book = book;
     if (!bookOpen())
         return;
     std::vector<std::pair<int, QString>> rows;
-    QSqlQuery& query = *m_book->query;
+    QSqlQuery& query = *book->query;
     if (query.exec(QStringLiteral("SELECT idx, name FROM group_info ORDER BY idx"))) {
         while (query.next())
             rows.emplace_back(query.value(0).toInt(), query.value(1).toString());
@@ -169,12 +161,12 @@ void GroupManagerWidget::setDBMgr(DataBaseManager* book) {
         item->idx = idx;
         item->name = name;
         item->setText(name);
-        m_list->addItem(item);
+        list->addItem(item);
     }
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
     resetDeviceTreeWidget();
-    if (m_list->count() == 0)
+    if (list->count() == 0)
         setEditorsEnabled(false);
 }
 
@@ -182,7 +174,7 @@ QList<DeviceTreeWidgetItem*> GroupManagerWidget::loadRecorders(int groupIdx) {
     QList<DeviceTreeWidgetItem*> items;
     if (!bookOpen())
         return items;
-    QSqlQuery& query = *m_book->query;
+    QSqlQuery& query = *book->query;
     if (query.prepare(QStringLiteral("SELECT host, httpport, rtspport, idx FROM devices WHERE groupidx = ? "
                                      "ORDER BY idx"))) {
         query.addBindValue(groupIdx);
@@ -203,19 +195,19 @@ QList<DeviceTreeWidgetItem*> GroupManagerWidget::loadRecorders(int groupIdx) {
 }
 
 void GroupManagerWidget::fillMembers() {
-    if (m_edited->idx != NoGroup) {
-        qDeleteAll(takeAll(m_members));
-        for (DeviceTreeWidgetItem* item : loadRecorders(m_edited->idx))
-            m_members->addTopLevelItem(item);
+    if (edited->idx != NoGroup) {
+        qDeleteAll(takeAll(membersTree));
+        for (DeviceTreeWidgetItem* item : loadRecorders(edited->idx))
+            membersTree->addTopLevelItem(item);
     } else {
         // A new group's members are not written yet, and -1 means "in no group": keep those it holds that the
         // book still has free.
-        const QList<DeviceTreeWidgetItem*> kept = takeAll(m_members);
+        const QList<DeviceTreeWidgetItem*> kept = takeAll(membersTree);
         QList<DeviceTreeWidgetItem*> free = loadRecorders(NoGroup);
         for (const DeviceTreeWidgetItem* member : kept) {
             for (DeviceTreeWidgetItem*& item : free) {
-                if (item && item->idx == member->idx && m_members->topLevelItemCount() < MemberLimit) {
-                    m_members->addTopLevelItem(item); // fresh texts, the members' order
+                if (item && item->idx == member->idx && membersTree->topLevelItemCount() < MemberLimit) {
+                    membersTree->addTopLevelItem(item); // fresh texts, the members' order
                     item = nullptr;
                 }
             }
@@ -227,34 +219,34 @@ void GroupManagerWidget::fillMembers() {
 }
 
 void GroupManagerWidget::resetDeviceTreeWidget() {
-    qDeleteAll(takeAll(m_free));
+    qDeleteAll(takeAll(freeTree));
     if (!bookOpen())
         return;
-    const QSet<int> members = memberIdxs(m_members); // a new group's members are still free in the book
+    const QSet<int> members = memberIdxs(membersTree); // a new group's members are still free in the book
     for (DeviceTreeWidgetItem* item : loadRecorders(NoGroup)) {
         if (members.contains(item->idx))
             delete item;
         else
-            m_free->addTopLevelItem(item);
+            freeTree->addTopLevelItem(item);
     }
 }
 
 void GroupManagerWidget::resetGroupInfoTreeWidget() {
-    if (!m_edited || !bookOpen()) {
-        qDeleteAll(takeAll(m_members));
+    if (!edited || !bookOpen()) {
+        qDeleteAll(takeAll(membersTree));
         updateMembersLabel();
         return;
     }
     fillMembers();
-    if (m_edited->idx == NoGroup)
+    if (edited->idx == NoGroup)
         resetDeviceTreeWidget(); // members the book no longer has free are back among the free ones, or gone
 }
 
 void GroupManagerWidget::refill() {
-    m_edited = currentGroup();
-    if (!m_edited)
+    edited = currentGroup();
+    if (!edited)
         return;
-    m_name->setText(m_edited->name);
+    nameField->setText(edited->name);
     if (!bookOpen())
         return;
     fillMembers();
@@ -265,21 +257,21 @@ bool GroupManagerWidget::checkModify() {
     GroupInfoItem* current = currentGroup();
     if (!current)
         return false;
-    return m_inTransaction || m_name->text() != current->name || current->idx == NoGroup;
+    return inTransaction || nameField->text() != current->name || current->idx == NoGroup;
 }
 
 bool GroupManagerWidget::nameAcceptable() {
-    const QString name = m_name->text();
+    const QString name = nameField->text();
     if (name.isEmpty()) {
-        EditorHelper::inform(QStringLiteral("Input field was entered incorrectly"),
-                             QStringLiteral("please enter the GroupName"));
+        EditorMessages::inform(QStringLiteral("Input field was entered incorrectly"),
+                               QStringLiteral("please enter the GroupName"));
         reselectEdited();
         return false;
     }
-    const bool renamed = m_edited->idx == NoGroup || name != m_edited->name;
-    if (renamed && bookOpen() && m_book->groupNameDupulicatCheck(name)) {
-        EditorHelper::inform(QStringLiteral("GroupName was duplicated"),
-                             QStringLiteral("please enter other GroupName"));
+    const bool renamed = edited->idx == NoGroup || name != edited->name;
+    if (renamed && bookOpen() && book->groupNameDupulicatCheck(name)) {
+        EditorMessages::inform(QStringLiteral("GroupName was duplicated"),
+                               QStringLiteral("please enter other GroupName"));
         reselectEdited();
         return false;
     }
@@ -289,60 +281,60 @@ bool GroupManagerWidget::nameAcceptable() {
 bool GroupManagerWidget::openTransaction() {
     if (!bookOpen())
         return false;
-    if (!m_inTransaction) {
-        if (!m_book->transaction())
+    if (!inTransaction) {
+        if (!book->transaction())
             return false;
-        m_inTransaction = true;
+        inTransaction = true;
     }
     return true;
 }
 
 void GroupManagerWidget::endTransaction(bool keep) {
     // Only the page's own transaction: the dialog may hold one around it.
-    if (!m_inTransaction)
+    if (!inTransaction)
         return;
     if (keep)
-        m_book->commit();
+        book->commit();
     else
-        m_book->rollback();
-    m_inTransaction = false;
+        book->rollback();
+    inTransaction = false;
 }
 
 bool GroupManagerWidget::writeEdited() {
     bool written = false;
     if (bookOpen()) {
         _QGroupInfo info{};
-        EditorHelper::copyText(info.name, m_name->text());
-        if (m_edited->idx == NoGroup) {
-            const int idx = m_book->addGroupInfo(info);
+        EditorListPage::copyText(info.name, nameField->text());
+        if (edited->idx == NoGroup) {
+            const int idx = book->addGroupInfo(info);
             written = idx != NoGroup;
             if (written) {
-                m_edited->idx = idx;
-                for (int i = 0; i < m_members->topLevelItemCount(); ++i)
-                    m_book->addDeviceInGroup(idx, static_cast<DeviceTreeWidgetItem*>(m_members->topLevelItem(i))->idx);
+                edited->idx = idx;
+                for (int i = 0; i < membersTree->topLevelItemCount(); ++i)
+                    book->addDeviceInGroup(idx, static_cast<DeviceTreeWidgetItem*>(membersTree->topLevelItem(i))->idx);
             }
         } else {
-            info.idx = m_edited->idx;
-            written = m_book->updateGroupInfo(info);
+            info.idx = edited->idx;
+            written = book->updateGroupInfo(info);
             if (written)
                 endTransaction(true);
         }
     }
     if (!written) {
-        EditorHelper::inform(QStringLiteral("GroupInfo was not saved"), QStringLiteral("the device book refused it"));
+        EditorMessages::inform(QStringLiteral("GroupInfo was not saved"), QStringLiteral("the device book refused it"));
         reselectEdited();
         return false;
     }
-    m_edited->name = m_name->text();
-    m_edited->setText(m_edited->name);
+    edited->name = nameField->text();
+    edited->setText(edited->name);
     return true;
 }
 
 GroupManagerWidget::Settled GroupManagerWidget::settleEdited() {
-    const bool isNew = m_edited->idx == NoGroup;
-    if (!isNew && !m_inTransaction && m_name->text() == m_edited->name)
+    const bool isNew = edited->idx == NoGroup;
+    if (!isNew && !inTransaction && nameField->text() == edited->name)
         return Settled::Unchanged;
-    switch (EditorHelper::askToSave()) {
+    switch (EditorMessages::askToSave()) {
     case QMessageBox::Save:
         return nameAcceptable() && writeEdited() ? Settled::Saved : Settled::Refused;
     case QMessageBox::Discard:
@@ -357,11 +349,11 @@ GroupManagerWidget::Settled GroupManagerWidget::settleEdited() {
 
 void GroupManagerWidget::OnItemSelectChanged() {
     GroupInfoItem* current = currentGroup();
-    if (!current || m_edited == current)
+    if (!current || edited == current)
         return;
-    if (!m_edited) {
-        m_edited = current;
-        m_name->setText(current->name);
+    if (!edited) {
+        edited = current;
+        nameField->setText(current->name);
         if (!bookOpen())
             return;
         fillMembers();
@@ -369,79 +361,76 @@ void GroupManagerWidget::OnItemSelectChanged() {
     const Settled settled = settleEdited();
     if (settled == Settled::Refused || settled == Settled::Cancelled)
         return;
-    if (settled == Settled::Discarded && m_edited->idx == NoGroup)
-        deleteItem(m_edited);
+    if (settled == Settled::Discarded && edited->idx == NoGroup)
+        deleteItem(edited);
     refill();
 }
 
 void GroupManagerWidget::OnGroupAdd() {
-    if (m_list->count() > 0 && m_edited) {
+    if (list->count() > 0 && edited) {
         const Settled settled = settleEdited();
         if (settled == Settled::Refused || settled == Settled::Cancelled)
             return;
-        if (settled == Settled::Discarded && m_edited->idx == NoGroup) {
-            if (m_list->count() == 1) {
-                m_name->setText(QStringLiteral("Untitle%1").arg(m_nameCounter));
-                m_name->setFocus();
+        if (settled == Settled::Discarded && edited->idx == NoGroup) {
+            if (list->count() == 1) {
+                nameField->setText(QStringLiteral("Untitle%1").arg(nameCounter));
+                nameField->setFocus();
             } else {
-                deleteItem(m_edited);
+                deleteItem(edited);
                 OnItemSelectChanged();
             }
             return;
         }
     }
 
-    auto* item = new GroupInfoItem;
     setEditorsEnabled(true);
-    const QString name = EditorHelper::untitledName(
-        m_nameCounter, [this](const QString& name) { return bookOpen() && m_book->groupNameDupulicatCheck(name); });
-    item->name = name;
-    item->setText(name);
-    EditorHelper::insertAtTop(m_list, item);
-    m_name->setText(name);
-    m_name->setFocus();
-    m_name->selectAll();
-    m_edited = item;
-    qDeleteAll(takeAll(m_members));
+    auto* item = EditorListPage::insertUntitled<GroupInfoItem>(
+        list, nameCounter, [this](const QString& name) { return bookOpen() && book->groupNameDupulicatCheck(name); });
+    const QString name = item->name;
+    nameField->setText(name);
+    nameField->setFocus();
+    nameField->selectAll();
+    edited = item;
+    qDeleteAll(takeAll(membersTree));
     updateMembersLabel();
     resetDeviceTreeWidget();
 }
 
 void GroupManagerWidget::OnAddDeviceInGroup() {
-    if (m_members->topLevelItemCount() >= MemberLimit || !m_edited)
+    if (membersTree->topLevelItemCount() >= MemberLimit || !edited)
         return;
-    const QList<QTreeWidgetItem*> selected = m_free->selectedItems();
+    const QList<QTreeWidgetItem*> selected = freeTree->selectedItems();
     if (selected.isEmpty())
         return;
     auto* recorder = static_cast<DeviceTreeWidgetItem*>(selected.first());
-    for (int i = 0; i < m_members->topLevelItemCount(); ++i) {
-        const auto* member = static_cast<DeviceTreeWidgetItem*>(m_members->topLevelItem(i));
+    for (int i = 0; i < membersTree->topLevelItemCount(); ++i) {
+        const auto* member = static_cast<DeviceTreeWidgetItem*>(membersTree->topLevelItem(i));
         if (member->host == recorder->host &&
             (member->httpPort == recorder->httpPort || member->rtspPort == recorder->rtspPort))
             return;
     }
-    if (m_edited->idx != NoGroup) {
+    if (edited->idx != NoGroup) {
         if (!openTransaction())
             return;
-        if (!m_book->addDeviceInGroup(m_edited->idx, recorder->idx))
+        if (!book->addDeviceInGroup(edited->idx, recorder->idx))
             return; // the trees keep showing the book
     }
-    m_members->addTopLevelItem(m_free->takeTopLevelItem(m_free->indexOfTopLevelItem(recorder)));
+    membersTree->addTopLevelItem(freeTree->takeTopLevelItem(freeTree->indexOfTopLevelItem(recorder)));
     updateMembersLabel();
 }
 
 void GroupManagerWidget::OnDelDeviceInGroup() {
-    const QList<QTreeWidgetItem*> selected = m_members->selectedItems();
-    if (selected.isEmpty() || !m_edited)
+    const QList<QTreeWidgetItem*> selected = membersTree->selectedItems();
+    if (selected.isEmpty() || !edited)
         return;
     auto* member = static_cast<DeviceTreeWidgetItem*>(selected.first());
-    if (m_edited->idx != NoGroup) {
+    if (edited->idx != NoGroup) {
         if (!openTransaction())
             return;
-        if (!m_book->deleteDeviceInGroup(member->idx))
+        if (!book->deleteDeviceInGroup(member->idx))
             return;
     }
-    m_free->addTopLevelItem(m_members->takeTopLevelItem(m_members->indexOfTopLevelItem(member)));
+    freeTree->addTopLevelItem(membersTree->takeTopLevelItem(membersTree->indexOfTopLevelItem(member)));
     updateMembersLabel();
 }
 
@@ -450,7 +439,7 @@ void GroupManagerWidget::OnGroupDelete() {
     if (!current || !bookOpen())
         return;
     if (current->idx != NoGroup) {
-        QSqlQuery& query = *m_book->query;
+        QSqlQuery& query = *book->query;
         query.prepare(QStringLiteral("UPDATE devices SET groupidx = ? WHERE groupidx = ?"));
         query.addBindValue(NoGroup);
         query.addBindValue(current->idx);
@@ -460,7 +449,7 @@ void GroupManagerWidget::OnGroupDelete() {
         query.exec();
         query.finish();
     }
-    m_edited = nullptr;
+    edited = nullptr;
     deleteItem(current);
     OnItemSelectChanged();
 }
@@ -471,7 +460,7 @@ void GroupManagerWidget::OnChangeEditGroupName(QString text) {
 }
 
 bool GroupManagerWidget::SaveCurrentItem() {
-    if (!m_edited)
+    if (!edited)
         return false;
     return nameAcceptable() && writeEdited();
 }

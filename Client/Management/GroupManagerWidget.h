@@ -65,13 +65,13 @@ private:
     bool openTransaction();
     void endTransaction(bool keep);
 
-    DataBaseManager* m_book = nullptr;
-    CustomListWidget* m_list;
-    QTreeWidget* m_members;
-    QTreeWidget* m_free;
-    GroupInfoItem* m_edited = nullptr;
-    int m_nameCounter = 1;
-    bool m_inTransaction = false;
-    QLineEdit* m_name;
-    QLabel* m_membersLabel;
+    DataBaseManager* book = nullptr;
+    CustomListWidget* list;
+    QTreeWidget* membersTree;
+    QTreeWidget* freeTree;
+    GroupInfoItem* edited = nullptr;
+    int nameCounter = 1;
+    bool inTransaction = false;
+    QLineEdit* nameField;
+    QLabel* membersLabel;
 };

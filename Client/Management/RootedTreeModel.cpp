@@ -3,7 +3,7 @@
 #include "Client/Management/TreeItem.h"
 
 RootedTreeModel::RootedTreeModel(const QVariant& rootData, QObject* parent)
-    : QAbstractItemModel(parent), m_root(std::make_unique<TreeItem>(rootData, 0, nullptr)) {}
+    : QAbstractItemModel(parent), rootItem(std::make_unique<TreeItem>(rootData, 0, nullptr)) {}
 
 RootedTreeModel::~RootedTreeModel() = default;
 
@@ -14,7 +14,7 @@ TreeItem* RootedTreeModel::node(const QModelIndex& index) {
 QModelIndex RootedTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (!hasIndex(row, column, parent))
         return QModelIndex();
-    TreeItem* owner = parent.isValid() ? node(parent) : m_root.get();
+    TreeItem* owner = parent.isValid() ? node(parent) : rootItem.get();
     if (TreeItem* child = owner->child(row))
         return createIndex(row, column, child);
     return QModelIndex();
@@ -24,7 +24,7 @@ QModelIndex RootedTreeModel::parent(const QModelIndex& index) const {
     if (!index.isValid())
         return QModelIndex();
     TreeItem* owner = node(index)->parent();
-    if (!owner || owner == m_root.get())
+    if (!owner || owner == rootItem.get())
         return QModelIndex();
     return createIndex(owner->row(), 0, owner);
 }
@@ -32,7 +32,7 @@ QModelIndex RootedTreeModel::parent(const QModelIndex& index) const {
 int RootedTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0)
         return 0;
-    return parent.isValid() ? node(parent)->childCount() : m_root->childCount();
+    return parent.isValid() ? node(parent)->childCount() : rootItem->childCount();
 }
 
 Qt::ItemFlags RootedTreeModel::flags(const QModelIndex& index) const {
@@ -43,7 +43,7 @@ Qt::ItemFlags RootedTreeModel::flags(const QModelIndex& index) const {
 
 QVariant RootedTreeModel::headerData(int, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_root->data();
+        return rootItem->data();
     return QVariant();
 }
 

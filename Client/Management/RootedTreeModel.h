@@ -22,9 +22,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 protected:
-    TreeItem* root() const { return m_root.get(); }
+    TreeItem* root() const { return rootItem.get(); }
     static TreeItem* node(const QModelIndex& index);
 
 private:
-    std::unique_ptr<TreeItem> m_root;
+    std::unique_ptr<TreeItem> rootItem;
 };

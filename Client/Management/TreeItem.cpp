@@ -1,35 +1,36 @@
 #include "Client/Management/TreeItem.h"
 
-TreeItem::TreeItem(const QVariant& data, int kind, TreeItem* parent) : m_kind(kind), m_data(data), m_parent(parent) {}
+TreeItem::TreeItem(const QVariant& data, int kind, TreeItem* parent)
+    : itemKind(kind), itemData(data), parentItem(parent) {}
 
 TreeItem::~TreeItem() {
-    qDeleteAll(m_children);
+    qDeleteAll(childItems);
 }
 
 void TreeItem::appendChild(TreeItem* child) {
-    m_children.append(child);
+    childItems.append(child);
 }
 
 TreeItem* TreeItem::child(int row) {
-    if (row < 0 || row >= m_children.size())
+    if (row < 0 || row >= childItems.size())
         return nullptr;
-    return m_children.at(row);
+    return childItems.at(row);
 }
 
 TreeItem* TreeItem::parent() {
-    return m_parent;
+    return parentItem;
 }
 
 int TreeItem::childCount() const {
-    return m_children.size();
+    return childItems.size();
 }
 
 QVariant TreeItem::data() {
-    return m_data;
+    return itemData;
 }
 
 int TreeItem::row() const {
-    if (!m_parent)
+    if (!parentItem)
         return 0;
-    return m_parent->m_children.indexOf(const_cast<TreeItem*>(this));
+    return parentItem->childItems.indexOf(const_cast<TreeItem*>(this));
 }

@@ -17,13 +17,13 @@ public:
     TreeItem* parent();
     int childCount() const;
     QVariant data();
-    int kind() const { return m_kind; }
+    int kind() const { return itemKind; }
     // The position among the parent's children: 0 without a parent, -1 when the parent does not list it.
     int row() const;
 
 private:
-    int m_kind;
-    QList<TreeItem*> m_children;
-    QVariant m_data;
-    TreeItem* m_parent;
+    int itemKind;
+    QList<TreeItem*> childItems;
+    QVariant itemData;
+    TreeItem* parentItem;
 };

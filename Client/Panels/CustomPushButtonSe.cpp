@@ -1,6 +1,6 @@
 #include "Client/Panels/CustomPushButtonSe.h"
 
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,8 +1,9 @@
 #include "Client/Panels/DvrLogViewWidget.h"
 
-#include "Client/Panels/PanelParts.h"
-#include "Client/Shell/PainTitleWidget.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Panels/LogTable.h"
+#include "Client/Panels/PanelTitleBar.h"
+#include "Client/Widgets/PainTitleWidget.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QLabel>
 #include <QTableWidget>
@@ -18,9 +19,9 @@ DvrLogViewWidget::DvrLogViewWidget(QWidget* parent) : QWidget(parent) {
 
     auto* label = new QLabel("DVR Log");
     label->setStyleSheet("font:'Arial Regular' 13pt;color:white;margin-left:10;background-color:transparent");
-    layout->addWidget(PanelParts::TitleBar(label, 29, {}, this));
+    layout->addWidget(PanelTitleBar::Make(label, 29, {}, this));
 
-    table = PanelParts::LogTable(this);
+    table = LogTable::Make(this);
     table->setFixedHeight(191);
     table->setStyleSheet("*{border-left:1px #000000;border-right:1px #000000}:QScrollBar{}");
     layout->addWidget(table);
@@ -32,6 +33,6 @@ void DvrLogViewWidget::OnUpdateDvrLog(std::list<QStringList>* lsMsgList) {
         return;
     for (const QStringList& row : *rows) {
         table->insertRow(0);
-        PanelParts::SetLogRow(table, 0, row);
+        LogTable::SetRow(table, 0, row);
     }
 }

@@ -1,11 +1,11 @@
 #include "Client/Panels/PtzControlWidget.h"
 
-#include "Client/Panels/PanelParts.h"
 #include "Client/Panels/PanelStyles.h"
+#include "Client/Panels/PanelTitleBar.h"
 #include "Client/Panels/PtzRepeatClock.h"
-#include "Client/Shell/CustomPushButton.h"
-#include "Client/Shell/PainTitleWidget.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/CustomPushButton.h"
+#include "Client/Widgets/PainTitleWidget.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -85,7 +85,7 @@ PtzControlWidget::PtzControlWidget(QWidget* parent, PtzRepeatClock* clock)
     QLabel* titleLabel = Label("PTZ", "#ffffff", 15, "margin-left:10px", nullptr);
     titleLabel->setFixedWidth(165);
     titleLabel->setAlignment(Qt::AlignLeft);
-    layout->addWidget(PanelParts::TitleBar(titleLabel, 25, Qt::AlignLeft | Qt::AlignVCenter, this));
+    layout->addWidget(PanelTitleBar::Make(titleLabel, 25, Qt::AlignLeft | Qt::AlignVCenter, this));
 
     // Presets and the step.
     auto* presetFrame = new QFrame(this);

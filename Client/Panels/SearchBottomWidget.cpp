@@ -2,7 +2,7 @@
 
 #include "Client/Panels/SearchLogWidget.h"
 #include "Client/Panels/TimeLineWidget.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "Client/Panels/SearchCalendarWidget.h"
 
-#include "Client/Panels/PanelParts.h"
-#include "Client/Shell/PainTitleWidget.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Panels/PanelTitleBar.h"
+#include "Client/Widgets/PainTitleWidget.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QCalendarWidget>
 #include <QDebug>
@@ -19,7 +19,7 @@ SearchCalendarWidget::SearchCalendarWidget(QWidget* parent) : QWidget(parent) {
     label->setAlignment(Qt::AlignLeft);
     label->setStyleSheet("background-color:transparent ;color : #ffffff; font : \"Arial Regular\" ; font-size : 15px; "
                          "margin-left : 10px");
-    layout->addWidget(PanelParts::TitleBar(label, 25, Qt::AlignLeft | Qt::AlignVCenter, this));
+    layout->addWidget(PanelTitleBar::Make(label, 25, Qt::AlignLeft | Qt::AlignVCenter, this));
 
     calendar = new QCalendarWidget(this);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

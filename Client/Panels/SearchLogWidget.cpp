@@ -1,9 +1,9 @@
 #include "Client/Panels/SearchLogWidget.h"
 
-#include "Client/Panels/PanelParts.h"
+#include "Client/Panels/LogTable.h"
 #include "Client/Panels/PanelStyles.h"
-#include "Client/Panels/RecorderTime.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Time/RecorderTime.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,7 +126,7 @@ SearchLogWidget::SearchLogWidget(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addItem(new QSpacerItem(5, 109, QSizePolicy::Minimum, QSizePolicy::Minimum));
-    table = PanelParts::LogTable(this);
+    table = LogTable::Make(this);
     layout->addWidget(table);
 
     connect(checkAll, &QCheckBox::clicked, this, &SearchLogWidget::OnCheckAllClicked);
@@ -272,7 +272,7 @@ void SearchLogWidget::paintEvent(QPaintEvent*) {
 void SearchLogWidget::EmptyTable() {
     table->clear();
     table->setRowCount(0);
-    PanelParts::SetLogTitles(table);
+    LogTable::SetTitles(table);
 }
 
 void SearchLogWidget::ShowPage() {
@@ -281,7 +281,7 @@ void SearchLogWidget::ShowPage() {
     for (size_t i = first; i < last; ++i) {
         const int at = table->rowCount();
         table->insertRow(at);
-        PanelParts::SetLogRow(table, at, gathered[i]);
+        LogTable::SetRow(table, at, gathered[i]);
     }
 }
 

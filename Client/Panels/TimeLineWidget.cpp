@@ -1,8 +1,8 @@
 #include "Client/Panels/TimeLineWidget.h"
 
 #include "Client/Panels/PanelStyles.h"
-#include "Client/Panels/RecorderTime.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Time/RecorderTime.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "Client/Panels/VideoControlBarWidget.h"
 
 #include "Client/Panels/CustomPushButtonSe.h"
-#include "Client/Shell/QBasicPushButton.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/QBasicPushButton.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

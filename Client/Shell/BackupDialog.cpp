@@ -1,7 +1,7 @@
 #include "Client/Shell/BackupDialog.h"
 
-#include "Client/Panels/RecorderTime.h"
 #include "Client/Shell/Ui_BackupDialog.h"
+#include "Client/Time/RecorderTime.h"
 #include "Client/Video/FrameQueueThread.h"
 #include "Client/Video/Tessal.h"
 #include "Frameworks/Common/EngineTime.h"
@@ -53,10 +53,10 @@ BackupDialog::BackupDialog(QWidget* parent) : QDialog(parent), ui(std::make_uniq
         edit->setDisplayFormat("yyyy-MM-dd hh:mm:ss");
     }
 
-    m_folder = QDir::home();
-    m_folder.mkdir(kDefaultFolder);
-    m_folder.cd(kDefaultFolder);
-    ui->textEditFilePath->setText(m_folder.dirName());
+    backupFolder = QDir::home();
+    backupFolder.mkdir(kDefaultFolder);
+    backupFolder.cd(kDefaultFolder);
+    ui->textEditFilePath->setText(backupFolder.dirName());
     ui->textEditFilePath->setEnabled(false);
 
     ui->progressBar->hide();
@@ -66,7 +66,7 @@ BackupDialog::BackupDialog(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->pushButtonFilePath, &QPushButton::clicked, this, &BackupDialog::OnClickedFilePath);
     connect(ui->pushButtonCancel, &QPushButton::clicked, this, &BackupDialog::OnClickedCancel);
     connect(ui->pushButtonStart, &QPushButton::clicked, this, &BackupDialog::OnClickedStart);
-    connect(&m_progressTimer, &QTimer::timeout, this, &BackupDialog::OnBackupTimer);
+    connect(&progressTimer, &QTimer::timeout, this, &BackupDialog::OnBackupTimer);
     // Emitted under the frame lock, on whichever thread pushes, and handled later on the GUI thread, which takes
     // that lock.
     connect(this, &BackupDialog::SetBackupComplete, this, &BackupDialog::OnBackupComplete, Qt::QueuedConnection);
@@ -74,20 +74,20 @@ BackupDialog::BackupDialog(QWidget* parent) : QDialog(parent), ui(std::make_uniq
 
 BackupDialog::~BackupDialog() {
     giveBackSink();
-    QMutexLocker lock(&m_frameLock);
+    QMutexLocker lock(&frameLock);
     closeFilesLocked();
 }
 
 void BackupDialog::SetBackednAdapterPtr(BackendAdapter* adapter) {
-    m_adapter = adapter;
+    this->adapter = adapter;
 }
 
 void BackupDialog::SetDeviceInfo(BackendAdapter::DeviceInfo info) {
-    int i = static_cast<int>(m_channelBoxes.size());
+    int i = static_cast<int>(channelBoxes.size());
     for (const Vesk::ResourceVideoIn& input : info.videoIns) {
         auto* box = new QCheckBox(QString::fromStdString(input.Name), ui->gridLayoutWidget);
         ui->layoutChannelList->addWidget(box, i / kBoxesPerRow, i % kBoxesPerRow);
-        m_channelBoxes.append(box);
+        channelBoxes.append(box);
         ++i;
     }
 }
@@ -95,12 +95,12 @@ void BackupDialog::SetDeviceInfo(BackendAdapter::DeviceInfo info) {
 void BackupDialog::SetSelectedTime(long utcTime, int timeZone, int dst) {
     ui->dateTimeEditStart->setDateTime(RecorderLocal(utcTime, timeZone, dst));
     ui->dateTimeEditEnd->setDateTime(RecorderLocal(utcTime + 60, timeZone, dst));
-    m_timeZone = timeZone;
-    m_dst = dst;
+    this->timeZone = timeZone;
+    this->dst = dst;
 }
 
 long BackupDialog::LocalTimeToUTCTime(const QDate& date, const QTime& time) {
-    return RecorderTime::ToUtc(date, time, m_timeZone, m_dst);
+    return RecorderTime::ToUtc(date, time, timeZone, dst);
 }
 
 QString BackupDialog::SafeFileNamePart(const QString& name) {
@@ -122,16 +122,16 @@ QString BackupDialog::BackupFilePath(const QString& folder, const QString& devic
 }
 
 void BackupDialog::OnClickedFilePath() {
-    const QString path = QFileDialog::getExistingDirectory(this, tr("Save File Path"), m_folder.absolutePath(),
+    const QString path = QFileDialog::getExistingDirectory(this, tr("Save File Path"), backupFolder.absolutePath(),
                                                            QFileDialog::ShowDirsOnly);
     if (path.isEmpty())
         return;
-    m_folder = QDir(path);
-    ui->textEditFilePath->setText(m_folder.dirName());
+    backupFolder = QDir(path);
+    ui->textEditFilePath->setText(backupFolder.dirName());
 }
 
 void BackupDialog::OnClickedStart() {
-    if (!m_adapter)
+    if (!adapter)
         return;
     const QDateTime startShown = ui->dateTimeEditStart->dateTime();
     const QDateTime endShown = ui->dateTimeEditEnd->dateTime();
@@ -142,32 +142,32 @@ void BackupDialog::OnClickedStart() {
 
     long mask = 0;
     QSet<int> selected;
-    for (int i = 0; i < m_channelBoxes.size(); ++i) {
-        if (!m_channelBoxes[i]->isChecked())
+    for (int i = 0; i < channelBoxes.size(); ++i) {
+        if (!channelBoxes[i]->isChecked())
             continue;
         selected.insert(i);
         if (i < kMaskChannels)
             mask |= 1L << i;
     }
     {
-        QMutexLocker lock(&m_frameLock);
+        QMutexLocker lock(&frameLock);
         closeFilesLocked();
-        m_selected = selected;
-        if (m_selected.isEmpty())
+        selectedChannels = selected;
+        if (selectedChannels.isEmpty())
             return;
-        m_start = start;
-        m_end = end;
-        m_fileFolder = m_folder.absolutePath();
-        m_fileDevice = m_adapter->deviceName;
-        m_fileStart = startShown;
-        m_failed = false;
-        m_failedPath.clear();
-        m_progress = 0;
-        m_completed = false;
+        backupStart = start;
+        backupEnd = end;
+        fileFolder = backupFolder.absolutePath();
+        fileDevice = adapter->deviceName;
+        fileStart = startShown;
+        writeFailed = false;
+        failedFile.clear();
+        progressPercent = 0;
+        completed = false;
     }
 
-    QMetaObject::invokeMethod(m_adapter, "PlaySearchStream", Qt::QueuedConnection, Q_ARG(long, mask),
-                              Q_ARG(long, start), Q_ARG(long, end), Q_ARG(int, kForward), Q_ARG(int, kNormalSpeed),
+    QMetaObject::invokeMethod(adapter, "PlaySearchStream", Qt::QueuedConnection, Q_ARG(long, mask), Q_ARG(long, start),
+                              Q_ARG(long, end), Q_ARG(int, kForward), Q_ARG(int, kNormalSpeed),
                               Q_ARG(int, kSingleTilePath));
 
     ui->progressBar->setValue(0);
@@ -175,40 +175,40 @@ void BackupDialog::OnClickedStart() {
     ui->pushButtonStart->setEnabled(false);
     ui->pushButtonFilePath->setEnabled(false);
     ui->pushButtonCancel->setText(tr("Cancel"));
-    m_progressTimer.start(kProgressIntervalMs);
+    progressTimer.start(kProgressIntervalMs);
 }
 
 void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     std::unique_ptr<stFrameInfo> owned(frame);
-    QMutexLocker lock(&m_frameLock);
-    if (m_completed)
+    QMutexLocker lock(&frameLock);
+    if (completed)
         return;
     if (frame->status == kEndOfStream) {
         const QString unclosed = closeFilesLocked();
         if (!unclosed.isEmpty()) {
-            m_failed = true;
-            m_failedPath = unclosed;
+            writeFailed = true;
+            failedFile = unclosed;
         } else {
-            m_progress = 100;
+            progressPercent = 100;
         }
-        m_completed = true;
+        completed = true;
         emit SetBackupComplete();
         return;
     }
     const int channel = frame->channel;
-    if (!m_selected.contains(channel) || !picture)
+    if (!selectedChannels.contains(channel) || !picture)
         return;
 
-    auto found = m_files.find(channel);
-    if (found == m_files.end()) {
-        ChannelFile file{std::make_unique<Tessal>(), BackupFilePath(m_fileFolder, m_fileDevice, m_fileStart, channel)};
+    auto found = files.find(channel);
+    if (found == files.end()) {
+        ChannelFile file{std::make_unique<Tessal>(), BackupFilePath(fileFolder, fileDevice, fileStart, channel)};
         if (!file.writer->CreateMpegFile(file.path.toUtf8().constData(), channel, frame->width, frame->height,
                                          kPicturesPerSecond)) {
             failLocked(file.path);
             return;
         }
         const QString path = file.path;
-        found = m_files.emplace(channel, std::move(file)).first;
+        found = files.emplace(channel, std::move(file)).first;
         trace(*frame);
         if (!writePicture(*found->second.writer, *frame, picture))
             failLocked(path);
@@ -221,9 +221,9 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         return;
     }
     const auto frameSeconds = static_cast<int32_t>((frame->timeStamp - Vesk::Ms1601To1970) / 1000);
-    const auto span = static_cast<int32_t>(m_end - m_start);
+    const auto span = static_cast<int32_t>(backupEnd - backupStart);
     if (span != 0)
-        m_progress = static_cast<int>((static_cast<int64_t>(frameSeconds) - m_start) * 100 / span);
+        progressPercent = static_cast<int>((static_cast<int64_t>(frameSeconds) - backupStart) * 100 / span);
 }
 
 bool BackupDialog::writePicture(Tessal& writer, const stFrameInfo& frame, const unsigned char* picture) {
@@ -242,33 +242,33 @@ void BackupDialog::trace(const stFrameInfo& frame) {
 
 QString BackupDialog::closeFilesLocked() {
     QString unclosed;
-    for (auto& [channel, file] : m_files)
+    for (auto& [channel, file] : files)
         if (!file.writer->CloseFile() && unclosed.isEmpty())
             unclosed = file.path;
-    m_files.clear();
+    files.clear();
     return unclosed;
 }
 
 void BackupDialog::failLocked(const QString& path) {
-    m_failed = true;
-    m_failedPath = path;
+    writeFailed = true;
+    failedFile = path;
     closeFilesLocked();
-    m_completed = true;
+    completed = true;
     stopStreaming();
     emit SetBackupComplete();
 }
 
 void BackupDialog::stopStreaming() {
-    if (m_adapter)
-        QMetaObject::invokeMethod(m_adapter, "StopStreaming", Qt::QueuedConnection);
+    if (adapter)
+        QMetaObject::invokeMethod(adapter, "StopStreaming", Qt::QueuedConnection);
 }
 
 void BackupDialog::OnBackupTimer() {
-    const int progress = m_progress;
+    const int progress = progressPercent;
     if (progress < 0 || progress > 100)
         return;
-    if (m_completed)
-        m_progressTimer.stop();
+    if (completed)
+        progressTimer.stop();
     else
         ui->progressBar->setValue(progress);
 }
@@ -277,9 +277,9 @@ void BackupDialog::OnBackupComplete() {
     bool failed;
     QString failedPath;
     {
-        QMutexLocker lock(&m_frameLock);
-        failed = m_failed;
-        failedPath = m_failedPath;
+        QMutexLocker lock(&frameLock);
+        failed = writeFailed;
+        failedPath = failedFile;
     }
     if (!failed)
         ui->progressBar->setValue(100);
@@ -287,7 +287,7 @@ void BackupDialog::OnBackupComplete() {
     ui->pushButtonFilePath->setEnabled(true);
     if (ui->pushButtonCancel->text() == tr("Cancel"))
         ui->pushButtonCancel->setText(tr("Close"));
-    m_progressTimer.stop();
+    progressTimer.stop();
     if (failed) {
         auto* box =
             new QMessageBox(QMessageBox::Warning, tr("Backup"), tr("The backup failed."), QMessageBox::Ok, this);
@@ -306,19 +306,19 @@ void BackupDialog::OnClickedCancel() {
         close();
     else if (text == tr("Cancel"))
         ui->pushButtonCancel->setText(tr("Close"));
-    m_progressTimer.stop();
+    progressTimer.stop();
 }
 
 void BackupDialog::done(int result) {
     stopStreaming();
     giveBackSink();
     {
-        QMutexLocker lock(&m_frameLock);
+        QMutexLocker lock(&frameLock);
         closeFilesLocked();
         // Frames still on their way would otherwise make the closed files anew, empty.
-        m_completed = true;
+        completed = true;
     }
-    m_progressTimer.stop();
+    progressTimer.stop();
     QDialog::done(result);
 }
 
@@ -328,22 +328,22 @@ void BackupDialog::showEvent(QShowEvent* event) {
 }
 
 void BackupDialog::takeSink() {
-    if (!m_adapter || m_sinkQueue)
+    if (!adapter || sinkQueue)
         return;
-    FrameQueueThread* queue = m_adapter->getPlaybackQueue();
+    FrameQueueThread* queue = adapter->getPlaybackQueue();
     if (!queue || queue->sink() == this)
         return;
-    m_previousSink = queue->sink();
-    m_sinkQueue = queue;
+    previousSink = queue->sink();
+    sinkQueue = queue;
     queue->setSink(this);
 }
 
 void BackupDialog::giveBackSink() {
-    if (!m_sinkQueue)
+    if (!sinkQueue)
         return;
     // Returns once the queue has finished any call into this dialog.
-    if (m_sinkQueue->sink() == this)
-        m_sinkQueue->setSink(m_previousSink);
-    m_sinkQueue = nullptr;
-    m_previousSink = nullptr;
+    if (sinkQueue->sink() == this)
+        sinkQueue->setSink(previousSink);
+    sinkQueue = nullptr;
+    previousSink = nullptr;
 }

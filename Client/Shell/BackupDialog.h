@@ -83,27 +83,27 @@ private:
     void giveBackSink();
 
     std::unique_ptr<Ui_BackupDialog> ui;
-    BackendAdapter* m_adapter = nullptr;
-    QList<QCheckBox*> m_channelBoxes;
-    QDir m_folder;
-    int m_timeZone = -1;
-    int m_dst = -1;
-    QTimer m_progressTimer;
+    BackendAdapter* adapter = nullptr;
+    QList<QCheckBox*> channelBoxes;
+    QDir backupFolder;
+    int timeZone = -1;
+    int dst = -1;
+    QTimer progressTimer;
     // The playback queue whose sink the dialog took while shown, and the sink it had before.
-    FrameQueueThread* m_sinkQueue = nullptr;
-    StreamAdapter* m_previousSink = nullptr;
+    FrameQueueThread* sinkQueue = nullptr;
+    StreamAdapter* previousSink = nullptr;
 
-    QMutex m_frameLock; // the members below but the two atomics, which the timer reads without it
-    std::map<int, ChannelFile> m_files;
-    QSet<int> m_selected;
-    long m_start = 0;
-    long m_end = 0;
+    QMutex frameLock; // the members below but the two atomics, which the timer reads without it
+    std::map<int, ChannelFile> files;
+    QSet<int> selectedChannels;
+    long backupStart = 0;
+    long backupEnd = 0;
     // What names the files, fixed at the start on the GUI thread.
-    QString m_fileFolder;
-    QString m_fileDevice;
-    QDateTime m_fileStart;
-    bool m_failed = false;
-    QString m_failedPath;
-    std::atomic<int> m_progress{0};
-    std::atomic<bool> m_completed{false};
+    QString fileFolder;
+    QString fileDevice;
+    QDateTime fileStart;
+    bool writeFailed = false;
+    QString failedFile;
+    std::atomic<int> progressPercent{0};
+    std::atomic<bool> completed{false};
 };

@@ -1,6 +1,6 @@
 #include "Client/Shell/CenterTabWidget.h"
 
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QPainter>
 

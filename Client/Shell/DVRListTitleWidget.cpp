@@ -1,6 +1,6 @@
 #include "Client/Shell/DVRListTitleWidget.h"
 
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

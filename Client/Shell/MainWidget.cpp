@@ -1,8 +1,8 @@
 #include "Client/Shell/MainWidget.h"
 
-#include "Client/Shell/CustomPushButton.h"
 #include "Client/Shell/SkinFrame.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/CustomPushButton.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

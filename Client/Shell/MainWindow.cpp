@@ -9,7 +9,6 @@
 #include "Client/Management/TreeModel.h"
 #include "Client/Panels/DvrLogViewWidget.h"
 #include "Client/Panels/PtzControlWidget.h"
-#include "Client/Panels/RecorderTime.h"
 #include "Client/Panels/SearchBottomWidget.h"
 #include "Client/Panels/SearchCalendarWidget.h"
 #include "Client/Panels/SearchLogWidget.h"
@@ -19,6 +18,7 @@
 #include "Client/Shell/DVRListTitleWidget.h"
 #include "Client/Shell/MainWidget.h"
 #include "Client/Shell/SetupWidget.h"
+#include "Client/Time/RecorderTime.h"
 #include "Client/Video/GLWidget.h"
 #include "Client/Video/NuvDecode.h"
 

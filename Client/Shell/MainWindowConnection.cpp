@@ -43,6 +43,17 @@ void MarkRow(QTreeWidgetItem* row, const char* state) {
     row->setData(0, Qt::UserRole, QString::fromLatin1(state));
 }
 
+// Asks the adapter of a recorder row to disconnect, queued to its thread, and marks the row; false, and nothing done,
+// for a row without an adapter or no recorder row.
+bool RequestDisconnect(const MainWindow& window, DvrListTreeItem* row) {
+    BackendAdapter* adapter = row ? window.GetBackendAdapterPtr(row->deviceIdx) : nullptr;
+    if (!adapter)
+        return false;
+    QMetaObject::invokeMethod(adapter, "ReqDisconnect", Qt::QueuedConnection);
+    MarkRow(row, kRowDisconnected);
+    return true;
+}
+
 // The recorder rows of a group row with that device index.
 template <class Visit> void ForRowsOf(QTreeWidgetItem* group, int deviceIdx, Visit visit) {
     if (!group)
@@ -404,12 +415,8 @@ void MainWindow::OnRtspConnected(int deviceNum, bool) {
         return;
     bool done = false;
     ForRowsOf(connectedGroupItem, deviceNum, [this, &done](DvrListTreeItem* row) {
-        BackendAdapter* adapter = GetBackendAdapterPtr(row->deviceIdx);
-        if (done || !adapter)
-            return;
-        QMetaObject::invokeMethod(adapter, "ReqDisconnect", Qt::QueuedConnection);
-        MarkRow(row, kRowDisconnected);
-        done = true;
+        if (!done)
+            done = RequestDisconnect(*this, row);
     });
     if (!isConnectDevice())
         selectLiveTab();
@@ -418,26 +425,15 @@ void MainWindow::OnRtspConnected(int deviceNum, bool) {
 void MainWindow::ReqDisConnectFromDeviceTree(QModelIndex index) {
     const int position = index.row();
     if (connectedGroupItem && position >= 0 && position < connectedGroupItem->childCount()) {
-        auto* row = dynamic_cast<DvrListTreeItem*>(connectedGroupItem->child(position));
-        BackendAdapter* adapter = row ? GetBackendAdapterPtr(row->deviceIdx) : nullptr;
-        if (adapter) {
-            QMetaObject::invokeMethod(adapter, "ReqDisconnect", Qt::QueuedConnection);
-            MarkRow(row, kRowDisconnected);
-        }
+        RequestDisconnect(*this, dynamic_cast<DvrListTreeItem*>(connectedGroupItem->child(position)));
     }
     if (!isConnectDevice())
         selectLiveTab();
 }
 
 void MainWindow::ReqAlldisConnectFromDeviceTree() {
-    for (int i = 0; connectedGroupItem && i < connectedGroupItem->childCount(); ++i) {
-        auto* row = dynamic_cast<DvrListTreeItem*>(connectedGroupItem->child(i));
-        BackendAdapter* adapter = row ? GetBackendAdapterPtr(row->deviceIdx) : nullptr;
-        if (adapter) {
-            QMetaObject::invokeMethod(adapter, "ReqDisconnect", Qt::QueuedConnection);
-            MarkRow(row, kRowDisconnected);
-        }
-    }
+    for (int i = 0; connectedGroupItem && i < connectedGroupItem->childCount(); ++i)
+        RequestDisconnect(*this, dynamic_cast<DvrListTreeItem*>(connectedGroupItem->child(i)));
     if (!isConnectDevice())
         selectLiveTab();
 }

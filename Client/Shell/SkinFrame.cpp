@@ -1,6 +1,6 @@
 #include "Client/Shell/SkinFrame.h"
 
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QGridLayout>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "Bases/Bases.h"
 #include "Client/Shell/LeakCheck.h"
 #include "Client/Shell/MainWindow.h"
-#include "Client/Shell/SkinResources.h"
+#include "Client/Widgets/SkinResources.h"
 
 #include <QApplication>
 #include <QFont>

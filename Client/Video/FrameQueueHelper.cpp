@@ -1,6 +1,6 @@
 #include "Client/Video/FrameQueueHelper.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
 namespace {
 // The frame head's field flag value for a single-field picture.

@@ -2,7 +2,7 @@
 
 #include "Client/Video/FrameQueueClock.h"
 #include "Client/Video/NuvDecode.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Frameworks/Common/EngineTime.h"
 
 #include <QMutexLocker>

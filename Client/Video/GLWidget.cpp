@@ -1,15 +1,14 @@
 #include "Client/Video/GLWidget.h"
 
+#include "Client/Time/RecorderTime.h"
 #include "Client/Video/FrameQueueHelper.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Frameworks/Common/EngineTime.h"
-#include "tools/time/OrvTimeEx.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QTimer>
@@ -26,8 +25,6 @@ extern "C" {
 namespace {
 
 constexpr int kRenderIntervalMs = 30;
-constexpr int kLiveLargestLayout = 36;
-constexpr int kSearchLargestLayout = 16;
 const QColor kGridColour(56, 56, 56);
 // A 704-pixel-wide picture of 240 or 288 rows carries every other line of a 480- or 576-line frame.
 constexpr int kHalfHeightWidth = 704;
@@ -40,465 +37,72 @@ constexpr int kLabelHeight = 26;
 // No sample buffers: nothing on the wall is drawn antialiased, and under software OpenGL multisampling multiplies the
 // cost of every paint.
 GLWidget::GLWidget(QWidget* parent)
-    : QGLWidget(QGLFormat(), parent), m_ratioAction(new QAction(tr("&Ratio Render"), this)),
-      m_renderTimer(new QTimer(this)), m_font("Arial") {
+    : QGLWidget(QGLFormat(), parent), ratioAction(new QAction(tr("&Ratio Render"), this)),
+      renderTimer(new QTimer(this)), titleFont("Arial") {
     setAutoFillBackground(false);
-    m_ratioAction->setCheckable(true);
-    m_ratioAction->setChecked(m_ratio);
-    connect(m_ratioAction, &QAction::triggered, this, &GLWidget::OnRaitoClicked);
-    m_renderTimer->setInterval(kRenderIntervalMs);
-    connect(m_renderTimer, &QTimer::timeout, this, &GLWidget::OnRenderTimer);
-    m_font.setPixelSize(12);
-    m_font.setWeight(QFont::Bold);
+    ratioAction->setCheckable(true);
+    ratioAction->setChecked(ratio);
+    connect(ratioAction, &QAction::triggered, this, &GLWidget::OnRaitoClicked);
+    renderTimer->setInterval(kRenderIntervalMs);
+    connect(renderTimer, &QTimer::timeout, this, &GLWidget::OnRenderTimer);
+    titleFont.setPixelSize(12);
+    titleFont.setWeight(QFont::Bold);
 }
 
 GLWidget::~GLWidget() {
-    m_renderTimer->stop();
-    delete m_renderTimer;
-    m_renderTimer = nullptr;
+    renderTimer->stop();
+    delete renderTimer;
+    renderTimer = nullptr;
     {
-        QMutexLocker lock(&m_frameMapLock);
-        for (auto& picture : m_pending)
+        QMutexLocker lock(&frameMapLock);
+        for (auto& picture : pending)
             picture.reset();
-        for (auto& spare : m_spares)
+        for (auto& spare : spares)
             spare.reset();
     }
-    for (SwsContext*& scaler : m_scalers) {
+    for (SwsContext*& scaler : scalers) {
         sws_freeContext(scaler);
         scaler = nullptr;
     }
 }
 
-// --- Wall model -------------------------------------------------------------------------------------------------
-
-void GLWidget::SetMode(int mode) {
-    QMutexLocker lock(&m_stateLock);
-    m_mode = mode;
-}
-
-void GLWidget::SetCamTitle(int device, QStringList titles) {
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_camTitles[device] = std::move(titles);
-    }
-    m_titleRepaint = true;
-}
-
-void GLWidget::RemoveCamTitle(int device) {
-    int columns, rows;
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_camTitles.remove(device);
-        columns = m_columns;
-        rows = m_rows;
-    }
-    // The layout takes the state lock itself; pushes meanwhile place pictures by the titles that are left.
-    SetRenderLayout(columns, rows, false);
-}
-
-void GLWidget::ClearInfo() {
-    m_selectedTile = 0;
-    m_previousSelectedTile = 0;
-    m_gridRepaint = true;
-    m_titleRepaint = true;
-    QMutexLocker lock(&m_stateLock);
-    m_camTitles.clear();
-}
-
-void GLWidget::SetDeviceConnectState(int device, bool connected) {
-    ChannelMasks masks;
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_connectionStates[device] = connected;
-        if (connected)
-            masks = updateChannelMasksLocked();
-    }
-    if (connected) {
-        emitChannelMasks(masks);
-    } else {
-        m_blankRepaint = true;
-        renderVideo();
-    }
-}
-
-void GLWidget::SetRenderLayout(int columns, int rows, bool nextPage) {
-    if (columns < 1 || rows < 1 || columns > kMaxTiles || rows > kMaxTiles || columns * rows > kMaxTiles)
-        return;
-    ChannelMasks masks;
-    {
-        QMutexLocker lock(&m_stateLock);
-        layOutLocked(columns, rows, nextPage);
-        masks = updateChannelMasksLocked();
-    }
-    emitChannelMasks(masks);
-    m_titleRepaint = true;
-    renderVideo();
-}
-
-void GLWidget::layOutLocked(int columns, int rows, bool nextPage) {
-    const int wallWidth = width();
-    const int wallHeight = height() - 1;
-    const int tileWidth = wallWidth / columns;
-    const int tileHeight = wallHeight / rows;
-    const int widthRemainder = wallWidth % columns;
-    const int heightRemainder = wallHeight % rows;
-
-    // The first columns and rows take the remainder a pixel each, so the tiles stay contiguous.
-    int top = 0;
-    for (int row = 0; row < rows; ++row) {
-        const int height = tileHeight + (heightRemainder - row > 0 ? 1 : 0);
-        int left = 0;
-        for (int column = 0; column < columns; ++column) {
-            const int width = tileWidth + (widthRemainder - column > 0 ? 1 : 0);
-            m_tileRects[row * columns + column] = QRect(QPoint(left, top), QPoint(left + width - 1, top + height - 1));
-            left += width;
-        }
-        top += height;
-    }
-
-    const int tiles = columns * rows;
-    const int largest = m_mode == 0 ? kLiveLargestLayout : kSearchLargestLayout;
-    const int cameras = camCountLocked();
-    if (tiles == largest)
-        m_pageStart = 0;
-    else if (columns == m_columns && nextPage)
-        m_pageStart += m_selectedTile != 0 ? m_selectedTile : tiles;
-    else if (columns < m_columns)
-        m_pageStart += m_selectedTile;
-    if (m_pageStart < cameras) {
-        if (m_pageStart + tiles > cameras)
-            m_pageStart = cameras - tiles;
-        if (m_pageStart < 0 || m_pageStart > largest)
-            m_pageStart = 0;
-    } else {
-        m_pageStart = 0;
-    }
-
-    if (columns != m_columns)
-        m_previousColumns = m_columns;
-    if (rows != m_rows)
-        m_previousRows = m_rows;
-    m_columns = columns;
-    m_rows = rows;
-    m_gridRepaint = true;
-    m_titleRepaint = true;
-    m_selectedTile = 0;
-}
-
-GLWidget::ChannelMasks GLWidget::updateChannelMasksLocked() {
-    ChannelMasks masks;
-    const int first = m_pageStart;
-    const int end = m_pageStart + m_columns * m_rows;
-    int before = 0;
-    for (auto it = m_camTitles.constBegin(); it != m_camTitles.constEnd(); ++it) {
-        const int count = it.value().size();
-        long mask = 0;
-        for (int channel = 0; channel < count && channel < 64; ++channel) {
-            const int position = before + channel;
-            if (position >= first && position < end)
-                mask |= 1L << channel;
-        }
-        m_channelMasks[it.key()] = mask;
-        masks.emplace_back(it.key(), mask);
-        before += count;
-    }
-    return masks;
-}
-
-void GLWidget::emitChannelMasks(const ChannelMasks& masks) {
-    for (const auto& [device, mask] : masks)
-        emit ReqChangeChannelMask(device, mask);
-}
-
-void GLWidget::ChangeRenderLayout(int columns, int rows) {
-    emit ReqStopAllStreaming();
-    bool wasStarted;
-    {
-        QMutexLocker lock(&m_stateLock);
-        wasStarted = m_started;
-    }
-    ClearView();
-    SetRenderLayout(columns, rows, true);
-    if (wasStarted) {
-        {
-            QMutexLocker lock(&m_stateLock);
-            m_started = true;
-        }
-        if (!m_renderTimer->isActive())
-            m_renderTimer->start();
-        RestartStreaming();
-    }
-    m_titleRepaint = true;
-    renderVideo();
-}
-
-void GLWidget::ClearView() {
-    m_renderTimer->stop();
-    Pictures taken;
-    Pictures spares;
-    {
-        QMutexLocker lock(&m_frameMapLock);
-        taken.swap(m_pending);
-        spares.swap(m_spares);
-    }
-    m_gridRepaint = true;
-    m_titleRepaint = true;
-    {
-        QMutexLocker lock(&m_stateLock);
-        m_started = false;
-    }
-    for (auto& picture : taken)
-        picture.reset();
-    renderVideo();
-}
-
-void GLWidget::SetStartVideo(bool start) {
-    bool changed;
-    {
-        QMutexLocker lock(&m_stateLock);
-        changed = m_started != start;
-        m_started = start;
-    }
-    if (!changed)
-        return;
-    if (start)
-        m_renderTimer->start();
-    else
-        m_renderTimer->stop();
-}
-
-void GLWidget::RestartStreaming() {
-    QMap<int, long> masks;
-    {
-        QMutexLocker lock(&m_stateLock);
-        masks = m_channelMasks;
-    }
-    for (auto it = masks.constBegin(); it != masks.constEnd(); ++it) {
-        const long shown = it.value() & 0xffff;
-        if (shown == 0)
-            continue;
-        // A single channel asks the recorder for the stream meant for one big tile.
-        const int path = (shown & (shown - 1)) == 0 ? 0 : 1;
-        emit ReqStartStreaming(it.key(), it.value(), path);
-    }
-}
-
-long GLWidget::getChannelMask(int device) {
-    QMutexLocker lock(&m_stateLock);
-    return m_channelMasks.value(device, 0);
-}
-
-int GLWidget::getDivision() {
-    QMutexLocker lock(&m_stateLock);
-    return m_columns * m_rows;
-}
-
-int GLWidget::GetCamCount() {
-    QMutexLocker lock(&m_stateLock);
-    return camCountLocked();
-}
-
-int GLWidget::camCountLocked() const {
-    int count = 0;
-    for (const QStringList& titles : m_camTitles)
-        count += titles.size();
-    return count;
-}
-
-int GLWidget::GetChannelPosition(int device, int channel) {
-    QMutexLocker lock(&m_stateLock);
-    return channelPositionLocked(device, channel);
-}
-
-int GLWidget::channelPositionLocked(int device, int channel) const {
-    if (!m_camTitles.contains(device))
-        return camCountLocked();
-    int before = 0;
-    for (auto it = m_camTitles.constBegin(); it != m_camTitles.constEnd() && it.key() < device; ++it)
-        before += it.value().size();
-    return before + channel;
-}
-
-void GLWidget::SelectDeviceAndChannel(int& device, int& channel) {
-    device = -1;
-    channel = -1;
-    QMutexLocker lock(&m_stateLock);
-    const int position = m_pageStart + m_selectedTile;
-    if (position < 0 || position >= camCountLocked())
-        return;
-    int before = 0;
-    for (auto it = m_camTitles.constBegin(); it != m_camTitles.constEnd(); ++it) {
-        const int count = it.value().size();
-        if (position < before + count) {
-            device = it.key();
-            channel = position - before;
-            return;
-        }
-        before += count;
-    }
-}
-
-int GLWidget::GetDeviceCamCount(int device) {
-    QMutexLocker lock(&m_stateLock);
-    auto it = m_camTitles.constFind(device);
-    return it == m_camTitles.constEnd() ? -1 : it.value().size();
-}
-
-QStringList GLWidget::GetCamTitleList(int device) {
-    QMutexLocker lock(&m_stateLock);
-    return m_camTitles.value(device);
-}
-
-QString GLWidget::GetCamTitle(int device, int index) {
-    QMutexLocker lock(&m_stateLock);
-    auto it = m_camTitles.constFind(device);
-    return it == m_camTitles.constEnd() ? QStringLiteral("[]") : it.value().value(index);
-}
-
-bool GLWidget::GetDeviceRenderChannelMask(int device, long& mask) {
-    QMutexLocker lock(&m_stateLock);
-    const long recorded = m_channelMasks.value(device, 0);
-    if (recorded == 0)
-        return false;
-    mask = recorded;
-    return true;
-}
-
-QRect GLWidget::GetChannelRect(int position) {
-    int columns, rows, tile;
-    {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        rows = m_rows;
-        tile = position - m_pageStart;
-    }
-    if (tile < 0 || tile >= columns * rows)
-        return QRect();
-    const int row = tile / columns;
-    if (row > 7)
-        return QRect();
-    const int tileWidth = width() / columns;
-    const int tileHeight = height() / rows;
-    return QRect((tile % columns) * tileWidth, row * tileHeight, tileWidth, tileHeight);
-}
-
-void GLWidget::StartRenderTimer() {
-    m_renderTimer->start();
-}
-
-void GLWidget::StopRenderTimer() {
-    m_renderTimer->stop();
-}
-
-void GLWidget::ClearScreen() {
-    m_blankRepaint = true;
-    renderVideo();
-}
-
-// --- Mouse, menu and resize -------------------------------------------------------------------------------------
-
-void GLWidget::mousePressEvent(QMouseEvent* event) {
-    const QPoint point = event->localPos().toPoint();
-    int tiles;
-    std::array<QRect, kMaxTiles> rects;
-    {
-        QMutexLocker lock(&m_stateLock);
-        tiles = m_columns * m_rows;
-        rects = m_tileRects;
-    }
-    // Only the tiles of the current layout: the rectangles behind them are left from larger layouts.
-    for (int tile = 0; tile < tiles; ++tile) {
-        if (rects[tile].contains(point)) {
-            m_previousSelectedTile = m_selectedTile;
-            m_selectedTile = tile;
-            return;
-        }
-    }
-}
-
-void GLWidget::mouseDoubleClickEvent(QMouseEvent*) {
-    int columns, rows;
-    {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        rows = m_rows;
-    }
-    if (columns == 1 && rows == 1) {
-        int shown, previousColumns, previousRows;
-        {
-            QMutexLocker lock(&m_stateLock);
-            shown = m_pageStart;
-            m_pageStart = m_savedPageStart;
-            previousColumns = m_previousColumns;
-            previousRows = m_previousRows;
-        }
-        ChangeRenderLayout(previousColumns, previousRows);
-        // Select the tile of the camera that was shown alone, so that PTZ keeps steering that camera.
-        int tile, tiles;
-        {
-            QMutexLocker lock(&m_stateLock);
-            tile = shown - m_pageStart;
-            tiles = m_columns * m_rows;
-        }
-        m_selectedTile = tile >= 0 && tile < tiles ? tile : 0;
-    } else {
-        {
-            QMutexLocker lock(&m_stateLock);
-            m_savedPageStart = m_pageStart;
-        }
-        // The page start advances by the selected tile, so the single tile shows the chosen camera; the selection
-        // stays on that tile.
-        ChangeRenderLayout(1, 1);
-    }
-}
+// --- Menu and exposes ------------------------------------------------------------------------------------------------
 
 void GLWidget::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    m_ratioAction->setChecked(m_ratio);
-    menu.addAction(m_ratioAction);
+    ratioAction->setChecked(ratio);
+    menu.addAction(ratioAction);
     menu.exec(event->globalPos());
 }
 
 void GLWidget::OnRaitoClicked() {
-    m_ratio = !m_ratio;
-    m_ratioAction->setChecked(m_ratio);
-}
-
-void GLWidget::resizeGL(int, int) {
-    m_gridRepaint = true;
-    m_titleRepaint = true;
-    int columns, rows;
-    {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        rows = m_rows;
-    }
-    SetRenderLayout(columns, rows, false);
+    ratio = !ratio;
+    ratioAction->setChecked(ratio);
 }
 
 void GLWidget::showEvent(QShowEvent*) {
     // Under X a paint made before the wall's own window is mapped is lost, and the window's first expose brings no
     // paint of its own: a wall whose video is stopped would stay black. So the wall paints again on each expose.
     QWindow* window = windowHandle();
-    if (window && window != m_exposeWatched) {
+    if (window && window != exposeWatched) {
         window->installEventFilter(this);
-        m_exposeWatched = window;
+        exposeWatched = window;
     }
 }
 
 bool GLWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_exposeWatched && event->type() == QEvent::Expose && m_exposeWatched->isExposed())
+    if (watched == exposeWatched && event->type() == QEvent::Expose && exposeWatched->isExposed())
         QMetaObject::invokeMethod(
             this, [this] { renderVideo(); }, Qt::QueuedConnection);
     return QGLWidget::eventFilter(watched, event);
 }
 
-// --- Pictures ---------------------------------------------------------------------------------------------------
+// --- Pictures --------------------------------------------------------------------------------------------------------
 
 bool GLWidget::scaledSize(int tw, int th, int width, int height, int& dw, int& dh) const {
     if (tw <= 0 || th <= 0)
         return false;
-    if (!m_ratio) {
+    if (!ratio) {
         dw = tw;
         dh = th;
         return true;
@@ -536,17 +140,17 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
 
     long seconds;
     {
-        QMutexLocker lock(&m_stateLock);
-        if (!m_connectionStates.isEmpty() && !m_connectionStates.value(record->deviceIndex, false))
+        QMutexLocker lock(&stateLock);
+        if (!connectionStates.isEmpty() && !connectionStates.value(record->deviceIndex, false))
             return;
-        if (record->channel < 0 || record->channel >= FrameQueueHelper::kChannels || !m_started)
+        if (record->channel < 0 || record->channel >= FrameQueueHelper::kChannels || !started)
             return;
         const int position = channelPositionLocked(record->deviceIndex, record->channel);
-        const int tile = position - m_pageStart;
-        if (tile < 0 || tile >= m_columns * m_rows)
+        const int tile = position - pageStart;
+        if (tile < 0 || tile >= gridColumns * gridRows)
             return;
 
-        const QRect& rect = m_tileRects[tile];
+        const QRect& rect = tileRects[tile];
         int dw = 0, dh = 0;
         // A tile of no area (no layout yet, or a wall too small for its grid) has nothing to show.
         if (!scaledSize(rect.right() + 1 - rect.left(), rect.bottom() + 1 - rect.top(), width, height, dw, dh))
@@ -554,7 +158,7 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         // swscale writes packed RGB of an odd width about three times slower than of an even one: an odd picture is
         // scaled one column wider, and that column is not painted.
         const int scaledWidth = dw + (dw & 1);
-        SwsContext*& scaler = m_scalers[tile];
+        SwsContext*& scaler = scalers[tile];
         scaler = sws_getCachedContext(scaler, width, sourceHeight, AV_PIX_FMT_YUV420P, scaledWidth, dh, AV_PIX_FMT_BGRA,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
@@ -571,9 +175,8 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
 
         const int64_t stamp = record->timeStamp;
         seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
-        m_lastDisplayTime = seconds;
-        tm local{};
-        OrvTimeEx(seconds, record->timeZone, record->dstFlag).getTime(local);
+        lastDisplayTime = seconds;
+        const tm local = RecorderTime::ToLocalFields(seconds, record->timeZone, record->dstFlag);
         stream->timeText =
             QString::asprintf("%d/%02d/%02d %02d:%02d:%02d:%03d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                               local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(std::llabs(stamp % 1000)));
@@ -585,14 +188,14 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         stream->scaledHeight = dh;
         stream->sourceWidth = width;
         stream->sourceHeight = height;
-        auto titles = m_camTitles.constFind(record->deviceIndex);
-        if (titles == m_camTitles.constEnd())
+        auto titles = camTitles.constFind(record->deviceIndex);
+        if (titles == camTitles.constEnd())
             stream->title = QStringLiteral("No Title");
         else
             stream->title = titles.value().value(record->channel);
         record.reset();
         storePending(tile, std::move(stream));
-        m_gridRepaint = false;
+        gridRepaint = false;
     }
     emit CurrentDisplayTime(seconds);
 }
@@ -600,8 +203,8 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
 std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t bytes) {
     std::unique_ptr<DecodedStream> stream;
     {
-        QMutexLocker lock(&m_frameMapLock);
-        stream = std::move(m_spares[tile]);
+        QMutexLocker lock(&frameMapLock);
+        stream = std::move(spares[tile]);
     }
     if (!stream)
         stream = std::make_unique<DecodedStream>();
@@ -614,21 +217,21 @@ std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t by
 
 void GLWidget::storePending(int tile, std::unique_ptr<DecodedStream> picture) {
     std::unique_ptr<DecodedStream> older;
-    QMutexLocker lock(&m_frameMapLock);
-    older = std::exchange(m_pending[tile], std::move(picture));
+    QMutexLocker lock(&frameMapLock);
+    older = std::exchange(pending[tile], std::move(picture));
     // The replaced picture is never painted; its array serves the tile's next picture.
-    if (older && !m_spares[tile])
-        m_spares[tile] = std::move(older);
+    if (older && !spares[tile])
+        spares[tile] = std::move(older);
 }
 
 void GLWidget::recycle(Pictures& painted) {
-    QMutexLocker lock(&m_frameMapLock);
+    QMutexLocker lock(&frameMapLock);
     for (int tile = 0; tile < kMaxTiles; ++tile)
-        if (painted[tile] && !m_spares[tile])
-            m_spares[tile] = std::move(painted[tile]);
+        if (painted[tile] && !spares[tile])
+            spares[tile] = std::move(painted[tile]);
 }
 
-// --- Painting ---------------------------------------------------------------------------------------------------
+// --- Painting --------------------------------------------------------------------------------------------------------
 
 void GLWidget::renderVideo() {
     repaint();
@@ -639,17 +242,17 @@ void GLWidget::draw() {
 }
 
 void GLWidget::OnRenderTimer() {
-    if (!m_renderTimer->isActive())
+    if (!renderTimer->isActive())
         return;
     // A wall with nothing new already shows its canvas: painting it again every tick only costs the GUI thread.
-    if (!m_titleRepaint && !m_blankRepaint && m_canvas.size() == size() && !hasPendingPicture())
+    if (!titleRepaint && !blankRepaint && canvas.size() == size() && !hasPendingPicture())
         return;
     renderVideo();
 }
 
 bool GLWidget::hasPendingPicture() {
-    QMutexLocker lock(&m_frameMapLock);
-    for (const auto& picture : m_pending)
+    QMutexLocker lock(&frameMapLock);
+    for (const auto& picture : pending)
         if (picture)
             return true;
     return false;
@@ -661,31 +264,31 @@ void GLWidget::paintEvent(QPaintEvent*) {
     // The wall is painted into a canvas that keeps it between paints: a picture paint touches only the tiles with a
     // new picture, and a swapped back buffer does not keep what was drawn into it.
     bool fresh = false;
-    if (m_canvas.size() != size()) {
-        m_canvas = QImage(size(), QImage::Format_RGB32);
+    if (canvas.size() != size()) {
+        canvas = QImage(size(), QImage::Format_RGB32);
         fresh = true;
     }
     {
-        QPainter painter(&m_canvas);
-        if (m_blankRepaint.exchange(false))
+        QPainter painter(&canvas);
+        if (blankRepaint.exchange(false))
             paintBlank(painter);
-        else if (fresh || m_gridRepaint || m_titleRepaint)
+        else if (fresh || gridRepaint || titleRepaint)
             paintFull(painter);
         else
             paintPictures(painter);
     }
     QPainter screen(this);
     screen.setCompositionMode(QPainter::CompositionMode_Source);
-    screen.drawImage(0, 0, m_canvas);
+    screen.drawImage(0, 0, canvas);
 }
 
 void GLWidget::paintBlank(QPainter& painter) {
     int tiles;
     std::array<QRect, kMaxTiles> rects;
     {
-        QMutexLocker lock(&m_stateLock);
-        tiles = m_columns * m_rows;
-        rects = m_tileRects;
+        QMutexLocker lock(&stateLock);
+        tiles = gridColumns * gridRows;
+        rects = tileRects;
     }
     painter.fillRect(rect(), QBrush(Qt::black, Qt::SolidPattern));
     painter.setPen(kGridColour);
@@ -695,22 +298,22 @@ void GLWidget::paintBlank(QPainter& painter) {
 
 void GLWidget::paintFull(QPainter& painter) {
     paintBlank(painter);
-    int tiles, pageStart;
+    int tiles, firstPosition;
     std::array<QRect, kMaxTiles> rects;
     QMap<int, QStringList> titles;
     {
-        QMutexLocker lock(&m_stateLock);
-        tiles = m_columns * m_rows;
-        pageStart = m_pageStart;
-        rects = m_tileRects;
-        titles = m_camTitles;
+        QMutexLocker lock(&stateLock);
+        tiles = gridColumns * gridRows;
+        firstPosition = pageStart;
+        rects = tileRects;
+        titles = camTitles;
     }
-    painter.setFont(m_font);
+    painter.setFont(titleFont);
     painter.setPen(Qt::white);
     int before = 0;
     for (const QStringList& list : titles) {
         for (int i = 0; i < list.size(); ++i) {
-            const int tile = before + i - pageStart;
+            const int tile = before + i - firstPosition;
             if (tile < 0 || tile >= tiles)
                 continue;
             const QRect& rect = rects[tile];
@@ -719,34 +322,34 @@ void GLWidget::paintFull(QPainter& painter) {
         }
         before += list.size();
     }
-    m_titleRepaint = false;
+    titleRepaint = false;
 }
 
 void GLWidget::paintPictures(QPainter& painter) {
     Pictures taken;
     {
-        QMutexLocker lock(&m_frameMapLock);
-        taken.swap(m_pending);
+        QMutexLocker lock(&frameMapLock);
+        taken.swap(pending);
     }
-    int columns, tiles, pageStart;
+    int columns, tiles, firstPosition;
     std::array<QRect, kMaxTiles> rects;
     {
-        QMutexLocker lock(&m_stateLock);
-        columns = m_columns;
-        tiles = m_columns * m_rows;
-        pageStart = m_pageStart;
-        rects = m_tileRects;
+        QMutexLocker lock(&stateLock);
+        columns = gridColumns;
+        tiles = gridColumns * gridRows;
+        firstPosition = pageStart;
+        rects = tileRects;
     }
-    painter.setFont(m_font);
+    painter.setFont(titleFont);
     painter.setPen(Qt::white);
     for (int tile = 0; tile < kMaxTiles; ++tile) {
         const DecodedStream* stream = taken[tile].get();
         if (!stream)
             continue;
         const int position = stream->position;
-        if (!stream->picture || tile >= tiles || position < pageStart || position >= pageStart + tiles)
+        if (!stream->picture || tile >= tiles || position < firstPosition || position >= firstPosition + tiles)
             continue;
-        if (tiles == 1 && position != pageStart)
+        if (tiles == 1 && position != firstPosition)
             continue;
         const QRect& rect = rects[tile];
         const int dw = stream->scaledWidth;
@@ -772,7 +375,7 @@ void GLWidget::paintPictures(QPainter& painter) {
             rect.setLeft(rect.left() + 1);
         painter.drawRect(rect);
     }
-    const int selected = m_selectedTile;
+    const int selected = selectedTile;
     if (tiles != 1 && selected >= 0 && selected < tiles) {
         QRect rect = rects[selected];
         if (selected % columns == 0)

@@ -28,6 +28,8 @@ struct SwsContext;
 // recorder's cameras in channel order, of which a grid of up to 64 tiles shows one page. It is the frame sink of the
 // frame queues: pictures are scaled to their tile on the producer's thread and painted on a 30 ms timer.
 // Threads: OnPushStream on the frame queues' threads, several at once; everything else on the GUI thread.
+// The wall model (grid, positions, pages, masks, selection, zoom) is in GLWidgetWall.cpp; receiving, scaling and
+// painting pictures in GLWidget.cpp.
 class GLWidget : public QGLWidget, public StreamAdapter {
     Q_OBJECT
 
@@ -75,7 +77,7 @@ public:
     // The recorder and channel shown in the selected tile, (-1, -1) when it shows no camera.
     void SelectDeviceAndChannel(int& device, int& channel);
     // UTC seconds since 1970 of the newest picture taken, 0 before any.
-    long GetLastDisplayTime() const { return m_lastDisplayTime; }
+    long GetLastDisplayTime() const { return lastDisplayTime; }
 
     int GetDeviceCamCount(int device);
     QStringList GetCamTitleList(int device);
@@ -137,33 +139,33 @@ protected:
     void paintPictures(QPainter& painter);
     bool hasPendingPicture();
 
-    std::atomic<long> m_lastDisplayTime{0};
-    QMutex m_stateLock;    // titles, connection states, started flag, masks, page and grid geometry, scalers
-    QMutex m_frameMapLock; // pending and spare pictures
-    QAction* m_ratioAction;
-    QTimer* m_renderTimer;
-    int m_selectedTile = 0;         // GUI thread only
-    int m_previousSelectedTile = 0; // GUI thread only
-    QFont m_font;
-    int m_pageStart = 0;
-    int m_savedPageStart = 0; // GUI thread only
-    int m_mode = 0;
-    std::atomic<bool> m_gridRepaint{true};
-    std::atomic<bool> m_titleRepaint{true};
-    std::atomic<bool> m_blankRepaint{false};
-    bool m_started = false;
-    int m_columns = 6;
-    int m_rows = 6;
-    int m_previousColumns = 6;
-    int m_previousRows = 6;
-    std::array<SwsContext*, kMaxTiles> m_scalers{};
-    QMap<int, long> m_channelMasks;
-    QMap<int, bool> m_connectionStates;
-    QMap<int, QStringList> m_camTitles;
-    std::array<QRect, kMaxTiles> m_tileRects; // all empty until the first layout
-    Pictures m_pending;                       // the newest picture of each tile
-    Pictures m_spares; // arrays of painted or replaced pictures, reused by the next picture of their tile
-    std::atomic<bool> m_ratio{true};
-    QImage m_canvas;                    // the wall as last painted; GUI thread only
-    QWindow* m_exposeWatched = nullptr; // the wall's own window, whose exposes repaint it
+    std::atomic<long> lastDisplayTime{0};
+    QMutex stateLock;    // titles, connection states, started flag, masks, page and grid geometry, scalers
+    QMutex frameMapLock; // pending and spare pictures
+    QAction* ratioAction;
+    QTimer* renderTimer;
+    int selectedTile = 0;         // GUI thread only
+    int previousSelectedTile = 0; // GUI thread only
+    QFont titleFont;
+    int pageStart = 0;
+    int savedPageStart = 0; // GUI thread only
+    int mode = 0;
+    std::atomic<bool> gridRepaint{true};
+    std::atomic<bool> titleRepaint{true};
+    std::atomic<bool> blankRepaint{false};
+    bool started = false;
+    int gridColumns = 6;
+    int gridRows = 6;
+    int previousGridColumns = 6;
+    int previousGridRows = 6;
+    std::array<SwsContext*, kMaxTiles> scalers{};
+    QMap<int, long> channelMasks;
+    QMap<int, bool> connectionStates;
+    QMap<int, QStringList> camTitles;
+    std::array<QRect, kMaxTiles> tileRects; // all empty until the first layout
+    Pictures pending;                       // the newest picture of each tile
+    Pictures spares; // arrays of painted or replaced pictures, reused by the next picture of their tile
+    std::atomic<bool> ratio{true};
+    QImage canvas;                    // the wall as last painted; GUI thread only
+    QWindow* exposeWatched = nullptr; // the wall's own window, whose exposes repaint it
 };

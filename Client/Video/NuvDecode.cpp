@@ -67,13 +67,13 @@ int g_rfh_init_i_frame[kSlotCount][kClassCount];
 
 class Locker {
 public:
-    explicit Locker(pthread_mutex_t& mutex) : m_mutex(mutex) { pthread_mutex_lock(&m_mutex); }
-    ~Locker() { pthread_mutex_unlock(&m_mutex); }
+    explicit Locker(pthread_mutex_t& mutex) : locked(mutex) { pthread_mutex_lock(&locked); }
+    ~Locker() { pthread_mutex_unlock(&locked); }
     Locker(const Locker&) = delete;
     Locker& operator=(const Locker&) = delete;
 
 private:
-    pthread_mutex_t& m_mutex;
+    pthread_mutex_t& locked;
 };
 
 void Diag(const char* text) {

@@ -19,36 +19,36 @@ TapSlot g_tapSlot;
 } // namespace
 
 NuvPacketBuffer::~NuvPacketBuffer() {
-    av_packet_free(&m_packet);
-    av_buffer_unref(&m_buffer);
+    av_packet_free(&packet);
+    av_buffer_unref(&buffer);
 }
 
 bool NuvPacketBuffer::Begin(size_t capacity) {
-    m_length = 0;
-    if (!m_packet && !(m_packet = av_packet_alloc()))
+    packetLength = 0;
+    if (!packet && !(packet = av_packet_alloc()))
         return false;
     // The decoder may still hold the last packet (its reference makes the buffer read-only): take a new one then.
-    if (m_buffer && m_capacity >= capacity && av_buffer_is_writable(m_buffer))
+    if (buffer && bufferCapacity >= capacity && av_buffer_is_writable(buffer))
         return true;
     size_t grown = capacity + capacity / 4;
-    av_buffer_unref(&m_buffer);
-    m_capacity = 0;
-    m_buffer = av_buffer_alloc(grown + AV_INPUT_BUFFER_PADDING_SIZE);
-    if (!m_buffer)
+    av_buffer_unref(&buffer);
+    bufferCapacity = 0;
+    buffer = av_buffer_alloc(grown + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!buffer)
         return false;
-    m_capacity = grown;
+    bufferCapacity = grown;
     return true;
 }
 
 void NuvPacketBuffer::Append(const void* bytes, size_t length) {
     if (length == 0)
         return;
-    std::memcpy(m_buffer->data + m_length, bytes, length);
-    m_length += length;
+    std::memcpy(buffer->data + packetLength, bytes, length);
+    packetLength += length;
 }
 
 void NuvPacketBuffer::AppendEscaped(const unsigned char* bytes, size_t length) {
-    m_length += Escape(bytes, length, m_buffer->data + m_length);
+    packetLength += Escape(bytes, length, buffer->data + packetLength);
 }
 
 size_t NuvPacketBuffer::Escape(const unsigned char* bytes, size_t length, unsigned char* out) {
@@ -67,17 +67,17 @@ size_t NuvPacketBuffer::Escape(const unsigned char* bytes, size_t length, unsign
 }
 
 int NuvPacketBuffer::Send(AVCodecContext* context) {
-    std::memset(m_buffer->data + m_length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    std::memset(buffer->data + packetLength, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     if (TapSlot* slot = g_tap.load(std::memory_order_acquire))
-        slot->tap(m_buffer->data, m_length, slot->context);
+        slot->tap(buffer->data, packetLength, slot->context);
     // The packet borrows the buffer; the decoder takes its own reference to it.
-    m_packet->buf = m_buffer;
-    m_packet->data = m_buffer->data;
-    m_packet->size = static_cast<int>(m_length);
-    int result = avcodec_send_packet(context, m_packet);
-    m_packet->buf = nullptr;
-    m_packet->data = nullptr;
-    m_packet->size = 0;
+    packet->buf = buffer;
+    packet->data = buffer->data;
+    packet->size = static_cast<int>(packetLength);
+    int result = avcodec_send_packet(context, packet);
+    packet->buf = nullptr;
+    packet->data = nullptr;
+    packet->size = 0;
     return result;
 }
 

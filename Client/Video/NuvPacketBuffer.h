@@ -28,7 +28,7 @@ public:
     // Appends a NAL unit's payload with an emulation-prevention byte 03 before every byte 00-03 that follows two
     // zero bytes.
     void AppendEscaped(const unsigned char* bytes, size_t length);
-    size_t Length() const { return m_length; }
+    size_t Length() const { return packetLength; }
 
     // Hands the packet to the decoder; avcodec_send_packet's result.
     int Send(AVCodecContext* context);
@@ -41,8 +41,8 @@ public:
     static void SetTap(Tap tap, void* context);
 
 private:
-    AVBufferRef* m_buffer = nullptr;
-    AVPacket* m_packet = nullptr;
-    size_t m_capacity = 0;
-    size_t m_length = 0;
+    AVBufferRef* buffer = nullptr;
+    AVPacket* packet = nullptr;
+    size_t bufferCapacity = 0;
+    size_t packetLength = 0;
 };

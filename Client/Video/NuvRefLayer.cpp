@@ -117,8 +117,8 @@ bool CopyFromBuffer(uint8_t* block, const BlockHeader& h, const uint8_t* buffer,
 } // namespace
 
 NuvRefLayer::~NuvRefLayer() {
-    av_buffer_unref(&m_newest);
-    av_buffer_pool_uninit(&m_pool);
+    av_buffer_unref(&newest);
+    av_buffer_pool_uninit(&pool);
 }
 
 bool NuvRefLayer::Attach(AVCodecContext* context) {
@@ -147,18 +147,18 @@ size_t NuvRefLayer::BufferSize(int width, int height) {
 }
 
 bool NuvRefLayer::MakePool(int codedWidth, int codedHeight) {
-    av_buffer_pool_uninit(&m_pool);
-    m_poolWidth = m_poolHeight = 0;
+    av_buffer_pool_uninit(&pool);
+    poolWidth = poolHeight = 0;
     auto* layout = new (std::nothrow) BlockHeader(MakeLayout(codedWidth, codedHeight));
     if (!layout)
         return false;
-    m_pool = av_buffer_pool_init2(layout->blockSize, layout, &AllocBlock, &FreeLayout);
-    if (!m_pool) {
+    pool = av_buffer_pool_init2(layout->blockSize, layout, &AllocBlock, &FreeLayout);
+    if (!pool) {
         delete layout;
         return false;
     }
-    m_poolWidth = codedWidth;
-    m_poolHeight = codedHeight;
+    poolWidth = codedWidth;
+    poolHeight = codedHeight;
     return true;
 }
 
@@ -168,10 +168,10 @@ int NuvRefLayer::GetBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
     auto* layer = static_cast<NuvRefLayer*>(context->opaque);
     // Inside get_buffer2 the frame carries the coded size (1088 rows for 1080p), which is what the decoder writes
     // and what a reference copy has to cover.
-    if (!layer->m_pool || layer->m_poolWidth != frame->width || layer->m_poolHeight != frame->height)
+    if (!layer->pool || layer->poolWidth != frame->width || layer->poolHeight != frame->height)
         if (!layer->MakePool(frame->width, frame->height))
             return AVERROR(ENOMEM);
-    AVBufferRef* block = av_buffer_pool_get(layer->m_pool);
+    AVBufferRef* block = av_buffer_pool_get(layer->pool);
     if (!block)
         return AVERROR(ENOMEM);
     const auto& h = *reinterpret_cast<const BlockHeader*>(block->data);
@@ -184,8 +184,8 @@ int NuvRefLayer::GetBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
     frame->extended_data = frame->data;
     if (flags & AV_GET_BUFFER_FLAG_REF) {
         // The last picture allocated for a reference frame is the first entry of the short-term list.
-        av_buffer_unref(&layer->m_newest);
-        layer->m_newest = av_buffer_ref(block);
+        av_buffer_unref(&layer->newest);
+        layer->newest = av_buffer_ref(block);
     }
     return 0;
 }
@@ -201,16 +201,16 @@ bool NuvRefLayer::CopyIn(AVCodecContext* context, const void* buffer, size_t cap
     if (!context || !buffer || context->get_buffer2 != &NuvRefLayer::GetBuffer)
         return false;
     const auto* layer = static_cast<const NuvRefLayer*>(context->opaque);
-    const BlockHeader* h = HeaderOf(layer->m_newest);
-    return h && CopyFromBuffer(layer->m_newest->data, *h, static_cast<const uint8_t*>(buffer), capacity);
+    const BlockHeader* h = HeaderOf(layer->newest);
+    return h && CopyFromBuffer(layer->newest->data, *h, static_cast<const uint8_t*>(buffer), capacity);
 }
 
 bool NuvRefLayer::CopyNewestOut(AVCodecContext* context, void* buffer, size_t capacity) {
     if (!context || !buffer || context->get_buffer2 != &NuvRefLayer::GetBuffer)
         return false;
     const auto* layer = static_cast<const NuvRefLayer*>(context->opaque);
-    const BlockHeader* h = HeaderOf(layer->m_newest);
-    return h && CopyToBuffer(layer->m_newest->data, *h, static_cast<uint8_t*>(buffer), capacity);
+    const BlockHeader* h = HeaderOf(layer->newest);
+    return h && CopyToBuffer(layer->newest->data, *h, static_cast<uint8_t*>(buffer), capacity);
 }
 
 AVBufferRef* NuvRefLayer::HoldPicture(const AVFrame* picture) {
@@ -223,15 +223,15 @@ bool NuvRefLayer::RestoreHeld(AVCodecContext* context, const AVBufferRef* held) 
     if (!context || context->get_buffer2 != &NuvRefLayer::GetBuffer)
         return false;
     const auto* layer = static_cast<const NuvRefLayer*>(context->opaque);
-    const BlockHeader* to = HeaderOf(layer->m_newest);
+    const BlockHeader* to = HeaderOf(layer->newest);
     const BlockHeader* from = HeaderOf(held);
     if (!to || !from)
         return false;
-    if (layer->m_newest->data == held->data)
+    if (layer->newest->data == held->data)
         return true;
     if (std::memcmp(to, from, sizeof(BlockHeader)) != 0)
         return false;
-    uint8_t* toBase = AlignedBase(layer->m_newest->data);
+    uint8_t* toBase = AlignedBase(layer->newest->data);
     const uint8_t* fromBase = AlignedBase(held->data);
     for (int p = 0; p < 3; ++p)
         std::memcpy(toBase + to->regionOffset[p], fromBase + from->regionOffset[p], RegionBytes(*to, p));

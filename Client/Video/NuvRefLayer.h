@@ -54,10 +54,10 @@ private:
     static int GetBuffer(AVCodecContext* context, AVFrame* frame, int flags);
     bool MakePool(int codedWidth, int codedHeight);
 
-    AVBufferPool* m_pool = nullptr;
-    int m_poolWidth = 0;
-    int m_poolHeight = 0;
-    AVBufferRef* m_newest = nullptr;
+    AVBufferPool* pool = nullptr;
+    int poolWidth = 0;
+    int poolHeight = 0;
+    AVBufferRef* newest = nullptr;
 };
 
 extern "C" {

@@ -8,14 +8,14 @@ constexpr size_t kBytesPerSample = 4;
 } // namespace
 
 unsigned char* PictureBuffer::Fit(int width, int height) {
-    if (m_bytes && width <= m_width && height <= m_height)
-        return m_bytes.get();
-    m_bytes.reset();
-    m_width = width;
-    m_height = height;
+    if (bytes && width <= bufferWidth && height <= bufferHeight)
+        return bytes.get();
+    bytes.reset();
+    bufferWidth = width;
+    bufferHeight = height;
     const size_t samples = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
-    m_bytes.reset(new (std::nothrow) unsigned char[samples * kBytesPerSample + 1]);
-    if (!m_bytes)
-        m_width = m_height = 0;
-    return m_bytes.get();
+    bytes.reset(new (std::nothrow) unsigned char[samples * kBytesPerSample + 1]);
+    if (!bytes)
+        bufferWidth = bufferHeight = 0;
+    return bytes.get();
 }

@@ -9,12 +9,12 @@ public:
     // Makes room for a picture of this size: a buffer narrower or lower than it is replaced by one of
     // width x height x 4 bytes, and the size is kept. Null when that cannot be allocated.
     unsigned char* Fit(int width, int height);
-    unsigned char* Data() const { return m_bytes.get(); }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    unsigned char* Data() const { return bytes.get(); }
+    int Width() const { return bufferWidth; }
+    int Height() const { return bufferHeight; }
 
 private:
-    int m_width = 0;
-    int m_height = 0;
-    std::unique_ptr<unsigned char[]> m_bytes;
+    int bufferWidth = 0;
+    int bufferHeight = 0;
+    std::unique_ptr<unsigned char[]> bytes;
 };

@@ -49,14 +49,14 @@ Tessal::~Tessal() {
 
 bool Tessal::CreateMpegFile(const char* path, int /*channel*/, int width, int height, int frameRate) {
     CloseFile();
-    m_failed = false;
-    m_nextPts = 0;
+    failed = false;
+    nextPts = 0;
     if (open(path, width, height, frameRate))
         return true;
-    m_packet.reset();
-    m_frame.reset();
-    m_codec.reset();
-    m_format.reset();
+    outputPacket.reset();
+    inputFrame.reset();
+    codecContext.reset();
+    formatContext.reset();
     return false;
 }
 
@@ -67,15 +67,15 @@ bool Tessal::open(const char* path, int width, int height, int frameRate) {
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "mpeg", path) < 0 || !format)
         return false;
-    m_format.reset(format);
+    formatContext.reset(format);
 
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!encoder)
         return false;
-    m_codec.reset(avcodec_alloc_context3(encoder));
-    if (!m_codec)
+    codecContext.reset(avcodec_alloc_context3(encoder));
+    if (!codecContext)
         return false;
-    AVCodecContext& codec = *m_codec;
+    AVCodecContext& codec = *codecContext;
     codec.width = width;
     codec.height = height;
     codec.pix_fmt = AV_PIX_FMT_YUV420P;
@@ -109,14 +109,14 @@ bool Tessal::open(const char* path, int width, int height, int frameRate) {
         std::memcpy(copy, side.data, side.size);
     }
 
-    m_frame.reset(av_frame_alloc());
-    m_packet.reset(av_packet_alloc());
-    if (!m_frame || !m_packet)
+    inputFrame.reset(av_frame_alloc());
+    outputPacket.reset(av_packet_alloc());
+    if (!inputFrame || !outputPacket)
         return false;
-    m_frame->format = codec.pix_fmt;
-    m_frame->width = width;
-    m_frame->height = height;
-    if (av_frame_get_buffer(m_frame.get(), 0) < 0)
+    inputFrame->format = codec.pix_fmt;
+    inputFrame->width = width;
+    inputFrame->height = height;
+    if (av_frame_get_buffer(inputFrame.get(), 0) < 0)
         return false;
 
     if (avio_open(&format->pb, path, AVIO_FLAG_WRITE) < 0)
@@ -125,10 +125,10 @@ bool Tessal::open(const char* path, int width, int height, int frameRate) {
 }
 
 void Tessal::copyPicture(const unsigned char* picture) {
-    const int width = m_codec->width;
-    const int height = m_codec->height;
+    const int width = codecContext->width;
+    const int height = codecContext->height;
     for (int row = 0; row < height; ++row)
-        std::memcpy(m_frame->data[0] + static_cast<std::ptrdiff_t>(row) * m_frame->linesize[0],
+        std::memcpy(inputFrame->data[0] + static_cast<std::ptrdiff_t>(row) * inputFrame->linesize[0],
                     picture + static_cast<std::ptrdiff_t>(row) * width, width);
     // The chroma planes hold width / 2 x height / 2 samples; the encoder's have one more column and row for odd
     // sizes, which repeat the last ones.
@@ -138,8 +138,8 @@ void Tessal::copyPicture(const unsigned char* picture) {
     const int frameChromaHeight = (height + 1) / 2;
     const unsigned char* source = picture + static_cast<std::ptrdiff_t>(width) * height;
     for (int plane = 1; plane <= 2; ++plane) {
-        uint8_t* target = m_frame->data[plane];
-        const int stride = m_frame->linesize[plane];
+        uint8_t* target = inputFrame->data[plane];
+        const int stride = inputFrame->linesize[plane];
         for (int row = 0; row < frameChromaHeight; ++row) {
             uint8_t* line = target + static_cast<std::ptrdiff_t>(row) * stride;
             const int sourceRow = std::min(row, chromaHeight - 1);
@@ -157,53 +157,53 @@ void Tessal::copyPicture(const unsigned char* picture) {
 }
 
 bool Tessal::PushVideoStream(const unsigned char* picture) {
-    if (!m_format || m_failed || !picture)
+    if (!formatContext || failed || !picture)
         return false;
     // The encoder may still hold the previous picture.
-    if (av_frame_make_writable(m_frame.get()) < 0) {
-        m_failed = true;
+    if (av_frame_make_writable(inputFrame.get()) < 0) {
+        failed = true;
         return false;
     }
     copyPicture(picture);
-    m_frame->pts = m_nextPts++;
-    if (!encode(m_frame.get()))
-        m_failed = true;
-    return !m_failed;
+    inputFrame->pts = nextPts++;
+    if (!encode(inputFrame.get()))
+        failed = true;
+    return !failed;
 }
 
 bool Tessal::encode(const AVFrame* frame) {
-    if (avcodec_send_frame(m_codec.get(), frame) < 0)
+    if (avcodec_send_frame(codecContext.get(), frame) < 0)
         return false;
     for (;;) {
-        const int received = avcodec_receive_packet(m_codec.get(), m_packet.get());
+        const int received = avcodec_receive_packet(codecContext.get(), outputPacket.get());
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return true;
         if (received < 0)
             return false;
-        av_packet_rescale_ts(m_packet.get(), m_codec->time_base, m_format->streams[0]->time_base);
-        m_packet->stream_index = 0;
+        av_packet_rescale_ts(outputPacket.get(), codecContext->time_base, formatContext->streams[0]->time_base);
+        outputPacket->stream_index = 0;
         // Takes the packet's data, also when it fails.
-        if (av_interleaved_write_frame(m_format.get(), m_packet.get()) < 0)
+        if (av_interleaved_write_frame(formatContext.get(), outputPacket.get()) < 0)
             return false;
     }
 }
 
 bool Tessal::CloseFile() {
-    if (!m_format)
+    if (!formatContext)
         return true;
-    bool ok = !m_failed;
+    bool ok = !failed;
     if (!encode(nullptr))
         ok = false;
-    if (av_write_trailer(m_format.get()) < 0)
+    if (av_write_trailer(formatContext.get()) < 0)
         ok = false;
     // The muxer leaves out the end code that ends a program stream; a file that has it was closed.
-    avio_wb32(m_format->pb, kProgramEndCode);
-    if (avio_closep(&m_format->pb) < 0)
+    avio_wb32(formatContext->pb, kProgramEndCode);
+    if (avio_closep(&formatContext->pb) < 0)
         ok = false;
-    m_packet.reset();
-    m_frame.reset();
-    m_codec.reset();
-    m_format.reset();
-    m_failed = false;
+    outputPacket.reset();
+    inputFrame.reset();
+    codecContext.reset();
+    formatContext.reset();
+    failed = false;
     return ok;
 }

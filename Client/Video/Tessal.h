@@ -49,10 +49,10 @@ private:
     bool encode(const AVFrame* frame);
     void copyPicture(const unsigned char* picture);
 
-    std::unique_ptr<AVFormatContext, FormatCloser> m_format;
-    std::unique_ptr<AVCodecContext, CodecCloser> m_codec;
-    std::unique_ptr<AVFrame, FrameFreer> m_frame;
-    std::unique_ptr<AVPacket, PacketFreer> m_packet;
-    long long m_nextPts = 0;
-    bool m_failed = false;
+    std::unique_ptr<AVFormatContext, FormatCloser> formatContext;
+    std::unique_ptr<AVCodecContext, CodecCloser> codecContext;
+    std::unique_ptr<AVFrame, FrameFreer> inputFrame;
+    std::unique_ptr<AVPacket, PacketFreer> outputPacket;
+    long long nextPts = 0;
+    bool failed = false;
 };

@@ -1,6 +1,6 @@
 #include "Frameworks/Common/FrontendAdapter.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
 #include "Platform/Common/PluginIds.h"
 

@@ -1,19 +1,10 @@
 #include "Frameworks/Common/ResourceDevice.h"
 
-#include "Frameworks/Common/OwnedPointerList.h"
-
 namespace Vesk {
 
 ResourceDevice::ResourceDevice() = default;
 
-ResourceDevice::~ResourceDevice() {
-    OwnedPointerList::DeleteAll(VideoIns);
-    OwnedPointerList::DeleteAll(VideoOuts);
-    OwnedPointerList::DeleteAll(AudioIns);
-    OwnedPointerList::DeleteAll(AudioOuts);
-    OwnedPointerList::DeleteAll(AlarmIns);
-    OwnedPointerList::DeleteAll(AlarmOuts);
-}
+ResourceDevice::~ResourceDevice() = default;
 
 void ResourceDevice::Clone(ResourceDevice& destination) const {
     // The identifier travels with the copy: a device record without it names no device.
@@ -25,12 +16,12 @@ void ResourceDevice::Clone(ResourceDevice& destination) const {
     destination.Port = Port;
     destination.UserId = UserId;
     destination.UserPassword = UserPassword;
-    OwnedPointerList::AppendCopies(VideoIns, destination.VideoIns);
-    OwnedPointerList::AppendCopies(VideoOuts, destination.VideoOuts);
-    OwnedPointerList::AppendCopies(AudioIns, destination.AudioIns);
-    OwnedPointerList::AppendCopies(AudioOuts, destination.AudioOuts);
-    OwnedPointerList::AppendCopies(AlarmIns, destination.AlarmIns);
-    OwnedPointerList::AppendCopies(AlarmOuts, destination.AlarmOuts);
+    VideoIns.AppendCopiesTo(destination.VideoIns);
+    VideoOuts.AppendCopiesTo(destination.VideoOuts);
+    AudioIns.AppendCopiesTo(destination.AudioIns);
+    AudioOuts.AppendCopiesTo(destination.AudioOuts);
+    AlarmIns.AppendCopiesTo(destination.AlarmIns);
+    AlarmOuts.AppendCopiesTo(destination.AlarmOuts);
 }
 
 } // namespace Vesk

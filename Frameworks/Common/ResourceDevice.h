@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bases/Guid.h"
+#include "Frameworks/Common/OwnedRecords.h"
 #include "Frameworks/Common/ResourceAlarmIn.h"
 #include "Frameworks/Common/ResourceAlarmOut.h"
 #include "Frameworks/Common/ResourceAudioIn.h"
@@ -37,12 +38,12 @@ public:
     // Plain in memory; only its XML form is enciphered.
     std::string UserPassword;
     // Channels in the order they were added; the client numbers channels by it.
-    std::list<ResourceVideoIn*> VideoIns;
-    std::list<ResourceVideoOut*> VideoOuts;
-    std::list<ResourceAudioIn*> AudioIns;
-    std::list<ResourceAudioOut*> AudioOuts;
-    std::list<ResourceAlarmIn*> AlarmIns;
-    std::list<ResourceAlarmOut*> AlarmOuts;
+    OwnedRecords<std::list<ResourceVideoIn*>> VideoIns;
+    OwnedRecords<std::list<ResourceVideoOut*>> VideoOuts;
+    OwnedRecords<std::list<ResourceAudioIn*>> AudioIns;
+    OwnedRecords<std::list<ResourceAudioOut*>> AudioOuts;
+    OwnedRecords<std::list<ResourceAlarmIn*>> AlarmIns;
+    OwnedRecords<std::list<ResourceAlarmOut*>> AlarmOuts;
 };
 
 } // namespace Vesk

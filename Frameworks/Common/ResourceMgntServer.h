@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bases/Guid.h"
+#include "Frameworks/Common/OwnedRecords.h"
 #include "Frameworks/Common/ResourceAv.h"
 #include "Frameworks/Common/ResourceDevServer.h"
 #include "Frameworks/Common/ResourceDevice.h"
@@ -28,14 +29,14 @@ public:
     std::string Name;
     std::string Address;
     std::string Port;
-    std::list<ResourceDevice*> Devices;
-    std::list<ResourceRecServer*> RecServers;
-    std::list<ResourceStrmServer*> StrmServers;
-    std::list<ResourceDevServer*> DevServers;
-    std::list<ResourceLogServer*> LogServers;
+    OwnedRecords<std::list<ResourceDevice*>> Devices;
+    OwnedRecords<std::list<ResourceRecServer*>> RecServers;
+    OwnedRecords<std::list<ResourceStrmServer*>> StrmServers;
+    OwnedRecords<std::list<ResourceDevServer*>> DevServers;
+    OwnedRecords<std::list<ResourceLogServer*>> LogServers;
     // Video input -> the audio inputs linked to it.
     std::map<Guid, std::set<Guid>> AvLink;
-    std::list<ResourceAv*> Avs;
+    OwnedRecords<std::list<ResourceAv*>> Avs;
 };
 
 } // namespace Vesk

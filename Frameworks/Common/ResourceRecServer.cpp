@@ -1,16 +1,10 @@
 #include "Frameworks/Common/ResourceRecServer.h"
 
-#include "Frameworks/Common/OwnedPointerList.h"
-
 namespace Vesk {
 
 ResourceRecServer::ResourceRecServer() = default;
 
-ResourceRecServer::~ResourceRecServer() {
-    OwnedPointerList::DeleteAll(VideoOuts);
-    OwnedPointerList::DeleteAll(AudioIns);
-    OwnedPointerList::DeleteAll(AudioOuts);
-}
+ResourceRecServer::~ResourceRecServer() = default;
 
 void ResourceRecServer::Clone(ResourceRecServer& destination) const {
     destination.RecServerType = RecServerType;
@@ -20,9 +14,9 @@ void ResourceRecServer::Clone(ResourceRecServer& destination) const {
     destination.ReservedText2 = ReservedText2;
     destination.ReservedNumber = ReservedNumber;
     destination.Devices = Devices;
-    OwnedPointerList::AppendCopies(VideoOuts, destination.VideoOuts);
-    OwnedPointerList::AppendCopies(AudioIns, destination.AudioIns);
-    OwnedPointerList::AppendCopies(AudioOuts, destination.AudioOuts);
+    VideoOuts.AppendCopiesTo(destination.VideoOuts);
+    AudioIns.AppendCopiesTo(destination.AudioIns);
+    AudioOuts.AppendCopiesTo(destination.AudioOuts);
 }
 
 int ResourceRecServer::HasChild() const {

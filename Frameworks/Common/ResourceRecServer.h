@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bases/Guid.h"
+#include "Frameworks/Common/OwnedRecords.h"
 #include "Frameworks/Common/ResourceAudioIn.h"
 #include "Frameworks/Common/ResourceAudioOut.h"
 #include "Frameworks/Common/ResourceVideoOut.h"
@@ -33,9 +34,9 @@ public:
     std::string ReservedText2;
     unsigned int ReservedNumber = 0;
     std::set<Guid> Devices;
-    std::list<ResourceVideoOut*> VideoOuts;
-    std::list<ResourceAudioIn*> AudioIns;
-    std::list<ResourceAudioOut*> AudioOuts;
+    OwnedRecords<std::list<ResourceVideoOut*>> VideoOuts;
+    OwnedRecords<std::list<ResourceAudioIn*>> AudioIns;
+    OwnedRecords<std::list<ResourceAudioOut*>> AudioOuts;
 };
 
 } // namespace Vesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bases/Guid.h"
+#include "Frameworks/Common/OwnedRecords.h"
 #include "Frameworks/Common/ResourceAudioIn.h"
 #include "Frameworks/Common/ResourceAudioOut.h"
 #include "Frameworks/Common/ResourceVideoOut.h"
@@ -23,9 +24,9 @@ public:
     std::string Name;
     std::string Address;
     std::string Port;
-    std::list<ResourceVideoOut*> VideoOuts;
-    std::list<ResourceAudioIn*> AudioIns;
-    std::list<ResourceAudioOut*> AudioOuts;
+    OwnedRecords<std::list<ResourceVideoOut*>> VideoOuts;
+    OwnedRecords<std::list<ResourceAudioIn*>> AudioIns;
+    OwnedRecords<std::list<ResourceAudioOut*>> AudioOuts;
 };
 
 } // namespace Vesk

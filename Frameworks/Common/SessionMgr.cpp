@@ -28,47 +28,47 @@ struct SessionMgr::Session::PrivateData {
     explicit PrivateData(unsigned long long sessionId) : id(sessionId) {}
 };
 
-SessionMgr::Session::Session(const unsigned long long& id) : d(std::make_unique<PrivateData>(id)) {}
+SessionMgr::Session::Session(const unsigned long long& id) : m_private(std::make_unique<PrivateData>(id)) {}
 
 SessionMgr::Session::~Session() = default;
 
 int SessionMgr::Session::IsConnected() {
-    return d->connected;
+    return m_private->connected;
 }
 
 int SessionMgr::Session::SetConnected(int connected) {
-    d->connected = connected;
+    m_private->connected = connected;
     return 1;
 }
 
 unsigned long long SessionMgr::Session::GetSessionId() const {
-    return d->id;
+    return m_private->id;
 }
 
 void SessionMgr::Session::SetAddress(const std::string& address, const std::string& port) {
-    d->address = address;
-    d->port = port;
+    m_private->address = address;
+    m_private->port = port;
 }
 
 void SessionMgr::Session::GetAddress(std::string& address, std::string& port) {
-    address = d->address;
-    port = d->port;
+    address = m_private->address;
+    port = m_private->port;
 }
 
 std::string SessionMgr::Session::GetAddress() {
-    return d->address;
+    return m_private->address;
 }
 
 std::string SessionMgr::Session::GetPort() {
-    return d->port;
+    return m_private->port;
 }
 
 std::shared_ptr<SessionContext> SessionMgr::Session::GetContext() {
-    return d->context;
+    return m_private->context;
 }
 
 void SessionMgr::Session::SetContext(std::shared_ptr<SessionContext> context) {
-    d->context = std::move(context);
+    m_private->context = std::move(context);
 }
 
 struct SessionMgr::PrivateData {
@@ -77,21 +77,21 @@ struct SessionMgr::PrivateData {
     Cs cs;
 };
 
-SessionMgr::SessionMgr() : d(std::make_unique<PrivateData>()) {}
+SessionMgr::SessionMgr() : m_private(std::make_unique<PrivateData>()) {}
 
 SessionMgr::~SessionMgr() {
     RemoveAllSessions();
 }
 
 Result SessionMgr::AddSession(const unsigned long long& id) {
-    CsLocker lock(d->cs);
-    if (d->byId.count(id))
+    CsLocker lock(m_private->cs);
+    if (m_private->byId.count(id))
         return ResultCode::Ok;
     std::unique_ptr<Session> session(NewSession(id));
     if (!session)
         return ResultCode::CannotCreate;
-    d->sessions.push_back(session.get());
-    d->byId[id] = session.release();
+    m_private->sessions.push_back(session.get());
+    m_private->byId[id] = session.release();
     return ResultCode::Ok;
 }
 
@@ -100,33 +100,33 @@ SessionMgr::Session* SessionMgr::NewSession(const unsigned long long& id) {
 }
 
 void SessionMgr::RemoveSession(const unsigned long long& id) {
-    CsLocker lock(d->cs);
-    const auto found = d->byId.find(id);
-    if (found == d->byId.end())
+    CsLocker lock(m_private->cs);
+    const auto found = m_private->byId.find(id);
+    if (found == m_private->byId.end())
         return;
     Session* session = found->second;
-    const auto queued = std::find(d->sessions.begin(), d->sessions.end(), session);
-    if (queued != d->sessions.end())
-        d->sessions.erase(queued);
-    d->byId.erase(found);
+    const auto queued = std::find(m_private->sessions.begin(), m_private->sessions.end(), session);
+    if (queued != m_private->sessions.end())
+        m_private->sessions.erase(queued);
+    m_private->byId.erase(found);
     delete session;
 }
 
 void SessionMgr::RemoveAllSessions() {
-    CsLocker lock(d->cs);
-    for (Session* session : d->sessions)
+    CsLocker lock(m_private->cs);
+    for (Session* session : m_private->sessions)
         delete session;
-    d->sessions.clear();
-    d->byId.clear();
+    m_private->sessions.clear();
+    m_private->byId.clear();
 }
 
 int SessionMgr::IsExistSession(const unsigned long long& id) {
-    CsLocker lock(d->cs);
-    return d->byId.count(id) ? 1 : 0;
+    CsLocker lock(m_private->cs);
+    return m_private->byId.count(id) ? 1 : 0;
 }
 
 int SessionMgr::GetSessionAddress(const unsigned long long& id, std::string& address, std::string& port) {
-    CsLocker lock(d->cs);
+    CsLocker lock(m_private->cs);
     Session* session = GetSession(id);
     if (!session)
         return 0;
@@ -135,7 +135,7 @@ int SessionMgr::GetSessionAddress(const unsigned long long& id, std::string& add
 }
 
 int SessionMgr::SetSessionAddress(const unsigned long long& id, const std::string& address, const std::string& port) {
-    CsLocker lock(d->cs);
+    CsLocker lock(m_private->cs);
     Session* session = GetSession(id);
     if (!session)
         return 0;
@@ -144,8 +144,8 @@ int SessionMgr::SetSessionAddress(const unsigned long long& id, const std::strin
 }
 
 int SessionMgr::FindSession(const std::string& address, const std::string& port, unsigned long long& id) {
-    CsLocker lock(d->cs);
-    for (const auto& [sessionId, session] : d->byId) {
+    CsLocker lock(m_private->cs);
+    for (const auto& [sessionId, session] : m_private->byId) {
         if (SameText(session->GetAddress(), address) && SameText(session->GetPort(), port)) {
             id = sessionId;
             return 1;
@@ -155,31 +155,31 @@ int SessionMgr::FindSession(const std::string& address, const std::string& port,
 }
 
 int SessionMgr::IsConnectedSession(const unsigned long long& id) {
-    CsLocker lock(d->cs);
+    CsLocker lock(m_private->cs);
     Session* session = GetSession(id);
     return session ? session->IsConnected() : 0;
 }
 
 int SessionMgr::SetConnectedSession(const unsigned long long& id, int connected) {
-    CsLocker lock(d->cs);
+    CsLocker lock(m_private->cs);
     Session* session = GetSession(id);
     return session ? session->SetConnected(connected) : 0;
 }
 
 unsigned long SessionMgr::GetSessionCount() {
-    CsLocker lock(d->cs);
-    return static_cast<unsigned long>(d->sessions.size());
+    CsLocker lock(m_private->cs);
+    return static_cast<unsigned long>(m_private->sessions.size());
 }
 
 int SessionMgr::GetSessionList(std::list<unsigned long long>& ids) {
-    CsLocker lock(d->cs);
-    for (const Session* session : d->sessions)
+    CsLocker lock(m_private->cs);
+    for (const Session* session : m_private->sessions)
         ids.push_back(session->GetSessionId());
     return ids.empty() ? 0 : 1;
 }
 
 int SessionMgr::GetSessionId(unsigned long index, unsigned long long& id) {
-    CsLocker lock(d->cs);
+    CsLocker lock(m_private->cs);
     Session* session = GetSession(index);
     if (!session)
         return 0;
@@ -188,7 +188,7 @@ int SessionMgr::GetSessionId(unsigned long index, unsigned long long& id) {
 }
 
 int SessionMgr::GetSessionContext(const unsigned long long& id, std::shared_ptr<SessionContext>& context) {
-    CsLocker lock(d->cs);
+    CsLocker lock(m_private->cs);
     Session* session = GetSession(id);
     if (!session)
         return 0;
@@ -197,7 +197,7 @@ int SessionMgr::GetSessionContext(const unsigned long long& id, std::shared_ptr<
 }
 
 int SessionMgr::SetSessionContext(const unsigned long long& id, std::shared_ptr<SessionContext> context) {
-    CsLocker lock(d->cs);
+    CsLocker lock(m_private->cs);
     Session* session = GetSession(id);
     if (!session)
         return 0;
@@ -206,24 +206,24 @@ int SessionMgr::SetSessionContext(const unsigned long long& id, std::shared_ptr<
 }
 
 SessionMgr::Session* SessionMgr::GetSession(unsigned long index) {
-    return index < d->sessions.size() ? d->sessions[index] : nullptr;
+    return index < m_private->sessions.size() ? m_private->sessions[index] : nullptr;
 }
 
 SessionMgr::Session* SessionMgr::GetSession(const unsigned long long& id) {
-    const auto found = d->byId.find(id);
-    return found == d->byId.end() ? nullptr : found->second;
+    const auto found = m_private->byId.find(id);
+    return found == m_private->byId.end() ? nullptr : found->second;
 }
 
 Cs& SessionMgr::GetCs() {
-    return d->cs;
+    return m_private->cs;
 }
 
 std::deque<SessionMgr::Session*>& SessionMgr::GetSessionDeque() {
-    return d->sessions;
+    return m_private->sessions;
 }
 
 std::map<unsigned long long, SessionMgr::Session*>& SessionMgr::GetSessionMap() {
-    return d->byId;
+    return m_private->byId;
 }
 
 } // namespace Vesk

@@ -39,7 +39,7 @@ public:
 
     private:
         struct PrivateData;
-        std::unique_ptr<PrivateData> d;
+        std::unique_ptr<PrivateData> m_private;
     };
 
     SessionMgr();
@@ -80,7 +80,7 @@ protected:
 
 private:
     struct PrivateData;
-    std::unique_ptr<PrivateData> d;
+    std::unique_ptr<PrivateData> m_private;
 };
 
 } // namespace Vesk

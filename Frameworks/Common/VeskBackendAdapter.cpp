@@ -1,7 +1,7 @@
 #include "Frameworks/Common/VeskBackendAdapter.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAuth.h"
+#include "Frameworks/Common/ComMsg/Messages/Auth/ComMsgProtocolAuth.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
 #include "Frameworks/Common/VeskBackendAdapterService.h"
 #include "Platform/ComService/ComService.h"

@@ -1,7 +1,7 @@
 #include "Frameworks/Common/Watermarker.h"
 
 #include "Bases/CryptoHashMd5.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 
 #include <cstdint>
 #include <cstdio>

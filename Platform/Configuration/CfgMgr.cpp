@@ -17,30 +17,30 @@ struct CfgMgr::PrivateData {
     bool IsRegistered(unsigned long category) const { return factory && factory->IsExistCategory(category); }
 };
 
-CfgMgr::CfgMgr() : d(new PrivateData) {}
+CfgMgr::CfgMgr() : m_private(new PrivateData) {}
 
 CfgMgr::~CfgMgr() = default;
 
 void CfgMgr::SetObserver(CfgMgrObserver* observer) {
-    d->observer = observer;
+    m_private->observer = observer;
 }
 
 void CfgMgr::SetDataFactory(CfgDataFactory* factory) {
-    d->factory = factory;
+    m_private->factory = factory;
 }
 
 CfgDataFactory* CfgMgr::GetDataFactory() {
-    return d->factory;
+    return m_private->factory;
 }
 
 Result CfgMgr::SetDir(const std::string& dir) {
     if (dir.empty())
         return ResultCode::InvalidArgument;
-    CsLocker locker(d->lock);
-    d->dir = dir;
+    CsLocker locker(m_private->lock);
+    m_private->dir = dir;
     // The root folder stays itself rather than becoming the working folder.
-    if (d->dir.size() > 1 && d->dir.back() == '/')
-        d->dir.pop_back();
+    if (m_private->dir.size() > 1 && m_private->dir.back() == '/')
+        m_private->dir.pop_back();
     return ResultCode::Ok;
 }
 
@@ -49,10 +49,10 @@ Result CfgMgr::Load(std::set<unsigned long>* failed) {
         failed->clear();
     CfgDataMap loaded;
     {
-        CsLocker locker(d->lock);
+        CsLocker locker(m_private->lock);
         for (unsigned long category : FactoryCategories()) {
             if (LoadOne(category) == ResultCode::Ok)
-                loaded.emplace(category, d->records[category]);
+                loaded.emplace(category, m_private->records[category]);
             else if (failed)
                 failed->insert(category);
         }
@@ -65,21 +65,21 @@ Result CfgMgr::Load(unsigned long category) {
     CfgDataMap loaded;
     Result result;
     {
-        CsLocker locker(d->lock);
+        CsLocker locker(m_private->lock);
         result = LoadOne(category);
         if (result == ResultCode::Ok)
-            loaded.emplace(category, d->records[category]);
+            loaded.emplace(category, m_private->records[category]);
     }
     ReportChanged(loaded);
     return result;
 }
 
 Result CfgMgr::Save() {
-    CsLocker locker(d->lock);
+    CsLocker locker(m_private->lock);
     Result result = ResultCode::Ok;
     for (unsigned long category : FactoryCategories()) {
         // A category without a record has nothing to save.
-        if (d->records.count(category) == 0)
+        if (m_private->records.count(category) == 0)
             continue;
         const Result saved = SaveOne(category);
         if (result == ResultCode::Ok)
@@ -89,12 +89,12 @@ Result CfgMgr::Save() {
 }
 
 Result CfgMgr::Save(unsigned long category) {
-    CsLocker locker(d->lock);
+    CsLocker locker(m_private->lock);
     return SaveOne(category);
 }
 
 Result CfgMgr::Save(const std::set<unsigned long>& categories) {
-    CsLocker locker(d->lock);
+    CsLocker locker(m_private->lock);
     Result result = ResultCode::Ok;
     for (unsigned long category : categories) {
         const Result saved = SaveOne(category);
@@ -111,7 +111,7 @@ Result CfgMgr::SetNewLoaded(unsigned long category) {
 Result CfgMgr::SetNewLoaded(const std::set<unsigned long>& categories) {
     CfgDataMap held;
     {
-        CsLocker locker(d->lock);
+        CsLocker locker(m_private->lock);
         held = HeldRecords(categories);
     }
     ReportChanged(held);
@@ -119,33 +119,33 @@ Result CfgMgr::SetNewLoaded(const std::set<unsigned long>& categories) {
 }
 
 Result CfgMgr::GetCfgCategories(std::set<unsigned long>& out) {
-    CsLocker locker(d->lock);
-    for (const auto& entry : d->records)
+    CsLocker locker(m_private->lock);
+    for (const auto& entry : m_private->records)
         out.insert(entry.first);
     return ResultCode::Ok;
 }
 
 Result CfgMgr::GetCfgData(unsigned long category, CfgDataPtr& out) {
-    CsLocker locker(d->lock);
-    if (!d->IsRegistered(category))
+    CsLocker locker(m_private->lock);
+    if (!m_private->IsRegistered(category))
         return ResultCode::NoSuchRecord;
-    const auto found = d->records.find(category);
-    if (found == d->records.end())
+    const auto found = m_private->records.find(category);
+    if (found == m_private->records.end())
         return ResultCode::NoSuchRecord;
     out = found->second;
     return ResultCode::Ok;
 }
 
 Result CfgMgr::GetCfgData(const std::set<unsigned long>& categories, std::list<CfgDataPtr>& out) {
-    CsLocker locker(d->lock);
+    CsLocker locker(m_private->lock);
     for (const auto& entry : HeldRecords(categories))
         out.push_back(entry.second);
     return ResultCode::Ok;
 }
 
 Result CfgMgr::GetCfgData(std::list<CfgDataPtr>& out) {
-    CsLocker locker(d->lock);
-    for (const auto& entry : d->records)
+    CsLocker locker(m_private->lock);
+    for (const auto& entry : m_private->records)
         out.push_back(entry.second);
     return ResultCode::Ok;
 }
@@ -155,7 +155,7 @@ Result CfgMgr::SetCfgData(std::list<CfgDataPtr>& records) {
         return ResultCode::InvalidArgument;
     CfgDataMap taken;
     {
-        CsLocker locker(d->lock);
+        CsLocker locker(m_private->lock);
         for (auto entry = records.begin(); entry != records.end();) {
             if (*entry && SetOne(*entry) == ResultCode::Ok) {
                 taken.emplace((*entry)->GetCategory(), *entry);
@@ -182,24 +182,24 @@ Result CfgMgr::InitFactoryDefault(const std::set<unsigned long>& categories) {
 }
 
 void CfgMgr::Clear() {
-    CsLocker locker(d->lock);
-    d->records.clear();
+    CsLocker locker(m_private->lock);
+    m_private->records.clear();
 }
 
 void CfgMgr::Clear(unsigned long category) {
-    CsLocker locker(d->lock);
-    if (d->IsRegistered(category))
-        d->records.erase(category);
+    CsLocker locker(m_private->lock);
+    if (m_private->IsRegistered(category))
+        m_private->records.erase(category);
 }
 
 Result CfgMgr::LoadOne(unsigned long category) {
-    if (!d->IsRegistered(category))
+    if (!m_private->IsRegistered(category))
         return ResultCode::Failure;
     CfgDataPtr record;
-    const auto held = d->records.find(category);
-    const bool made = held == d->records.end();
+    const auto held = m_private->records.find(category);
+    const bool made = held == m_private->records.end();
     if (made)
-        record.reset(d->factory->NewCfgData(category));
+        record.reset(m_private->factory->NewCfgData(category));
     else
         record = held->second;
     if (!record)
@@ -210,21 +210,21 @@ Result CfgMgr::LoadOne(unsigned long category) {
     // A held record that fails to load stays, cleared or partly read.
     const Result result = record->Load(path);
     if (result == ResultCode::Ok && made)
-        d->records.emplace(category, record);
+        m_private->records.emplace(category, record);
     return result;
 }
 
 Result CfgMgr::SaveOne(unsigned long category) {
-    if (!d->IsRegistered(category))
+    if (!m_private->IsRegistered(category))
         return ResultCode::Failure;
-    const auto held = d->records.find(category);
-    if (held == d->records.end())
+    const auto held = m_private->records.find(category);
+    if (held == m_private->records.end())
         return ResultCode::Failure;
     const std::string path = FilePath(*held->second);
     if (path.empty())
         return ResultCode::NoFileName;
-    if (!d->dir.empty() && !FileSys::IsDirectory(d->dir.c_str()))
-        FileSys::CreateDirLevel(d->dir.c_str(), 0, 1);
+    if (!m_private->dir.empty() && !FileSys::IsDirectory(m_private->dir.c_str()))
+        FileSys::CreateDirLevel(m_private->dir.c_str(), 0, 1);
     return held->second->Save(path);
 }
 
@@ -232,15 +232,15 @@ Result CfgMgr::SetOne(const CfgDataPtr& record) {
     if (!record)
         return ResultCode::InvalidArgument;
     const unsigned long category = record->GetCategory();
-    if (!d->IsRegistered(category))
+    if (!m_private->IsRegistered(category))
         return ResultCode::Failure;
-    const auto held = d->records.find(category);
-    if (held != d->records.end()) {
+    const auto held = m_private->records.find(category);
+    if (held != m_private->records.end()) {
         if (held->second == record || held->second->Test(*record))
             return ResultCode::Ok;
         held->second = record;
     } else {
-        d->records.emplace(category, record);
+        m_private->records.emplace(category, record);
     }
     // The record is taken whether or not its file could be written; a later Save reports the failure.
     SaveOne(category);
@@ -248,14 +248,14 @@ Result CfgMgr::SetOne(const CfgDataPtr& record) {
 }
 
 Result CfgMgr::ResetOne(unsigned long category) {
-    if (!d->IsRegistered(category))
+    if (!m_private->IsRegistered(category))
         return ResultCode::Failure;
-    const auto held = d->records.find(category);
-    if (held != d->records.end()) {
+    const auto held = m_private->records.find(category);
+    if (held != m_private->records.end()) {
         held->second->InitFactoryDefault();
         return ResultCode::Ok;
     }
-    CfgDataPtr record(d->factory->NewCfgData(category));
+    CfgDataPtr record(m_private->factory->NewCfgData(category));
     if (!record)
         return ResultCode::CannotCreate;
     record->InitFactoryDefault();
@@ -265,46 +265,46 @@ Result CfgMgr::ResetOne(unsigned long category) {
 
 std::vector<unsigned long> CfgMgr::FactoryCategories() const {
     std::vector<unsigned long> categories;
-    const unsigned long count = d->factory ? d->factory->GetCategoryCount() : 0;
+    const unsigned long count = m_private->factory ? m_private->factory->GetCategoryCount() : 0;
     for (unsigned long index = 0; index < count; ++index)
-        categories.push_back(d->factory->GetCategory(index));
+        categories.push_back(m_private->factory->GetCategory(index));
     return categories;
 }
 
 CfgDataMap CfgMgr::ResetAll(const std::vector<unsigned long>& categories) {
-    CsLocker locker(d->lock);
+    CsLocker locker(m_private->lock);
     CfgDataMap reset;
     for (unsigned long category : categories)
         if (ResetOne(category) == ResultCode::Ok)
-            reset.emplace(category, d->records[category]);
+            reset.emplace(category, m_private->records[category]);
     return reset;
 }
 
 void CfgMgr::ReportReset(const CfgDataMap& records) {
-    if (d->observer && !records.empty())
-        d->observer->OnCfgDataFactoryDefault(this, records);
+    if (m_private->observer && !records.empty())
+        m_private->observer->OnCfgDataFactoryDefault(this, records);
     ReportChanged(records);
 }
 
 std::string CfgMgr::FilePath(const CfgData& record) const {
     std::string name;
     record.GetFileName(name);
-    return d->dir.empty() ? name : d->dir + "/" + name;
+    return m_private->dir.empty() ? name : m_private->dir + "/" + name;
 }
 
 CfgDataMap CfgMgr::HeldRecords(const std::set<unsigned long>& categories) const {
     CfgDataMap held;
     for (unsigned long category : categories) {
-        const auto found = d->records.find(category);
-        if (found != d->records.end())
+        const auto found = m_private->records.find(category);
+        if (found != m_private->records.end())
             held.emplace(category, found->second);
     }
     return held;
 }
 
 void CfgMgr::ReportChanged(const CfgDataMap& records) {
-    if (d->observer && !records.empty())
-        d->observer->OnCfgDataChanged(this, records);
+    if (m_private->observer && !records.empty())
+        m_private->observer->OnCfgDataChanged(this, records);
 }
 
 } // namespace Vesk

@@ -80,7 +80,7 @@ private:
     CfgDataMap HeldRecords(const std::set<unsigned long>& categories) const;
     void ReportChanged(const CfgDataMap& records);
 
-    std::unique_ptr<PrivateData> d;
+    std::unique_ptr<PrivateData> m_private;
 };
 
 } // namespace Vesk

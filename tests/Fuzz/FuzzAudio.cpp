@@ -6,7 +6,7 @@
 #include "tests/Fuzz/FuzzTargets.h"
 
 #include "Client/Audio/G711.h"
-#include "Client/Audio/G711Scaled.h"
+#include "Client/Audio/G711NativeRange.h"
 #include "Client/Audio/G711uCodec.h"
 #include "Client/Audio/G72x.h"
 
@@ -46,13 +46,13 @@ void G711Codes(const std::vector<std::uint8_t>& codes) {
         VESK_FUZZ_CHECK(linear2alaw(alaw) == code);
         // Both signs of mu-law's zero give 0, which encodes as the positive one.
         VESK_FUZZ_CHECK(ulaw == 0 || linear2ulaw(ulaw) == code);
-        VESK_FUZZ_CHECK(G711Scaled::alaw2linear(code) == alaw && G711Scaled::ulaw2linear(code) == ulaw);
+        VESK_FUZZ_CHECK(G711NativeRange::alaw2linear(code) == alaw && G711NativeRange::ulaw2linear(code) == ulaw);
         VESK_FUZZ_CHECK(alaw2linear(alaw2ulaw(code)) * alaw >= 0 && ulaw2linear(ulaw2alaw(code)) * ulaw >= 0);
     }
     for (std::size_t i = 0; i + 1 < codes.size(); i += 2) {
         const auto pcm = static_cast<short>(codes[i] | codes[i + 1] << 8);
-        VESK_FUZZ_CHECK(G711Scaled::linear2alaw(pcm) == linear2alaw(pcm));
-        VESK_FUZZ_CHECK(G711Scaled::linear2ulaw(pcm) == linear2ulaw(pcm));
+        VESK_FUZZ_CHECK(G711NativeRange::linear2alaw(pcm) == linear2alaw(pcm));
+        VESK_FUZZ_CHECK(G711NativeRange::linear2ulaw(pcm) == linear2ulaw(pcm));
     }
 }
 

@@ -8,8 +8,8 @@
 #include "tests/Fuzz/LoopbackFeed.h"
 
 #include "Bases/CryptoHashMd5.h"
-#include "Frameworks/Common/ComMsg/MsgHdr.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"

@@ -6,8 +6,8 @@
 #include "tests/Fuzz/FuzzWire.h"
 
 #include "Bases/SerialBuffer.h"
-#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "tests/Platform/ComService/InertComService.h"
 

@@ -7,18 +7,18 @@
 #include "tests/Fuzz/FuzzTargets.h"
 #include "tests/Fuzz/FuzzWire.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgAvAdj.h"
-#include "Frameworks/Common/ComMsg/ComMsgGetCfg.h"
-#include "Frameworks/Common/ComMsg/ComMsgGetCfgExport.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolDevice.h"
-#include "Frameworks/Common/ComMsg/ComMsgStorage.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
-#include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
-#include "Frameworks/Common/ComMsg/MsgBodyAllOrControls.h"
-#include "Frameworks/Common/ComMsg/MsgBodyAllOrIds.h"
-#include "Frameworks/Common/ComMsg/MsgBodyCfgList.h"
+#include "Frameworks/Common/ComMsg/Bodies/MsgBodyAllOrControls.h"
+#include "Frameworks/Common/ComMsg/Bodies/MsgBodyAllOrIds.h"
+#include "Frameworks/Common/ComMsg/Bodies/MsgBodyCfgList.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgAvAdj.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgGetCfg.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgGetCfgExport.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/Device/ComMsgProtocolDevice.h"
+#include "Frameworks/Common/ComMsg/Messages/Storage/ComMsgStorage.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemResource.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerStatus.h"
 #include "Frameworks/Common/ResourceDevServer.h"
 #include "Frameworks/Common/ResourceDevice.h"
 #include "Frameworks/Common/ResourceLogServer.h"
@@ -164,7 +164,7 @@ template <class Server> void AddChannels(Server& server, unsigned char first) {
 
 // A recorder's resource tree as the plug-in reports it: the management server with a device of every channel kind,
 // a server of every other kind, links and recording kinds; then each other kind of server alone.
-void FillResources(Vesk::OwnedPtrs<std::list<Vesk::ResourceServer*>>& servers) {
+void FillResources(Vesk::OwnedRecords<std::list<Vesk::ResourceServer*>>& servers) {
     auto* management = new Vesk::ResourceMgntServer;
     management->Id = VeskTest::MakeId(50);
     management->Name = "Recorder & <co>";
@@ -232,7 +232,7 @@ void FillResources(Vesk::OwnedPtrs<std::list<Vesk::ResourceServer*>>& servers) {
 }
 
 // Entries of the recorder's log, as the plug-in hands them on.
-void FillLog(Vesk::OwnedPtrs<std::list<Vesk::MsgBodyLogMsg*>>& entries) {
+void FillLog(Vesk::OwnedRecords<std::list<Vesk::MsgBodyLogMsg*>>& entries) {
     for (int i = 0; i < 3; ++i) {
         auto* entry = new Vesk::MsgBodyLogMsg;
         entry->Time = 1394182800000LL + i * 1000;

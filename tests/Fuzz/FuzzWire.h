@@ -3,8 +3,8 @@
 // Engine messages in wire form for the fuzz targets: written, read as the stream parser hands them over, and their
 // bodies.
 
-#include "Frameworks/Common/ComMsg/ComMsgByteOrderHelper.h"
-#include "Frameworks/Common/ComMsg/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgByteOrderHelper.h"
 #include "Platform/ComService/ComMsg.h"
 
 #include <cstddef>

@@ -33,7 +33,8 @@ public:
 
     // Listens for HTTP and RTSP on 127.0.0.1; port 0 takes an ephemeral one. False when it cannot listen.
     bool Start(std::uint16_t httpPort = 0, std::uint16_t rtspPort = 0);
-    // Ends every connection and joins every thread; also done by the destructor.
+    // Ends every connection and joins every thread; also done by the destructor. As for a recorder whose process
+    // ended, connections are refused from then on; Start with the same ports brings the recorder back.
     void Stop();
     std::uint16_t HttpPort() const { return httpServer.Port(); }
     std::uint16_t RtspPort() const { return rtspServer.Port(); }
@@ -68,6 +69,10 @@ public:
     bool WaitForRtspConnectionsClosed(std::chrono::milliseconds timeout) const {
         return store.WaitForRtspConnectionsClosed(timeout);
     }
+
+    // Stalled, the recorder takes connections but answers nothing and sends no frame until it is no longer stalled,
+    // as a process that was stopped and then continued. Stop ends a stalled recorder as any other.
+    void SetStalled(bool stalled) { store.SetStalled(stalled); }
 
     // The first frames sent after every PLAY, and the count of all.
     std::vector<SimSentFrame> SentFrames() const { return store.SentFrames(); }

@@ -412,7 +412,7 @@ void SimRecorderHttp::Send(SimConnection& connection, const Answer& answer, cons
 void SimRecorderHttp::Serve(SimConnection& connection) {
     SimHttpRequest request;
     ReadOutcome outcome = ReadRequest(connection, request);
-    if (request.raw.empty())
+    if (request.raw.empty() || !store.WaitWhileStalled(connection))
         return;
     if (outcome == ReadOutcome::Lost) {
         store.LogHttpRequest(std::move(request));

@@ -312,7 +312,7 @@ void SimRecorderRtsp::ServeRequests(SimConnection& connection, int id) {
     bool setUp = false;
     for (;;) {
         SimRtspRequest request;
-        if (!ReadRequest(connection, pending, request))
+        if (!ReadRequest(connection, pending, request) || !store.WaitWhileStalled(connection))
             return;
         request.connection = id;
         if (!request.Parse()) {
@@ -394,11 +394,20 @@ void SimRecorderRtsp::Stream(SimConnection& connection, int id, const SimRtspReq
         lowestMs = std::max(lowestMs, rtsp.recordedFrom * 1000);
     if (rtsp.recordedUntil != 0)
         beyondMs = std::min(beyondMs, rtsp.recordedUntil * 1000);
-    const auto begun = Clock::now();
+    auto begun = Clock::now();
+    std::int64_t liveShiftMs = 0;
     int frameIndex = 0;
     for (std::int64_t step = 0;; ++step) {
+        // A stall holds the stream where it is; live pictures then go on at the time the recorder continued.
+        Clock::duration stalled{};
+        if (!store.WaitWhileStalled(connection, &stalled))
+            return;
+        begun += stalled;
+        if (play.live)
+            liveShiftMs += std::chrono::duration_cast<std::chrono::milliseconds>(stalled).count();
         // Backward, the pictures of a step come from the time span before it.
-        const std::int64_t timeMs = play.backward ? originMs - (step + 1) * 1000 / fps : originMs + step * 1000 / fps;
+        const std::int64_t timeMs =
+            play.backward ? originMs - (step + 1) * 1000 / fps : originMs + liveShiftMs + step * 1000 / fps;
         if (!play.live && (play.backward ? timeMs < lowestMs : timeMs >= beyondMs))
             break;
         // Stop when the client has gone.
@@ -419,6 +428,8 @@ void SimRecorderRtsp::Stream(SimConnection& connection, int id, const SimRtspReq
                 connection.WaitForPeerClose(Clock::now() + kLingerTimeout);
                 return;
             }
+            if (faulted && fault.mode == SimRtspFaultMode::CloseAfter)
+                return;
             SimSentFrame sent;
             sent.connection = id;
             sent.channel = channel;

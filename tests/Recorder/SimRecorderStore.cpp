@@ -67,6 +67,7 @@ bool IsStreamFault(SimRtspFaultMode mode) {
     case SimRtspFaultMode::ShortPackets:
     case SimRtspFaultMode::StreamSilence:
     case SimRtspFaultMode::CloseAtEnd:
+    case SimRtspFaultMode::CloseAfter:
         return true;
     default:
         return false;
@@ -130,6 +131,7 @@ bool SimRecorderStore::WaitForRtspConnectionsClosed(std::chrono::milliseconds ti
 }
 
 void SimRecorderStore::LogRtspRequest(SimRtspRequest request) {
+    request.logged = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(mutex);
         rtspRequests.push_back(std::move(request));
@@ -156,8 +158,10 @@ void SimRecorderStore::LogSentFrame(const SimSentFrame& frame, bool keep) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++sentFrameCount;
-        if (keep && sentFrames.size() < kMaxKeptFrames)
+        if (keep && sentFrames.size() < kMaxKeptFrames) {
             sentFrames.push_back(frame);
+            sentFrames.back().logged = std::chrono::steady_clock::now();
+        }
     }
     logged.notify_all();
 }
@@ -175,6 +179,31 @@ std::size_t SimRecorderStore::SentFrameCount() const {
 bool SimRecorderStore::WaitForSentFrames(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex);
     return logged.wait_for(lock, timeout, [&] { return sentFrameCount >= count; });
+}
+
+void SimRecorderStore::SetStalled(bool newStalled) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stalled = newStalled;
+    }
+    logged.notify_all();
+}
+
+bool SimRecorderStore::WaitWhileStalled(const SimConnection& connection, SimConnection::Clock::duration* waited) const {
+    // In slices, so that a stopping server is noticed.
+    constexpr std::chrono::milliseconds kSlice{50};
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!stalled)
+        return !connection.Stopping();
+    const auto begun = SimConnection::Clock::now();
+    while (stalled) {
+        if (connection.Stopping())
+            return false;
+        logged.wait_for(lock, kSlice);
+    }
+    if (waited)
+        *waited += SimConnection::Clock::now() - begun;
+    return !connection.Stopping();
 }
 
 } // namespace VeskSim

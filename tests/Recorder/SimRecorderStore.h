@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/Recorder/SimConnection.h"
 #include "tests/Recorder/SimHttpFault.h"
 #include "tests/Recorder/SimHttpRequest.h"
 #include "tests/Recorder/SimRecorderState.h"
@@ -62,6 +63,13 @@ public:
     std::size_t SentFrameCount() const;
     bool WaitForSentFrames(std::size_t count, std::chrono::milliseconds timeout) const;
 
+    // A stalled recorder answers nothing and sends nothing, as a stopped process; connections are still taken, as
+    // the system takes them for a stopped process.
+    void SetStalled(bool stalled);
+    // Returns once the recorder is not stalled: true, with the time it waited added to waited when given; false when
+    // the connection's server began to stop meanwhile.
+    bool WaitWhileStalled(const SimConnection& connection, SimConnection::Clock::duration* waited = nullptr) const;
+
 private:
     mutable std::mutex mutex;
     mutable std::condition_variable logged;
@@ -74,6 +82,7 @@ private:
     std::vector<SimRtspRequest> rtspRequests;
     std::vector<SimSentFrame> sentFrames;
     std::size_t sentFrameCount = 0;
+    bool stalled = false;
 };
 
 } // namespace VeskSim

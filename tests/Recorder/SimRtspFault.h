@@ -20,6 +20,7 @@ enum class SimRtspFaultMode {
     ShortPackets,  // before the frame: a packet shorter than the RTP header and one shorter than the frame header
     StreamSilence, // from the frame on nothing is sent; the connection stays open until the peer closes
     CloseAtEnd,    // a recorded stream ends by closing the connection, without the end frame
+    CloseAfter,    // after `atFrame` whole frames the connection is closed, as a recorder that drops its clients
 };
 
 // A fault the simulator injects into its RTSP answers or into the stream that follows a PLAY.

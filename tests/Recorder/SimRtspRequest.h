@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,8 +16,9 @@ struct SimRtspRequest {
     std::string uri; // as sent
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers;
-    int cseq = -1;                             // -1 without a readable CSeq header
-    std::map<std::string, std::string> params; // the PLAY query's keys (the final "/" of the last value dropped)
+    int cseq = -1;                                // -1 without a readable CSeq header
+    std::map<std::string, std::string> params;    // the PLAY query's keys (the final "/" of the last value dropped)
+    std::chrono::steady_clock::time_point logged; // when the simulator took it
 
     // Parses raw; false when the request line is malformed.
     bool Parse();

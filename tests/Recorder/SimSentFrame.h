@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace VeskSim {
@@ -14,8 +15,9 @@ struct SimSentFrame {
     std::uint32_t seconds = 0; // since 1970
     int ticks = 0;             // 5 ms steps
     int gop = 0;
-    int picture = -1;     // the clip's access unit it carried; -1 for the end frame
-    bool complete = true; // false when the connection was closed in the middle of it
+    int picture = -1;                             // the clip's access unit it carried; -1 for the end frame
+    bool complete = true;                         // false when the connection was closed in the middle of it
+    std::chrono::steady_clock::time_point logged; // just before it was sent
 };
 
 } // namespace VeskSim

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/XmlElementScope.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"
 #include "Platform/Configuration/CfgData.h"

@@ -1,6 +1,6 @@
 #include "Frameworks/Common/Configurations/CfgRecScheduleData.h"
 
-#include "Frameworks/Common/ComMsg/RecProfileHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/RecProfileHelper.h"
 #include "Frameworks/Common/Configurations/CfgXmlHelper.h"
 
 namespace Vesk {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frameworks/Common/ComMsg/RecProfile.h"
+#include "Frameworks/Common/ComMsg/Bodies/RecProfile.h"
 #include "Frameworks/Common/Configurations/CfgDataTemplate.h"
 
 #include <list>

@@ -1,6 +1,6 @@
 #include "Frameworks/Common/Configurations/CfgResourceAvLinkData.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgXmlSet.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlSet.h"
 #include "Frameworks/Common/Configurations/CfgXmlHelper.h"
 
 namespace Vesk {

@@ -1,7 +1,7 @@
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/XmlElementScope.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 #include "Frameworks/Common/Configurations/CfgXmlHelper.h"
 
 namespace Vesk {

@@ -2,7 +2,7 @@
 
 #include "Bases/String.h"
 #include "Bases/Time.h"
-#include "Frameworks/Common/ComMsg/ComMsgStringHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgStringHelper.h"
 #include "Frameworks/Common/Configurations/CfgXmlHelper.h"
 
 #include <cwchar>

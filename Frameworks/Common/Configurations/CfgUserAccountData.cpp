@@ -1,6 +1,6 @@
 #include "Frameworks/Common/Configurations/CfgUserAccountData.h"
 
-#include "Frameworks/Common/ComMsg/UserAccountHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/UserAccountHelper.h"
 #include "Frameworks/Common/Configurations/CfgXmlHelper.h"
 
 #include <algorithm>

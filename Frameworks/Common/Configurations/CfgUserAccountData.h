@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frameworks/Common/ComMsg/Permission.h"
+#include "Frameworks/Common/ComMsg/Bodies/Permission.h"
 #include "Frameworks/Common/Configurations/CfgDataTemplate.h"
 
 #include <list>

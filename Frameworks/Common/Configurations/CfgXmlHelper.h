@@ -2,8 +2,8 @@
 
 #include "Bases/Guid.h"
 #include "Bases/XmlReader.h"
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/XmlElementScope.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Frameworks/Common/Configurations/Email.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/XmlElementScope.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 #include "Frameworks/Common/Configurations/CfgXmlHelper.h"
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"

@@ -1,8 +1,8 @@
 #include "Frameworks/Common/Configurations/EventCommonHelper.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlSet.h"
-#include "Frameworks/Common/ComMsg/XmlElementScope.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlSet.h"
+#include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 #include "Frameworks/Common/Configurations/CfgXmlHelper.h"
 #include "Frameworks/Common/Configurations/EventCommon.h"
 

@@ -1,5 +1,5 @@
 #include "Client/Audio/G711.h"
-#include "Client/Audio/G711Scaled.h"
+#include "Client/Audio/G711NativeRange.h"
 
 #include <gtest/gtest.h>
 
@@ -123,15 +123,15 @@ TEST(G711, EncodingIsSymmetricMonotonicAndInvertsDecoding) {
     }
 }
 
-TEST(G711, ScaledRoutinesMatchTheSixteenBitOnes) {
+TEST(G711, NativeRangeRoutinesMatchTheSixteenBitOnes) {
     for (int x = -32768; x <= 32767; ++x) {
-        ASSERT_EQ(G711Scaled::linear2alaw(static_cast<short>(x)), linear2alaw(x)) << "sample " << x;
-        ASSERT_EQ(G711Scaled::linear2ulaw(static_cast<short>(x)), linear2ulaw(x)) << "sample " << x;
+        ASSERT_EQ(G711NativeRange::linear2alaw(static_cast<short>(x)), linear2alaw(x)) << "sample " << x;
+        ASSERT_EQ(G711NativeRange::linear2ulaw(static_cast<short>(x)), linear2ulaw(x)) << "sample " << x;
     }
     for (int code = 0; code < 256; ++code) {
-        ASSERT_EQ(G711Scaled::alaw2linear(static_cast<unsigned char>(code)),
+        ASSERT_EQ(G711NativeRange::alaw2linear(static_cast<unsigned char>(code)),
                   alaw2linear(static_cast<unsigned char>(code)));
-        ASSERT_EQ(G711Scaled::ulaw2linear(static_cast<unsigned char>(code)),
+        ASSERT_EQ(G711NativeRange::ulaw2linear(static_cast<unsigned char>(code)),
                   ulaw2linear(static_cast<unsigned char>(code)));
     }
 }

@@ -63,14 +63,17 @@ TEST_F(AdapterConnect, RightPasswordConnectsAndReadsTheResources) {
     EXPECT_EQ(kNow, adapter->getCurrentTime());
     EXPECT_EQ("SIM-DVR-321", adapter->getNuvModel());
 
-    // Connecting again while connected changes nothing and reports nothing: a log search queued behind it
-    // answers, and no connect result came before its rows.
+    // Connecting again while connected keeps the connection and ends as a connect does, the recorder read again:
+    // the window waits for the result of every connect it asks for. A log search queued behind it answers after it.
     sim.Update([](VeskSim::SimRecorderState& state) { state.eventLog.push_back({kNow - 30, 0, 0, 0, 0, ""}); });
     Invoke("ConncectSlot");
     Invoke("GetLogSlot", Q_ARG(long, kNow - 60), Q_ARG(long, kNow), Q_ARG(int, 0), Q_ARG(int, 1),
            Q_ARG(QString, "111111111"));
     ASSERT_TRUE(WaitUntil([&] { return !signalLog.searchRows.empty(); }));
-    EXPECT_EQ(1u, signalLog.connectResults.size());
+    ASSERT_EQ(2u, signalLog.connectResults.size());
+    EXPECT_EQ(std::make_pair(kDeviceIdx, 0), signalLog.connectResults.back());
+    EXPECT_TRUE(adapter->isConnected());
+    EXPECT_TRUE(signalLog.disconnects.empty());
 }
 
 TEST_F(AdapterConnect, FailuresAreReportedOnceWithTheirCode) {

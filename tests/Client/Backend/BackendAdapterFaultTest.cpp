@@ -1,7 +1,8 @@
 // Recorder faults through the adapter to the frame queues' sinks: silence, a close in the middle of a frame, a size
-// field that lies, refusals (401, 505, 506) and answers cut at the blank line, during live view and playback. Live
-// view comes back when the recorder answers again; a playback goes on after the last picture or ends; a refused
-// start ends the stream where the window sees it; and the adapter goes at once whatever the recorder does.
+// field that lies, refusals (401, 505, 506), answers cut at the blank line and a stalled recorder, during live view
+// and playback. Live view comes back when the recorder answers again, whatever was asked meanwhile; a playback goes
+// on after the last picture or ends; a refused start ends the stream where the window sees it; and the adapter goes
+// at once whatever the recorder does.
 
 #include "tests/Client/Backend/AdapterTestSupport.h"
 
@@ -72,6 +73,18 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
         sim.ClearRtspFault();
         sim.ClearRtspRequests();
+        // Pictures the queues held when the stream stopped still reach the sinks; on a loaded machine that can be
+        // after the recorder closed. Let them land before the next case counts its own.
+        std::size_t seen = liveSink.Frames().size() + playbackSink.Frames().size();
+        auto quietSince = Clock::now();
+        WaitUntil([&] {
+            const std::size_t now = liveSink.Frames().size() + playbackSink.Frames().size();
+            if (now != seen) {
+                seen = now;
+                quietSince = Clock::now();
+            }
+            return Clock::now() - quietSince >= std::chrono::milliseconds(1500);
+        });
     }
 };
 
@@ -147,11 +160,20 @@ TEST_F(AdapterFaults, RefusedStartEndsTheStreamAndTheNextStartPlays) {
             });
         liveSink.Clear();
         const int stops = signalLog.stopStreams;
+        const std::size_t failures = signalLog.rtspConnected.size();
         const auto started = Clock::now();
         Invoke("PlayLive", Q_ARG(long, 0x1), Q_ARG(int, kStreamPath));
         ASSERT_TRUE(WaitUntil([&] { return signalLog.stopStreams > stops; })) << "the refusal went unseen";
         EXPECT_LT(Clock::now() - started, 15s);
         EXPECT_EQ(0u, liveSink.Pictures(0));
+        // A stream the recorder refused (505, 506) reaches the window as a stream that failed to start; it came
+        // before the end of the stream.
+        if (c.mode != SimRtspFaultMode::None) {
+            ASSERT_EQ(failures + 1, signalLog.rtspConnected.size());
+            EXPECT_EQ(std::make_pair(kDeviceIdx, false), signalLog.rtspConnected.back());
+        } else {
+            EXPECT_EQ(failures, signalLog.rtspConnected.size());
+        }
 
         sim.ClearRtspFault();
         sim.Update([](VeskSim::SimRecorderState& state) {
@@ -198,6 +220,32 @@ TEST_F(AdapterFaults, AdapterGoesAtOnceWhateverTheRecorderDoes) {
         sim.ClearRtspRequests();
         MakeAdapter();
     }
+}
+
+TEST_F(AdapterFaults, LiveViewComesBackWhenAStalledRecorderAnswersAgainWhateverWasAskedMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0x1));
+    Invoke("PlayLive", Q_ARG(long, 0x1), Q_ARG(int, kStreamPath));
+    ASSERT_TRUE(WaitUntil([&] { return liveSink.Pictures(0) >= 10; }, kStreamWait));
+
+    // Stalled longer than a start waits for its answers: two layout changes meanwhile, as the live wall asks for
+    // them, the second while the first still waits.
+    sim.SetStalled(true);
+    const auto stalled = Clock::now();
+    Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0x3));
+    Invoke("ReqStartStreaming", Q_ARG(long, 0x3), Q_ARG(int, kStreamPath));
+    WaitUntil([] { return false; }, 2s);
+    Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0x2));
+    Invoke("ReqStartStreaming", Q_ARG(long, 0x2), Q_ARG(int, kStreamPath));
+    WaitUntil([&] { return Clock::now() - stalled >= 16s; }, 20s);
+    liveSink.Clear();
+    sim.SetStalled(false);
+
+    EXPECT_TRUE(WaitUntil([&] { return liveSink.Pictures(1) >= 10; }, kRecoveryWait))
+        << liveSink.Pictures(1) << " pictures";
+    ASSERT_FALSE(RtspRequests("PLAY").empty());
+    EXPECT_EQ("0x00000002", RtspRequests("PLAY").back().Param("Live_video_channel_mask"));
+    EXPECT_TRUE(signalLog.disconnects.empty());
 }
 
 } // namespace

@@ -240,7 +240,9 @@ TEST_F(AdapterRequests, PtzCommandsReachTheRecorderInOrder) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     Invoke("ReqPtzControl", Q_ARG(QString, "cmd=3&param1=5&channel=1"));
     Invoke("ReqPtzControl", Q_ARG(QString, "cmd=0&param1=0&channel=2"));
-    ASSERT_TRUE(WaitUntil([&] { return sim.State().ptzCommands.size() == 2; }));
+    // The recorder takes a command before it logs its request.
+    ASSERT_TRUE(
+        WaitUntil([&] { return sim.State().ptzCommands.size() == 2 && CgiRequests("set_live.live.ptz").size() == 2; }));
     const auto commands = sim.State().ptzCommands;
     EXPECT_EQ(1, commands[0].channel);
     EXPECT_EQ(3, commands[0].cmd);

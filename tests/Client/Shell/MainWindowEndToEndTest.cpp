@@ -32,14 +32,6 @@ constexpr int kLive = 0;
 constexpr int kSearch = 1;
 constexpr std::int64_t kToday = kNow - kNow % 86400; // the recorder is in GMT
 
-QImage IconImage(const QIcon& icon) {
-    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-bool ShowsIcon(QTreeWidgetItem* row, const char* resource) {
-    return IconImage(row->icon(0)) == IconImage(QIcon(QString::fromLatin1(resource)));
-}
-
 class EndToEnd : public WindowFixture {
 protected:
     void Adjust(VeskSim::SimRecorderState& state) override {

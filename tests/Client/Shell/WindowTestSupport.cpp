@@ -10,9 +10,11 @@
 #include "tests/Recorder/SimClipLibrary.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTreeWidgetItem>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -130,6 +132,13 @@ int WhitePixels(const QImage& wall, const QRect& area) {
             count += qRed(pixel) > 240 && qGreen(pixel) > 240 && qBlue(pixel) > 240 ? 1 : 0;
         }
     return count;
+}
+
+bool ShowsIcon(QTreeWidgetItem* row, const char* resource) {
+    const auto image = [](const QIcon& icon) {
+        return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    return image(row->icon(0)) == image(QIcon(QString::fromLatin1(resource)));
 }
 
 void WindowFixture::SetUp() {

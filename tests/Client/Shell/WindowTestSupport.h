@@ -26,6 +26,7 @@ class DVRListTitleWidget;
 class DvrListTreeItem;
 class DvrListTreeWidget;
 class GLWidget;
+class QTreeWidgetItem;
 
 namespace WindowTest {
 
@@ -53,6 +54,8 @@ const MeanRange& ClipRange(const VeskSim::SimRecorderState& state);
 QRect PictureIn(const QRect& tile, int width, int height);
 // Pixels of the area that are white (the renderer's text colour).
 int WhitePixels(const QImage& wall, const QRect& area);
+// Whether a device-list row shows that image (a resource name) as its icon.
+bool ShowsIcon(QTreeWidgetItem* row, const char* resource);
 
 class WindowFixture : public ::testing::Test {
 protected:

@@ -28,40 +28,40 @@ using Bytes = std::vector<unsigned char>;
 class TestWall : public GLWidget {
 public:
     using GLWidget::DecodedStream;
-    using GLWidget::m_frameMapLock;
-    using GLWidget::m_pageStart;
-    using GLWidget::m_pending;
-    using GLWidget::m_ratio;
-    using GLWidget::m_selectedTile;
-    using GLWidget::m_stateLock;
-    using GLWidget::m_tileRects;
+    using GLWidget::frameMapLock;
+    using GLWidget::pageStart;
+    using GLWidget::pending;
+    using GLWidget::ratio;
+    using GLWidget::selectedTile;
+    using GLWidget::stateLock;
+    using GLWidget::tileRects;
 
     // The pending picture of a tile, or null.
     const DecodedStream* Pending(int tile) {
-        QMutexLocker lock(&m_frameMapLock);
-        return m_pending[tile].get();
+        QMutexLocker lock(&frameMapLock);
+        return pending[tile].get();
     }
     int PendingCount() {
-        QMutexLocker lock(&m_frameMapLock);
+        QMutexLocker lock(&frameMapLock);
         int count = 0;
-        for (const auto& picture : m_pending)
+        for (const auto& picture : pending)
             count += picture ? 1 : 0;
         return count;
     }
     void SetPage(int pageStart, int selectedTile) {
         {
-            QMutexLocker lock(&m_stateLock);
-            m_pageStart = pageStart;
+            QMutexLocker lock(&stateLock);
+            this->pageStart = pageStart;
         }
-        m_selectedTile = selectedTile;
+        this->selectedTile = selectedTile;
     }
     int PageStart() {
-        QMutexLocker lock(&m_stateLock);
-        return m_pageStart;
+        QMutexLocker lock(&stateLock);
+        return pageStart;
     }
     QRect Tile(int tile) {
-        QMutexLocker lock(&m_stateLock);
-        return m_tileRects[tile];
+        QMutexLocker lock(&stateLock);
+        return tileRects[tile];
     }
     QPoint Centre(int tile) { return Tile(tile).center(); }
 };
@@ -324,11 +324,11 @@ TEST_F(Renderer, ClicksSelectTheTileUnderThePointer) {
     const Case cases[] = {{{250, 10}, 0}, {{251, 10}, 1}, {{1000, 149}, 3}, {{10, 150}, 4}, {{751, 599}, 15}};
     for (const Case& c : cases) {
         Click(c.at);
-        EXPECT_EQ(c.tile, wall.m_selectedTile) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(c.tile, wall.selectedTile) << c.at.x() << "," << c.at.y();
     }
     // The last pixel row lies below the grid: the selection stays.
     Click({10, 600});
-    EXPECT_EQ(15, wall.m_selectedTile);
+    EXPECT_EQ(15, wall.selectedTile);
 
     // After a shrink, rectangles of a larger layout at the old height are no tiles of the current one.
     wall.SetRenderLayout(2, 2, false);
@@ -336,7 +336,7 @@ TEST_F(Renderer, ClicksSelectTheTileUnderThePointer) {
     ASSERT_TRUE(WaitUntil([&] { return wall.Tile(2).bottom() == 399; }));
     Click({10, 10});
     Click({10, 400});
-    EXPECT_EQ(0, wall.m_selectedTile);
+    EXPECT_EQ(0, wall.selectedTile);
 }
 
 TEST_F(Renderer, SelectedTileNamesItsRecorderAndChannel) {
@@ -377,7 +377,7 @@ TEST_F(Renderer, ZoomShowsTheChosenCameraAloneAndReturnsToIt) {
     DoubleClick(wall.Centre(0));
     EXPECT_EQ(9, wall.getDivision());
     EXPECT_EQ(0, wall.PageStart());
-    EXPECT_EQ(5, wall.m_selectedTile);
+    EXPECT_EQ(5, wall.selectedTile);
     EXPECT_EQ(std::make_pair(3, 5), Selected());
     EXPECT_EQ(0x1ff, wall.getChannelMask(3));
     EXPECT_EQ(2, stops.count());
@@ -498,7 +498,7 @@ TEST_F(Renderer, PicturesAreScaledToTheirTileKeepingTheAspectWhenAsked) {
         SCOPED_TRACE(c.what);
         Show(c.wallWidth, c.wallHeight);
         Start({{0, 1}}, 1, 1);
-        if (c.ratio != wall.m_ratio)
+        if (c.ratio != wall.ratio)
             wall.OnRaitoClicked();
         Bytes picture = Flat(c.width, c.height, kGreen);
         stFrameInfo* record = Record(0, 0, c.width, c.height);

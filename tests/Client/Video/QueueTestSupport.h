@@ -6,7 +6,7 @@
 #include "Client/Video/StreamAdapter.h"
 
 #include "Bases/Guid.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "tests/Media/H264Clip.h"
 
 #include <chrono>

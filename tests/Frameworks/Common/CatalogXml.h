@@ -2,10 +2,10 @@
 
 // Writing and reading catalogue bodies and XML fragments the way the framework does: through the message envelope.
 
-#include "Frameworks/Common/ComMsg/ComMsgXmlBody.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlReader.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlWriter.h"
-#include "Frameworks/Common/ComMsg/XmlElementScope.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgXmlBody.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlReader.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlWriter.h"
+#include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 
 #include "tests/Platform/Common/WrittenXml.h"
 

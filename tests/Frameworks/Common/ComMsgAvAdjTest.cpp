@@ -1,5 +1,5 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
-#include "Frameworks/Common/ComMsg/VideoAdjCmdConvertor.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Xml/VideoAdjCmdConvertor.h"
 
 #include "tests/Frameworks/Common/FamilyChecks.h"
 

@@ -1,9 +1,9 @@
-#include "Frameworks/Common/ComMsg/ComMsgCatalogHelper.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdrCatalog.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlCatalog.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlSet.h"
-#include "Frameworks/Common/ComMsg/OwnedPtrs.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdrCatalog.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgXmlCatalog.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlSet.h"
 #include "Frameworks/Common/EngineTime.h"
+#include "Frameworks/Common/OwnedRecords.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 
@@ -27,7 +27,7 @@ struct CatalogItem {
 
 struct MsgBodyCatalogProbe {
     unsigned long Count = 0;
-    Vesk::OwnedPtrs<std::list<CatalogItem*>> Items;
+    Vesk::OwnedRecords<std::list<CatalogItem*>> Items;
 };
 
 void ReadBodyXml(Vesk::VeskXmlReader& reader, Vesk::XmlReader::Element* root, MsgBodyCatalogProbe& body) {
@@ -176,8 +176,8 @@ TEST(CatalogShape, HeaderOnlyClassCarriesItsIdentifierAndResult) {
     EXPECT_EQ(length, 24u);
 }
 
-TEST(OwnedPtrs, ReplaceFreesTheRecordItReplacesAndFreeEmpties) {
-    Vesk::OwnedPtrs<std::map<int, std::string*>> map;
+TEST(OwnedRecords, ReplaceFreesTheRecordItReplacesAndFreeEmpties) {
+    Vesk::OwnedRecords<std::map<int, std::string*>> map;
     map.Replace(1, std::make_unique<std::string>("first"));
     map.Replace(1, std::make_unique<std::string>("second"));
     map.Replace(2, std::make_unique<std::string>("other"));

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 
 #include "Bases/SerialBuffer.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgMgnt.h"
+#include "Frameworks/Common/ComMsg/Messages/Mgnt/ComMsgMgnt.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
 
 #include "tests/Frameworks/Common/ParserFixture.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAuth.h"
+#include "Frameworks/Common/ComMsg/Messages/Auth/ComMsgProtocolAuth.h"
 
 #include "tests/Frameworks/Common/MsgRoundTrip.h"
 #include "tests/Frameworks/Common/ParserFixture.h"

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
 
 #include "tests/Frameworks/Common/FamilyChecks.h"
 #include "tests/Frameworks/Common/MsgRoundTrip.h"

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolBackup.h"
+#include "Frameworks/Common/ComMsg/Messages/Backup/ComMsgProtocolBackup.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolCfg.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
 #include "Platform/Configuration/CfgDataCreator.h"
 #include "Platform/Configuration/CfgDataFactory.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolDevice.h"
+#include "Frameworks/Common/ComMsg/Messages/Device/ComMsgProtocolDevice.h"
 
 #include "tests/Frameworks/Common/FamilyChecks.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolIo.h"
+#include "Frameworks/Common/ComMsg/Messages/Io/ComMsgProtocolIo.h"
 
 #include "tests/Frameworks/Common/FamilyChecks.h"
 #include "tests/Frameworks/Common/MsgRoundTrip.h"

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolMedia.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgProtocolMedia.h"
 
 #include "tests/Frameworks/Common/MsgRoundTrip.h"
 #include "tests/Frameworks/Common/ResourceIds.h"

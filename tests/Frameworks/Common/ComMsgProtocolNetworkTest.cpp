@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgProtocolNetwork.h"
+#include "Frameworks/Common/ComMsg/Messages/Network/ComMsgProtocolNetwork.h"
 
 #include "tests/Frameworks/Common/MsgRoundTrip.h"
 

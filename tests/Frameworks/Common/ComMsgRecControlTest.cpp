@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgRecControl.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecControl.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgResourceHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgResourceHelper.h"
 #include "Frameworks/Common/VeskEncrypt.h"
 
 #include "tests/Frameworks/Common/ResourceIds.h"

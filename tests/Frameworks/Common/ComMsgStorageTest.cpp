@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgStorage.h"
+#include "Frameworks/Common/ComMsg/Messages/Storage/ComMsgStorage.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
 #include "tests/Frameworks/Common/StreamRecords.h"
 

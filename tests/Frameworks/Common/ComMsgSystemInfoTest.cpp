@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

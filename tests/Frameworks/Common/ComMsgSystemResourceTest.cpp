@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemResource.h"
 #include "Frameworks/Common/ResourceDevServer.h"
 #include "Frameworks/Common/ResourceLogServer.h"
 #include "Frameworks/Common/ResourceMgntServer.h"

@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
 
 #include "tests/Frameworks/Common/ParserFixture.h"
 

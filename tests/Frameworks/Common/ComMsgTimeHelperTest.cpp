@@ -1,5 +1,5 @@
-#include "Frameworks/Common/ComMsg/ComMsgTimeHelper.h"
-#include "Frameworks/Common/ComMsg/ComMsgStringHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgTimeHelper.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgStringHelper.h"
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"
 

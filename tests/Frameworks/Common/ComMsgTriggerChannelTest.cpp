@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgTriggerChannel.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerChannel.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

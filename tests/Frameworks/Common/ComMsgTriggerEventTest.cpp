@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgTriggerEvent.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerEvent.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

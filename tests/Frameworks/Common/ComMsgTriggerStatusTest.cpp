@@ -1,4 +1,4 @@
-#include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerStatus.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

@@ -1,6 +1,6 @@
-#include "Frameworks/Common/ComMsg/ComMsgXmlBody.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlReader.h"
-#include "Frameworks/Common/ComMsg/ComMsgXmlWriter.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgXmlBody.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlReader.h"
+#include "Frameworks/Common/ComMsg/Xml/ComMsgXmlWriter.h"
 
 #include "tests/Frameworks/Common/ParserFixture.h"
 #include "tests/Frameworks/Common/TestXmlMsg.h"

@@ -2,8 +2,8 @@
 #include "Frameworks/Common/FrontendAdapterObserver.h"
 #include "Frameworks/Common/FrontendAdapterService.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/Common/PluginIds.h"
 

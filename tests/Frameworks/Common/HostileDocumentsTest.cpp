@@ -2,7 +2,7 @@
 // reader of engine XML cleanly and quietly: configuration files through a record and the configuration manager, and
 // message bodies.
 
-#include "Frameworks/Common/ComMsg/ComMsgProtocolCfg.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 #include "Platform/Configuration/CfgMgr.h"
 #include "tests/Bases/TempDir.h"

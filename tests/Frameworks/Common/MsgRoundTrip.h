@@ -3,8 +3,8 @@
 // Message bodies through their wire form: marshal, header to host order as the parser leaves it, unmarshal into a
 // fresh message; and the XML inside Protocol for comparing with the expected element and attribute names.
 
-#include "Frameworks/Common/ComMsg/ComMsgByteOrderHelper.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgByteOrderHelper.h"
 
 #include "tests/Frameworks/Common/StreamRecords.h"
 

@@ -1,5 +1,5 @@
-#include "Frameworks/Common/ComMsg/PtzCmdConvertor.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Xml/PtzCmdConvertor.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
 
 #include "tests/Frameworks/Common/MsgRoundTrip.h"
 #include "tests/Frameworks/Common/ResourceIds.h"

@@ -1,5 +1,5 @@
-#include "Frameworks/Common/ComMsg/RecProfile.h"
-#include "Frameworks/Common/ComMsg/RecProfileHelper.h"
+#include "Frameworks/Common/ComMsg/Bodies/RecProfile.h"
+#include "Frameworks/Common/ComMsg/Xml/RecProfileHelper.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
 

@@ -2,7 +2,7 @@
 
 // Frame records and wire bytes for the stream and parser tests.
 
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
 #include <gtest/gtest.h>
 

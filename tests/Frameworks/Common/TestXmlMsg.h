@@ -3,7 +3,7 @@
 // A message with an XML body laid out by the engine's rules: element text, an attribute of a grouping element, an
 // identifier, and a list with its all-items form.
 
-#include "Frameworks/Common/ComMsg/ComMsgXmlBody.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgXmlBody.h"
 #include "Platform/Common/VeskXmlReader.h"
 #include "Platform/Common/VeskXmlWriter.h"
 

@@ -1,9 +1,9 @@
 #include "Platform/ComService/Impl/ComServiceImpl.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
-#include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpIoService.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpSessionOption.h"

@@ -1,8 +1,8 @@
 #include "Platform/ComService/Impl/ComServiceImpl.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
-#include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/Impl/ComDispatcher.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"

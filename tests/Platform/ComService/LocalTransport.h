@@ -4,10 +4,10 @@
 // optionally the engine's stream parser, and a recording observer; and the kernel objects a listener name leaves.
 
 #include "Bases/Shm.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
-#include "Frameworks/Common/ComMsg/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/Impl/ComServiceImpl.h"
 #include "Platform/ComService/Impl/Shm/ComShmNameHelper.h"

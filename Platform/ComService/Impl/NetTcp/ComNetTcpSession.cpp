@@ -16,8 +16,7 @@ namespace Vesk {
 using boost::asio::ip::tcp;
 
 ComNetTcpSession::ComNetTcpSession(ComNetTcpIoService& ioService, unsigned long long* id)
-    : ComSession(ioService, id), m_tcpIoService(ioService), m_socket(ioService.GetIoContext()), m_sendQueue(true),
-      m_generation(0), m_writing(false) {}
+    : ComQueuedSession(ioService, id, true), m_tcpIoService(ioService), m_socket(ioService.GetIoContext()) {}
 
 ComNetTcpSession::~ComNetTcpSession() = default;
 
@@ -54,11 +53,11 @@ Result ComNetTcpSession::Connect(const std::string& address, const std::string& 
         return ComResultFailure;
 
     // The status is set before the attempt is queued, so that the run thread's 1001 or 1010 is never overwritten.
-    m_sendQueue.Open();
+    GetSendQueue().Open();
     SetStatus(ComStatusConnecting);
-    const unsigned int generation = ++m_generation;
+    const unsigned int generation = NextGeneration();
     if (!m_tcpIoService.Post([self, endpoints, generation] { self->DoConnectAsync(endpoints.begin(), generation); })) {
-        ++m_generation;
+        NextGeneration();
         SetStatus(status);
         return ComResultFailure;
     }
@@ -79,23 +78,11 @@ Result ComNetTcpSession::Disconnect() {
 Result ComNetTcpSession::SendPacket(unsigned char* data, unsigned long length) {
     boost::shared_ptr<ComNetTcpSession> self = Self();
     // Without a loop to write it, the caller keeps the array.
-    if (!self || (!m_tcpIoService.IsStarted() && m_tcpIoService.Start() != ComResultSuccess))
+    if (!self || !StartLoop())
         return ComResultFailure;
-    // The entry joins the queue at once, so that the counters see it; the run thread writes it.
-    if (m_sendQueue.Push(data, length)) {
-        m_tcpIoService.Post([self] { self->DoWriteAsync(); });
-    } else {
+    if (!QueueWrite(data, length))
         m_tcpIoService.Post([self, data, length] { self->DoGiveBack(data, length); });
-    }
     return ComResultSuccess;
-}
-
-unsigned long ComNetTcpSession::GetBufferedSize() {
-    return m_sendQueue.GetSize();
-}
-
-unsigned long ComNetTcpSession::GetBufferedCount() {
-    return m_sendQueue.GetCount();
 }
 
 Result ComNetTcpSession::GetPeerAddress(std::string& address, std::string& port) {
@@ -118,7 +105,7 @@ Result ComNetTcpSession::Start(ComListener&) {
     boost::shared_ptr<ComNetTcpSession> self = Self();
     if (!self || !SizeRecvBuffer())
         return ComResultFailure;
-    const unsigned int generation = ++m_generation;
+    const unsigned int generation = NextGeneration();
     SetStatus(ComStatusConnected);
     // Arrays queued before the start (from the accept report) go out too.
     if (!m_tcpIoService.Post([self, generation] {
@@ -130,7 +117,7 @@ Result ComNetTcpSession::Start(ComListener&) {
 }
 
 void ComNetTcpSession::DoConnectAsync(EndpointIterator endpoint, unsigned int generation) {
-    if (generation != m_generation)
+    if (generation != GetGeneration())
         return;
     if (GetStatus() != ComStatusConnecting) {
         // Disconnect came while the attempt was queued: the attempt ends here.
@@ -148,7 +135,7 @@ void ComNetTcpSession::DoConnectAsync(EndpointIterator endpoint, unsigned int ge
 
 void ComNetTcpSession::OnConnectAsync(const boost::system::error_code& error, EndpointIterator next,
                                       unsigned int generation) {
-    if (generation != m_generation)
+    if (generation != GetGeneration())
         return;
     if (error) {
         // A Disconnect meanwhile ends the attempt instead of trying the next address.
@@ -177,7 +164,7 @@ void ComNetTcpSession::OnConnectAsync(const boost::system::error_code& error, En
 }
 
 void ComNetTcpSession::DoReadAsync(unsigned int generation) {
-    if (generation != m_generation || GetStatus() == ComStatusDisconnected)
+    if (generation != GetGeneration() || GetStatus() == ComStatusDisconnected)
         return;
     boost::shared_ptr<ComNetTcpSession> self = Self();
     m_socket.async_read_some(boost::asio::buffer(m_recvBuffer),
@@ -187,7 +174,7 @@ void ComNetTcpSession::DoReadAsync(unsigned int generation) {
 }
 
 void ComNetTcpSession::OnReadAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation) {
-    if (generation != m_generation)
+    if (generation != GetGeneration())
         return;
     if (error) {
         DoClose();
@@ -200,43 +187,18 @@ void ComNetTcpSession::OnReadAsync(const boost::system::error_code& error, std::
     DoReadAsync(generation);
 }
 
-void ComNetTcpSession::DoWriteAsync() {
-    if (m_writing)
-        return;
+bool ComNetTcpSession::StartWrite(const ComSendQueue::Entry& front) {
     const Result status = GetStatus();
     if (status != ComStatusConnected && status != ComStatusDisconnecting)
-        return;
-    ComSendQueue::Entry front{};
-    if (!m_sendQueue.Front(front))
-        return;
+        return false;
     boost::shared_ptr<ComNetTcpSession> self = Self();
     std::lock_guard<std::mutex> lock(m_lock);
-    const unsigned int generation = m_generation;
-    m_writing = true;
+    const unsigned int generation = GetGeneration();
     boost::asio::async_write(m_socket, boost::asio::buffer(front.data + front.sent, front.length - front.sent),
                              [self, generation](const boost::system::error_code& error, std::size_t bytes) {
                                  self->OnWriteAsync(error, bytes, generation);
                              });
-}
-
-void ComNetTcpSession::OnWriteAsync(const boost::system::error_code& error, std::size_t bytes,
-                                    unsigned int generation) {
-    if (generation != m_generation)
-        return;
-    m_writing = false;
-    if (error) {
-        DoClose();
-        return;
-    }
-    // An empty queue (the session was closed meanwhile, and the close handed everything back) sends nothing more.
-    ComSendQueue::Entry done{};
-    const bool sent = m_sendQueue.Advance(static_cast<unsigned long>(bytes), done);
-    // The next entry, or the rest of this one, goes out before the report.
-    DoWriteAsync();
-    if (sent) {
-        if (ComSessionObserver* observer = GetObserver())
-            observer->OnSendedPacket(shared_from_this(), done.data, done.length, done.sent);
-    }
+    return true;
 }
 
 void ComNetTcpSession::DoGiveBack(unsigned char* data, unsigned long length) {
@@ -254,9 +216,7 @@ void ComNetTcpSession::DoClose() {
         SetStatus(ComStatusDisconnected);
     }
     // SendPacket either queued before the queue is taken here or sees it closed and hands its array back.
-    const std::list<ComSendQueue::Entry> unsent = m_sendQueue.Close();
-    m_writing = false;
-    ReportClose(unsent);
+    CloseSendQueue();
 }
 
 } // namespace Vesk

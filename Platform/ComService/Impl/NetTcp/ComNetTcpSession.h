@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Platform/ComService/Impl/ComSession.h"
+#include "Platform/ComService/Impl/ComQueuedSession.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -15,7 +14,7 @@ class ComNetTcpIoService;
 
 // One TCP connection. Connect, SendPacket, Disconnect and the questions run on the service's callers' threads and
 // only queue work; connecting, reading, writing, closing and every report run on the io service's run thread.
-class ComNetTcpSession : public ComSession {
+class ComNetTcpSession : public ComQueuedSession {
 public:
     typedef boost::asio::ip::tcp::resolver::results_type::const_iterator EndpointIterator;
 
@@ -30,8 +29,6 @@ public:
     using ComSession::SendPacket;
     // Queues the array; after the close it comes back through OnGiveBackPacket instead.
     Result SendPacket(unsigned char* data, unsigned long length) override;
-    unsigned long GetBufferedSize() override;
-    unsigned long GetBufferedCount() override;
     Result GetPeerAddress(std::string& address, std::string& port) override;
     Result Start(ComListener& listener) override;
 
@@ -48,11 +45,10 @@ private:
     void OnConnectAsync(const boost::system::error_code& error, EndpointIterator next, unsigned int generation);
     void DoReadAsync(unsigned int generation);
     void OnReadAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation);
-    // Starts writing the front of the queue unless a write is under way or the session does not carry data.
-    void DoWriteAsync();
-    void OnWriteAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation);
+    // Writes only while the session carries data.
+    bool StartWrite(const ComSendQueue::Entry& front) override;
     void DoGiveBack(unsigned char* data, unsigned long length);
-    void DoClose();
+    void DoClose() override;
 
     ComNetTcpIoService& m_tcpIoService;
     boost::asio::ip::tcp::socket m_socket;
@@ -60,10 +56,6 @@ private:
     // Guards the socket's opening, closing and peer question between the callers' threads and the run thread; never
     // held while a report is made.
     mutable std::mutex m_lock;
-    ComSendQueue m_sendQueue;
-    std::atomic<unsigned int> m_generation;
-    // Whether the front entry is being written; run thread only.
-    bool m_writing;
 };
 
 } // namespace Vesk

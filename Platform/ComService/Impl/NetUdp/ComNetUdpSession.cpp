@@ -24,9 +24,10 @@ constexpr int MaxPort = 65535;
 
 } // namespace
 
+// The queue is open while the session has a sending socket.
 ComNetUdpSession::ComNetUdpSession(ComNetUdpIoService& ioService, unsigned long long* id)
-    : ComSession(ioService, id), m_udpIoService(ioService), m_bufferSize(MinRecvBufferSize), m_hasSender(false),
-      m_sendQueue(false), m_generation(0), m_writing(false), m_frontResolved(false) {}
+    : ComQueuedSession(ioService, id, false), m_udpIoService(ioService), m_bufferSize(MinRecvBufferSize),
+      m_hasSender(false), m_frontResolved(false) {}
 
 ComNetUdpSession::~ComNetUdpSession() = default;
 
@@ -77,7 +78,7 @@ Result ComNetUdpSession::Connect(const std::string& address, const std::string& 
         m_address.swap(destination);
         m_port.swap(service);
     }
-    m_sendQueue.Open();
+    GetSendQueue().Open();
     SetStatus(ComStatusConnected);
     if (ComSessionObserver* observer = GetObserver())
         observer->OnConnected(shared_from_this());
@@ -114,7 +115,7 @@ Result ComNetUdpSession::Start(ComListener& listener) {
             return ComResultFailure;
     }
     SetStatus(ComStatusConnected);
-    const unsigned int generation = m_generation;
+    const unsigned int generation = GetGeneration();
     if (!m_udpIoService.Post([self, generation] { self->DoReadAsync(generation); })) {
         // Nothing would ever receive: the session closes here, so that the service drops it.
         DoClose();
@@ -137,36 +138,17 @@ Result ComNetUdpSession::Disconnect() {
     // Without a socket there is nothing to close and nobody was told of a connection.
     if (!hasSocket)
         return ComResultSuccess;
-    const unsigned int generation = m_generation;
-    if (boost::shared_ptr<ComNetUdpSession> self = Self()) {
-        m_udpIoService.Post([self, generation] {
-            // A close that came first already ended this connection; a later one is not this close's to end.
-            if (generation == self->m_generation)
-                self->DoClose();
-        });
-    }
+    PostClose();
     return ComResultSuccess;
 }
 
 Result ComNetUdpSession::SendPacket(unsigned char* data, unsigned long length) {
     if (!data || length == 0)
         return ComResultInvalidArgument;
-    boost::shared_ptr<ComNetUdpSession> self = Self();
-    if (!self || (!m_udpIoService.IsStarted() && m_udpIoService.Start() != ComResultSuccess))
-        return ComResultFailure;
     // Either the array joins the queue before a close takes it, or it is refused.
-    if (!m_sendQueue.Push(data, length))
+    if (!StartLoop() || !QueueWrite(data, length))
         return ComResultFailure;
-    m_udpIoService.Post([self] { self->DoWriteAsync(); });
     return ComResultSuccess;
-}
-
-unsigned long ComNetUdpSession::GetBufferedSize() {
-    return m_sendQueue.GetSize();
-}
-
-unsigned long ComNetUdpSession::GetBufferedCount() {
-    return m_sendQueue.GetCount();
 }
 
 Result ComNetUdpSession::GetPeerAddress(std::string& address, std::string& port) {
@@ -197,7 +179,7 @@ Result ComNetUdpSession::GetPeerAddress(std::string& address, std::string& port)
 }
 
 void ComNetUdpSession::DoReadAsync(unsigned int generation) {
-    if (generation != m_generation)
+    if (generation != GetGeneration())
         return;
     SocketPtr socket;
     {
@@ -214,7 +196,7 @@ void ComNetUdpSession::DoReadAsync(unsigned int generation) {
 }
 
 void ComNetUdpSession::OnReadAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation) {
-    if (generation != m_generation)
+    if (generation != GetGeneration())
         return;
     // A datagram longer than the buffer arrives cut to it; reception goes on.
     if (error && error != boost::asio::error::message_size) {
@@ -233,12 +215,7 @@ void ComNetUdpSession::OnReadAsync(const boost::system::error_code& error, std::
     DoReadAsync(generation);
 }
 
-void ComNetUdpSession::DoWriteAsync() {
-    if (m_writing)
-        return;
-    ComSendQueue::Entry front{};
-    if (!m_sendQueue.Front(front))
-        return;
+bool ComNetUdpSession::StartWrite(const ComSendQueue::Entry& front) {
     SocketPtr socket;
     std::string address;
     std::string port;
@@ -249,7 +226,7 @@ void ComNetUdpSession::DoWriteAsync() {
         port = m_port;
     }
     if (!socket)
-        return;
+        return false;
     if (!m_frontResolved) {
         // Resolved anew for every array, when its first datagram is due.
         udp::resolver resolver(m_udpIoService.GetIoContext());
@@ -259,41 +236,24 @@ void ComNetUdpSession::DoWriteAsync() {
         if (error || endpoints.empty()) {
             // Nowhere to send: the session closes and every queued array comes back.
             DoClose();
-            return;
+            return false;
         }
         m_frontDestination = endpoints.begin()->endpoint();
         m_frontResolved = true;
     }
     const unsigned long piece = std::min(front.length - front.sent, m_bufferSize);
-    const unsigned int generation = m_generation;
+    const unsigned int generation = GetGeneration();
     boost::shared_ptr<ComNetUdpSession> self = Self();
-    m_writing = true;
     socket->async_send_to(boost::asio::buffer(front.data + front.sent, piece), m_frontDestination,
                           [self, socket, generation](const boost::system::error_code& error, std::size_t bytes) {
                               self->OnWriteAsync(error, bytes, generation);
                           });
+    return true;
 }
 
-void ComNetUdpSession::OnWriteAsync(const boost::system::error_code& error, std::size_t bytes,
-                                    unsigned int generation) {
-    if (generation != m_generation)
-        return;
-    m_writing = false;
-    if (error) {
-        DoClose();
-        return;
-    }
-    ComSendQueue::Entry done{};
-    const bool sent = m_sendQueue.Advance(static_cast<unsigned long>(bytes), done);
+void ComNetUdpSession::OnFrontSent() {
     // The next entry is resolved for itself.
-    if (sent)
-        m_frontResolved = false;
-    // The next datagram goes out before the report.
-    DoWriteAsync();
-    if (sent) {
-        if (ComSessionObserver* observer = GetObserver())
-            observer->OnSendedPacket(shared_from_this(), done.data, done.length, done.sent);
-    }
+    m_frontResolved = false;
 }
 
 void ComNetUdpSession::DoClose() {
@@ -310,13 +270,11 @@ void ComNetUdpSession::DoClose() {
         m_recvSocket.reset();
         m_sendSocket.reset();
         m_hasSender = false;
-        ++m_generation;
+        NextGeneration();
         SetStatus(ComStatusDisconnected);
     }
-    const std::list<ComSendQueue::Entry> unsent = m_sendQueue.Close();
-    m_writing = false;
     m_frontResolved = false;
-    ReportClose(unsent);
+    CloseSendQueue();
 }
 
 } // namespace Vesk

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Platform/ComService/Impl/ComSession.h"
+#include "Platform/ComService/Impl/ComQueuedSession.h"
 
 #include <boost/asio/ip/udp.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,7 +17,7 @@ class ComNetUdpIoService;
 // datagrams of the listener's port. Connect, Bind, Start, SendPacket, Disconnect and the questions run on the
 // service's callers' threads; resolving, sending, receiving, closing and every report except OnConnected run on the
 // io service's run thread.
-class ComNetUdpSession : public ComSession {
+class ComNetUdpSession : public ComQueuedSession {
 public:
     ComNetUdpSession(ComNetUdpIoService& ioService, unsigned long long* id);
     ~ComNetUdpSession() override;
@@ -30,8 +29,6 @@ public:
     using ComSession::SendPacket;
     // 1 for a session without a sending socket (made by a listener, or closed): the array stays the caller's.
     Result SendPacket(unsigned char* data, unsigned long length) override;
-    unsigned long GetBufferedSize() override;
-    unsigned long GetBufferedCount() override;
     // A sending session answers its destination as given to Connect, a receiving one the sender of the last
     // datagram (1003 before the first).
     Result GetPeerAddress(std::string& address, std::string& port) override;
@@ -48,14 +45,13 @@ private:
     boost::shared_ptr<ComNetUdpSession> Self();
     // A socket of the io service's loop bound to the IPv4 port; null when it cannot be had.
     SocketPtr OpenSocket(unsigned short port);
-    // Completions carry the generation of the connection they belong to: a close starts a new one, so that an
-    // operation it aborted cannot act on the session's next connection.
+    // A close starts a new generation.
     void DoReadAsync(unsigned int generation);
     void OnReadAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation);
-    // Sends the next datagram of the front entry unless one is under way.
-    void DoWriteAsync();
-    void OnWriteAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation);
-    void DoClose();
+    // Sends the next datagram of the front entry; the destination is resolved anew for each entry.
+    bool StartWrite(const ComSendQueue::Entry& front) override;
+    void OnFrontSent() override;
+    void DoClose() override;
 
     ComNetUdpIoService& m_udpIoService;
     // The largest datagram sent and the receive buffer's size; set before the session sends or receives.
@@ -72,11 +68,7 @@ private:
     std::string m_port;
     bool m_hasSender;
     boost::asio::ip::udp::endpoint m_lastSender;
-    // Open while the session has a sending socket.
-    ComSendQueue m_sendQueue;
-    std::atomic<unsigned int> m_generation;
-    // Whether a datagram is being sent, and the destination of the front entry once resolved; run thread only.
-    bool m_writing;
+    // The destination of the front entry once resolved; run thread only.
     bool m_frontResolved;
     boost::asio::ip::udp::endpoint m_frontDestination;
 };

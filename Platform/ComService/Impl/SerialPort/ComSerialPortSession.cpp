@@ -53,9 +53,9 @@ SerialBase::stop_bits::type StopBitsOf(std::uint8_t value) {
 
 } // namespace
 
+// The queue is open from Connect to the close.
 ComSerialPortSession::ComSerialPortSession(ComSerialPortIoService& ioService, unsigned long long* id)
-    : ComSession(ioService, id), m_serialIoService(ioService), m_port(ioService.GetIoContext()), m_writeQueue(false),
-      m_generation(0), m_writing(false) {}
+    : ComQueuedSession(ioService, id, false), m_serialIoService(ioService), m_port(ioService.GetIoContext()) {}
 
 ComSerialPortSession::~ComSerialPortSession() = default;
 
@@ -83,9 +83,9 @@ Result ComSerialPortSession::Connect(const std::string&, const std::string& port
         m_device = port;
     }
     // The status is set before the opening is queued, so that the run thread's 1001 or 1010 is never overwritten.
-    m_writeQueue.Open();
+    GetSendQueue().Open();
     SetStatus(ComStatusConnecting);
-    const unsigned int generation = m_generation;
+    const unsigned int generation = GetGeneration();
     if (!m_serialIoService.Post([self, generation] { self->DoConnectAsync(generation); })) {
         SetStatus(status);
         return ComResultFailure;
@@ -99,36 +99,16 @@ Result ComSerialPortSession::Disconnect() {
         if (status == ComStatusDisconnected || status == ComStatusDisconnecting)
             return ComResultSuccess;
     } while (!ExchangeStatus(status, ComStatusDisconnecting));
-    const unsigned int generation = m_generation;
-    if (boost::shared_ptr<ComSerialPortSession> self = Self()) {
-        m_serialIoService.Post([self, generation] {
-            // A close that came first already ended this connection; a later one is not this close's to end.
-            if (generation == self->m_generation)
-                self->DoClose();
-        });
-    }
+    PostClose();
     return ComResultSuccess;
 }
 
 Result ComSerialPortSession::SendPacket(unsigned char* data, unsigned long length) {
-    boost::shared_ptr<ComSerialPortSession> self = Self();
-    // Without a loop to write it, the caller keeps the array.
-    if (!self || (!m_serialIoService.IsStarted() && m_serialIoService.Start() != ComResultSuccess))
+    // Without a loop to write it, the caller keeps the array. Either the array joins the queue before a close takes
+    // it, or it is refused: a session that will never write it must not keep it.
+    if (!StartLoop() || !QueueWrite(data, length))
         return ComResultFailure;
-    // Either the array joins the queue before a close takes it, or it is refused: a session that will never write
-    // it must not keep it.
-    if (!m_writeQueue.Push(data, length))
-        return ComResultFailure;
-    m_serialIoService.Post([self] { self->DoWriteAsync(); });
     return ComResultSuccess;
-}
-
-unsigned long ComSerialPortSession::GetBufferedSize() {
-    return m_writeQueue.GetSize();
-}
-
-unsigned long ComSerialPortSession::GetBufferedCount() {
-    return m_writeQueue.GetCount();
 }
 
 Result ComSerialPortSession::GetPeerAddress(std::string& address, std::string& port) {
@@ -145,7 +125,7 @@ Result ComSerialPortSession::Start(ComListener&) {
 }
 
 void ComSerialPortSession::DoConnectAsync(unsigned int generation) {
-    if (generation != m_generation)
+    if (generation != GetGeneration())
         return;
     // A Disconnect while the opening was queued ends it here.
     if (GetStatus() != ComStatusConnecting || !OpenDevice()) {
@@ -189,7 +169,7 @@ bool ComSerialPortSession::OpenDevice() {
 }
 
 void ComSerialPortSession::DoReadAsync(unsigned int generation) {
-    if (generation != m_generation || !m_port.is_open())
+    if (generation != GetGeneration() || !m_port.is_open())
         return;
     boost::shared_ptr<ComSerialPortSession> self = Self();
     m_port.async_read_some(boost::asio::buffer(m_readBuffer),
@@ -200,7 +180,7 @@ void ComSerialPortSession::DoReadAsync(unsigned int generation) {
 
 void ComSerialPortSession::OnReadAsync(const boost::system::error_code& error, std::size_t bytes,
                                        unsigned int generation) {
-    if (generation != m_generation)
+    if (generation != GetGeneration())
         return;
     if (error) {
         DoClose();
@@ -213,42 +193,19 @@ void ComSerialPortSession::OnReadAsync(const boost::system::error_code& error, s
     DoReadAsync(generation);
 }
 
-void ComSerialPortSession::DoWriteAsync() {
-    if (m_writing || !m_port.is_open())
-        return;
+bool ComSerialPortSession::StartWrite(const ComSendQueue::Entry& front) {
+    if (!m_port.is_open())
+        return false;
     const Result status = GetStatus();
     if (status != ComStatusConnected && status != ComStatusDisconnecting)
-        return;
-    ComSendQueue::Entry front{};
-    if (!m_writeQueue.Front(front))
-        return;
+        return false;
     boost::shared_ptr<ComSerialPortSession> self = Self();
-    const unsigned int generation = m_generation;
-    m_writing = true;
+    const unsigned int generation = GetGeneration();
     boost::asio::async_write(m_port, boost::asio::buffer(front.data + front.sent, front.length - front.sent),
                              [self, generation](const boost::system::error_code& error, std::size_t bytes) {
                                  self->OnWriteAsync(error, bytes, generation);
                              });
-}
-
-void ComSerialPortSession::OnWriteAsync(const boost::system::error_code& error, std::size_t bytes,
-                                        unsigned int generation) {
-    if (generation != m_generation)
-        return;
-    m_writing = false;
-    if (error) {
-        DoClose();
-        return;
-    }
-    // An empty queue (the session was closed meanwhile, and the close handed everything back) writes nothing more.
-    ComSendQueue::Entry done{};
-    const bool sent = m_writeQueue.Advance(static_cast<unsigned long>(bytes), done);
-    // The next record, or the rest of this one, goes out before the report.
-    DoWriteAsync();
-    if (sent) {
-        if (ComSessionObserver* observer = GetObserver())
-            observer->OnSendedPacket(shared_from_this(), done.data, done.length, done.sent);
-    }
+    return true;
 }
 
 void ComSerialPortSession::DoClose() {
@@ -257,12 +214,10 @@ void ComSerialPortSession::DoClose() {
     // Ends the read and the write under way; their completions belong to the old generation.
     boost::system::error_code ignored;
     m_port.close(ignored);
-    ++m_generation;
+    NextGeneration();
     SetStatus(ComStatusDisconnected);
     // SendPacket either queued before the queue is taken here or sees it closed and keeps its array.
-    const std::list<ComSendQueue::Entry> unsent = m_writeQueue.Close();
-    m_writing = false;
-    ReportClose(unsent);
+    CloseSendQueue();
 }
 
 } // namespace Vesk

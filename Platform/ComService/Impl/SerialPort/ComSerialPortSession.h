@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Platform/ComService/Impl/ComSession.h"
+#include "Platform/ComService/Impl/ComQueuedSession.h"
 
 #include <boost/asio/serial_port.hpp>
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@ class ComSerialPortIoService;
 // One serial line, opened on the device path given as the port. Connect, SendPacket, Disconnect and the questions
 // run on the service's callers' threads and only queue work; opening, reading, writing, closing and every report run
 // on the io service's run thread.
-class ComSerialPortSession : public ComSession {
+class ComSerialPortSession : public ComQueuedSession {
 public:
     ComSerialPortSession(ComSerialPortIoService& ioService, unsigned long long* id);
     // Closes the device; arrays still queued are not handed back.
@@ -30,8 +29,6 @@ public:
     using ComSession::SendPacket;
     // 1 for a session that never connected or is closed: the array stays the caller's.
     Result SendPacket(unsigned char* data, unsigned long length) override;
-    unsigned long GetBufferedSize() override;
-    unsigned long GetBufferedCount() override;
     // An empty address and the device path as the port.
     Result GetPeerAddress(std::string& address, std::string& port) override;
     // 127: nothing accepts serial lines.
@@ -39,17 +36,15 @@ public:
 
 private:
     boost::shared_ptr<ComSerialPortSession> Self();
-    // Completions carry the generation of the connection they belong to: a close starts a new one, so that an
-    // operation it aborted cannot act on the session's next connection.
+    // A close starts a new generation.
     void DoConnectAsync(unsigned int generation);
     // Opens the device and applies the line settings; false when either fails.
     bool OpenDevice();
     void DoReadAsync(unsigned int generation);
     void OnReadAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation);
-    // Starts writing the front record unless a write is under way or the line is not open.
-    void DoWriteAsync();
-    void OnWriteAsync(const boost::system::error_code& error, std::size_t bytes, unsigned int generation);
-    void DoClose();
+    // Writes only while the line is open.
+    bool StartWrite(const ComSendQueue::Entry& front) override;
+    void DoClose() override;
 
     ComSerialPortIoService& m_serialIoService;
     // Run thread only.
@@ -58,11 +53,6 @@ private:
     // Guards the device path between the callers' threads and the run thread.
     mutable std::mutex m_lock;
     std::string m_device;
-    // Open from Connect to the close.
-    ComSendQueue m_writeQueue;
-    std::atomic<unsigned int> m_generation;
-    // Whether a write is under way; run thread only.
-    bool m_writing;
 };
 
 } // namespace Vesk

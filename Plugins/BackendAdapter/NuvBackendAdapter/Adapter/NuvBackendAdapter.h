@@ -5,8 +5,8 @@
 #include "Bases/Guid.h"
 #include "Bases/Thread.h"
 #include "Bases/TimeZone.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/StreamId.h"
+#include "Frameworks/Common/ComMsg/Bodies/StreamId.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamMode.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/MediaKey.h"
@@ -41,8 +41,9 @@ struct MsgBodyStopStreaming;
 // the recorder over HTTP CGI and RTSP and reports through the client's observer.
 // Threads: the client's thread calls the contract (Connect, Disconnect, Start, Stop, SendPacket, SendRequestHttp and
 // the getters); the send thread runs the request handlers one at a time; the reply thread makes every observer call
-// (and ReqLogin() after a connect); the camera-poll thread writes camera titles and covert flags into the store; the
-// stream receive threads call OnStream. The store's change callbacks run on whichever thread changed the store.
+// (and ReqLogin() after a connect, and the Disconnect of a recorder found gone); the camera-poll thread writes camera
+// titles and covert flags into the store and finds a recorder gone; the stream receive threads call OnStream. The
+// store's change callbacks run on whichever thread changed the store.
 class NuvBackendAdapter : public FrontendAdapter,
                           public NuvH264DvrRtspControlObserver,
                           public NuvH264DvrStreamServiceObserver,
@@ -54,6 +55,8 @@ public:
     static constexpr unsigned long ReplyItemDisconnected = 2;
     static constexpr unsigned long ReplyItemAuthentication = 3;
     static constexpr unsigned long ReplyItemMessage = 4;
+    // The camera poll found the recorder gone: the reply thread disconnects, which reports the disconnection.
+    static constexpr unsigned long ReplyItemRecorderLost = 5;
 
     static constexpr unsigned int DefaultCameraPollPeriodMs = 5000;
 
@@ -309,7 +312,8 @@ private:
     Result DispatchSetSearchStreamingPath(const MsgBodySetSearchStreamingPath& body);
     // Delivers one reply item on the reply thread.
     void DeliverReplyItem(AsyncReplyItem& item);
-    void PollCameras();
+    // False when the recorder did not answer the camera list.
+    bool PollCameras();
     void AfterConnectionCheck(GuardedStep step);
     void StartPollThreads();
     void StopPollThreads();

@@ -3,8 +3,8 @@
 
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapter.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgTriggerChannel.h"
-#include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerChannel.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerStatus.h"
 #include "Platform/ComService/ComMsgFactory.h"
 
 #include <memory>

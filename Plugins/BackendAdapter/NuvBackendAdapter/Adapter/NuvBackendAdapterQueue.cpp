@@ -5,8 +5,8 @@
 
 #include "Bases/String.h"
 #include "Bases/VeskSemaphore.h"
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCamera.h"
@@ -25,6 +25,8 @@ namespace {
 // How long a queue thread waits for work before it looks at its stop request again.
 constexpr uint32_t QueueWaitMs = 100;
 constexpr uint32_t CovertState = 4;
+// Camera polls in a row that find the recorder taking no connection at all before it counts as gone.
+constexpr int PollsBeforeGone = 2;
 
 } // namespace
 
@@ -163,6 +165,11 @@ void NuvBackendAdapter::OnAsyncReplyMsgThreadEntry() {
 }
 
 void NuvBackendAdapter::DeliverReplyItem(AsyncReplyItem& item) {
+    if (item.kind == ReplyItemRecorderLost) {
+        // Reported as any disconnection, once the streams of the connection have ended.
+        Disconnect();
+        return;
+    }
     FrontendAdapterObserver* const current = observer;
     if (!current)
         return; // the item and its message go with it
@@ -186,17 +193,25 @@ void NuvBackendAdapter::DeliverReplyItem(AsyncReplyItem& item) {
 }
 
 void NuvBackendAdapter::OnTriggerMsgThreadEntry() {
+    int unreachable = 0;
     while (!cameraPollThread.IsStopThread(cameraPollPeriod)) {
-        if (!IsConnected() || !controlService)
+        if (!IsConnected() || !controlService) {
+            unreachable = 0;
             continue;
-        PollCameras();
+        }
+        // A recorder that does not answer may only be slow or stalled, and its streams come back when it answers;
+        // one that takes no connection on either port has ended (or restarts): the client is told it is gone, once.
+        if (PollCameras() || streamManager->IsAvailableRtspServer(CurrentRtspInfo()))
+            unreachable = 0;
+        else if (++unreachable == PollsBeforeGone)
+            AddAsyncReplyMsg(ReplyItemRecorderLost, NotConnected);
     }
 }
 
-void NuvBackendAdapter::PollCameras() {
+bool NuvBackendAdapter::PollCameras() {
     std::list<DvrCamera> cameras;
     // A list filled only in part is still used as far as it goes.
-    controlService->GetCameraInfo(cameras);
+    const bool answered = controlService->GetCameraInfo(cameras);
     const std::locale locale;
     int channel = 0;
     for (const DvrCamera& camera : cameras) {
@@ -208,6 +223,7 @@ void NuvBackendAdapter::PollCameras() {
         if (camera.covert)
             properties.SetVideoInState(id, CovertState, 0);
     }
+    return answered;
 }
 
 void NuvBackendAdapter::OnTriggerMsgLiveStatusThreadEntry() {}

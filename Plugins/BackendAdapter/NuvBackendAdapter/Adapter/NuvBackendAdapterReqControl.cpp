@@ -3,10 +3,10 @@
 
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapter.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolIo.h"
-#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/Io/ComMsgProtocolIo.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvReplyHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"

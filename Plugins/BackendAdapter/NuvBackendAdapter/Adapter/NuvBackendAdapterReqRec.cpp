@@ -3,9 +3,9 @@
 
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapter.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
-#include "Frameworks/Common/ComMsg/MsgBodyLogMsg.h"
+#include "Frameworks/Common/ComMsg/Bodies/MsgBodyLogMsg.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 #include "Frameworks/Common/EngineTime.h"
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvReplyHelper.h"

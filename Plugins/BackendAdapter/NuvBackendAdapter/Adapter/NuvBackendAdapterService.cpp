@@ -1,6 +1,6 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterService.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgParserProtocol.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
 #include "Platform/ComService/ComMsg.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/ComService.h"

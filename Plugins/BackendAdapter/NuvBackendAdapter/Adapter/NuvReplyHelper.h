@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapter.h"
 

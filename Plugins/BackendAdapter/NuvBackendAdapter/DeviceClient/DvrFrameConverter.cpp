@@ -1,6 +1,6 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
 
-#include "Frameworks/Common/ComMsg/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
 #include "Frameworks/Common/EngineTime.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCodecId.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frameworks/Common/ComMsg/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
 
 namespace Vesk {
 

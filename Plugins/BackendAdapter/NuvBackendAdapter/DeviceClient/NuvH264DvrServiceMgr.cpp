@@ -81,9 +81,25 @@ Result NuvH264DvrServiceMgr::PlayStream(MediaKey key, unsigned long long request
         result = Failed;
         break;
     }
+    if (result == Ok)
+        return Ok;
+    // Live view asked for while the recorder does not answer (a stalled recorder, a network gap) comes when it
+    // answers again, as after a break.
+    if (key.type == MediaKeyLive && service->PlayAgainLater())
+        return Ok;
+    const bool refused = service->LastPlayFailure() == NuvH264DvrStreamService::PlayFailure::Refused;
     // The next request for the key starts over with a new service and connection.
-    if (result != Ok)
-        StopStream(key, kAllChannels, kAllChannels);
+    StopStream(key, kAllChannels, kAllChannels);
+    // A stream the recorder refused to start is reported as such: the client decides what that means for it.
+    if (refused) {
+        NuvH264DvrStreamServiceObserver* current = nullptr;
+        {
+            CsLocker locker(lock);
+            current = observer;
+        }
+        if (current)
+            current->OnStartedStream(result);
+    }
     return result;
 }
 
@@ -138,7 +154,14 @@ Result NuvH264DvrServiceMgr::ResumeStream(const MediaKey& key) {
 
 Result NuvH264DvrServiceMgr::SetLiveStreamingPath(const MediaKey& key, DvrStreamMode mode) {
     auto service = GetStreamService(key);
-    return service ? service->SetLiveStreamingPath(mode) : Failed;
+    if (!service)
+        return Failed;
+    const Result result = service->SetLiveStreamingPath(mode);
+    // As a live start: the stream comes back when the recorder answers again, and a start that asks the same later
+    // finds it playing, not stopped.
+    if (result != Ok && service->PlayAgainLater())
+        return Ok;
+    return result;
 }
 
 Result NuvH264DvrServiceMgr::SetPlayStreamingPath(const MediaKey& key, DvrStreamMode mode, long long time) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Bases/Cs.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamMode.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrStreamState.h"
@@ -33,8 +33,10 @@ public:
     // 122 without an observer; 0 otherwise (a key that has a service keeps it).
     Result CreateService(const MediaKey& key, RtspInfo info, const NuvH264ResourceProperties& store);
     std::shared_ptr<NuvH264DvrStreamService> GetStreamService(const MediaKey& key);
-    // Plays the key's stream with these channels added (live, search) or as given (backup). A failure stops and
-    // deletes the key's service and is returned.
+    // Plays the key's stream with these channels added (live, search) or as given (backup). A live stream that
+    // finds no recorder answering is tried again by its service until one answers (0). Any other failure stops and
+    // deletes the key's service and is returned; one that the recorder refused is also reported to the observer
+    // as a stream that did not start (OnStartedStream).
     Result PlayStream(MediaKey key, unsigned long long requestId, const NuvH264ResourceProperties& store,
                       const RtspInfo& info, long videoMask, long audioMask, DvrStreamMode mode, long long start,
                       long long end, unsigned char direction, unsigned long speed, int iframeOnly);
@@ -45,7 +47,8 @@ public:
     // The receive thread stops reading while paused; nothing is sent to the recorder. 0, also without a service.
     Result PauseStream(const MediaKey& key);
     Result ResumeStream(const MediaKey& key);
-    // 105 when the key has no service.
+    // 105 when the key has no service. A live stream that finds no recorder answering is tried again as after a
+    // live start.
     Result SetLiveStreamingPath(const MediaKey& key, DvrStreamMode mode);
     Result SetPlayStreamingPath(const MediaKey& key, DvrStreamMode mode, long long time);
     // The live stream's state record; all zero when there is none.

@@ -21,9 +21,11 @@ constexpr int kMaxAnswers = 6;
 
 constexpr std::chrono::milliseconds kConnectLimit{3500};
 constexpr uint32_t kPauseStepMs = 50;
-// Pauses between the plays of a live stream that the recorder refuses after a break.
+// Pauses before the plays of a stream after a break when the last one did not last: they grow from the first to the
+// last, and start over once a stream has played steadily for a while.
 constexpr uint32_t kReplayFirstWaitMs = 1000;
 constexpr uint32_t kReplayLastWaitMs = 8000;
+constexpr std::chrono::seconds kSteadyPlay{10};
 
 constexpr unsigned long kMaxSpeed = 64;
 
@@ -125,6 +127,7 @@ DvrFrameConverter::StreamTraits NuvH264DvrStreamService::FrameTraits() const {
 Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int videoMask, unsigned int audioMask,
                                            long long first, long long second, unsigned char playDirection,
                                            unsigned long playSpeed, unsigned char type) {
+    lastPlayFailure = PlayFailure::Other;
     if (type == MediaKeyLive) {
         if (videoMask == 0)
             return InvalidArgument;
@@ -143,18 +146,7 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
     address.sin_family = AF_INET;
     if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) || !ResolveIpv4Host(info.host, address.sin_addr))
         return NotConnected;
-    {
-        // A stop that comes meanwhile either finds this socket to shut down or is seen here.
-        CsLocker locker(lock);
-        if (StopRequested() || !socket.Open())
-            return NotConnected;
-    }
-    if (!socket.Connect(address, kConnectLimit, &stopRequested) ||
-        !socket.SetIoLimits(DvrRtspExchange::IoLimit, DvrRtspExchange::IoLimit)) {
-        Disconnect();
-        return NotConnected;
-    }
-
+    // The record holds what is asked for also when the recorder cannot be reached, so that a later play asks the same.
     {
         CsLocker locker(lock);
         state.streamType = type;
@@ -166,12 +158,33 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
         state.end = playDirection == kBackward ? first : second;
         state.direction = playDirection;
     }
+    lastPlayFailure = PlayFailure::Unanswered;
+    {
+        // A stop that comes meanwhile either finds this socket to shut down or is seen here.
+        CsLocker locker(lock);
+        if (StopRequested() || !socket.Open())
+            return NotConnected;
+    }
+    if (!socket.Connect(address, kConnectLimit, &stopRequested) ||
+        !socket.SetIoLimits(DvrRtspExchange::IoLimit, DvrRtspExchange::IoLimit)) {
+        Disconnect();
+        return NotConnected;
+    }
     query.start = static_cast<uint32_t>(first);
     query.end = static_cast<uint32_t>(second);
 
     if (!RtspMakeSendMsg(info))
         return Failed;
-    return RtspMediaControl() > 0 ? Ok : NotPlaying;
+    const int played = RtspMediaControl();
+    if (played > 0) {
+        lastPlayFailure = PlayFailure::None;
+        return Ok;
+    }
+    if (played == DvrRtspExchange::NotPlay || played == DvrRtspExchange::MaximumClient)
+        lastPlayFailure = PlayFailure::Refused;
+    else if (played != 0)
+        lastPlayFailure = PlayFailure::Other;
+    return NotPlaying;
 }
 
 bool NuvH264DvrStreamService::RtspMakeSendMsg(const RtspInfo& /*info*/) {
@@ -279,15 +292,23 @@ void NuvH264DvrStreamService::OnRtspStreamThread() {
     handedUpTime.fill(0);
     replaying = false;
     endHandedUp = false;
+    cycleFrames = 0;
+    // A stream whose play found no recorder answering begins with the play again, after the first pause.
+    bool broken = playPending;
+    replayWaitMs = playPending ? kReplayFirstWaitMs : 0;
+    playPending = false;
     for (;;) {
+        if (broken && !PlayAgain())
+            break;
         converter.ResetGopNum();
         if (receiveThread.IsStopThread(0))
             break;
         cycleFrames = 0;
+        cycleBegun = std::chrono::steady_clock::now();
         assembler.Attach(&socket);
-        CycleEnd end = ReceiveCycle();
-        if (end != CycleEnd::Break || !PlayAgain())
+        if (ReceiveCycle() != CycleEnd::Break)
             break;
+        broken = true;
     }
     assembler.Release();
 }
@@ -413,17 +434,17 @@ bool NuvH264DvrStreamService::PlayAgain() {
             // the recorder closed without saying so.
             // The first break is given one more try either way.
             const bool progress = cycleFrames > 0 || !replaying;
-            bool more = false;
+            const bool forward = progress && record.direction == kForward && lastFrameTime < record.end;
+            const bool backward = progress && record.direction == kBackward && record.end < lastFrameTime;
+            const bool more = (forward || backward) && PauseBeforePlayAgain();
             replaying = true;
             Result played = Ok;
-            if (progress && record.direction == kForward && lastFrameTime < record.end) {
-                more = true;
+            if (more && forward) {
                 played = PlayStream(record.info, record.videoMask, record.audioMask, lastFrameTime, record.end,
                                     record.direction, query.speed, MediaKeySearch);
-            } else if (progress && record.direction == kBackward && record.end < lastFrameTime) {
+            } else if (more) {
                 // Backward the pictures of a second lie before its start: the second of the last frame is asked
                 // for again, and what was handed up of it is left out.
-                more = true;
                 played = PlayStream(record.info, record.videoMask, record.audioMask, record.end, lastFrameTime + 1,
                                     record.direction, query.speed, MediaKeySearch);
             }
@@ -432,22 +453,49 @@ bool NuvH264DvrStreamService::PlayAgain() {
             if (!playing && !endHandedUp && !StopRequested())
                 HandUpEndOfStream(played);
         } else if (record.streamType == MediaKeyLive) {
-            // A recorder that refuses the play now may take it later: live view comes back when it does.
-            for (uint32_t waitMs = kReplayFirstWaitMs;; waitMs = std::min(waitMs * 2, kReplayLastWaitMs)) {
+            // A recorder that refuses the play now, or does not answer, may take it later: live view comes back when
+            // it does.
+            for (;;) {
                 Disconnect();
+                if (!PauseBeforePlayAgain())
+                    break;
                 if (PlayStream(record.info, record.videoMask, record.audioMask, record.start, record.end,
                                record.direction, 1, MediaKeyLive) == Ok) {
                     playing = true;
                     break;
                 }
-                if (receiveThread.IsStopThread(waitMs) || StopRequested())
-                    break;
             }
         }
     }
     if (!playing && record.streamType == MediaKeyBackup)
         Disconnect();
     return playing;
+}
+
+bool NuvH264DvrStreamService::PauseBeforePlayAgain() {
+    if (cycleFrames > 0 && std::chrono::steady_clock::now() - cycleBegun >= kSteadyPlay)
+        replayWaitMs = 0;
+    const uint32_t waitMs = replayWaitMs;
+    replayWaitMs = waitMs == 0 ? kReplayFirstWaitMs : std::min(waitMs * 2, kReplayLastWaitMs);
+    // Only the cycle just ended counts as steady play, not the plays that follow it.
+    cycleFrames = 0;
+    return !(waitMs > 0 && receiveThread.IsStopThread(waitMs)) && !StopRequested();
+}
+
+NuvH264DvrStreamService::PlayFailure NuvH264DvrStreamService::LastPlayFailure() const {
+    return lastPlayFailure;
+}
+
+bool NuvH264DvrStreamService::PlayAgainLater() {
+    if (lastPlayFailure != PlayFailure::Unanswered || GetVideoStates().streamType != MediaKeyLive)
+        return false;
+    Disconnect();
+    playPending = true;
+    if (StartStreamThread(0) == 0) {
+        playPending = false;
+        return false;
+    }
+    return true;
 }
 
 int NuvH264DvrStreamService::VideoStreamRecv(char* buffer, int size) {

@@ -4,7 +4,7 @@
 #include "Bases/Guid.h"
 #include "Bases/SerialBuffer.h"
 #include "Bases/Thread.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,12 +51,21 @@ public:
 
     // ---- Control exchange ----
 
+    // Why the last play failed: the recorder was not reached or did not answer, it refused the stream ("505 Not
+    // Play", "506 Maximum client"), or anything else.
+    enum class PlayFailure { None, Unanswered, Refused, Other };
+
     // Opens a new connection to info's host and RTSP port and runs the exchange up to the PLAY, which starts the
     // receive thread. 0 when the PLAY was sent; 104 for a live stream without video channels, negative playback
     // times or texts that would change a request's lines; 1003 when the recorder cannot be reached; 105 when the
     // OPTIONS cannot be sent; 1209 when the exchange fails.
     Result PlayStream(const RtspInfo& info, unsigned int videoMask, unsigned int audioMask, long long first,
                       long long second, unsigned char direction, unsigned long speed, unsigned char type);
+    // After a failed play, on the thread that played.
+    PlayFailure LastPlayFailure() const;
+    // After a live play that found no recorder answering: the receive thread plays the stream again, pausing as
+    // after a break, until the recorder takes it or a stop comes. False, and nothing started, for other failures.
+    bool PlayAgainLater();
     // Builds and sends the request of the current state and advances the state; false when the send failed.
     bool RtspMakeSendMsg(const RtspInfo& info);
     // The answer loop: positive when the PLAY was sent, else 0 or a negative code.
@@ -139,6 +149,8 @@ private:
     // until the recorder takes it or a stop comes; a recorded stream that has nothing new to play, or that the
     // recorder refuses, ends with the end-of-stream frame.
     bool PlayAgain();
+    // Waits before a play after a break as the plays before it ask; false when a stop came meanwhile.
+    bool PauseBeforePlayAgain();
     // Whether a frame made in a re-play of a recorded stream was handed up before the break.
     bool HandedUpBefore(uint8_t channel, const Stream& frame) const;
     void NoteHandedUp(uint8_t channel, const Stream& frame);
@@ -175,6 +187,12 @@ private:
     bool replaying = false;
     std::size_t cycleFrames = 0;
     bool endHandedUp = false;
+    // The receive thread's pacing of plays after breaks: the next pause, and when the current cycle began. A thread
+    // started with a play pending plays first.
+    uint32_t replayWaitMs = 0;
+    std::chrono::steady_clock::time_point cycleBegun;
+    bool playPending = false;
+    std::atomic<PlayFailure> lastPlayFailure{PlayFailure::None};
     SerialBuffer audioOut;
 
     // Guards the stream state record and the socket descriptor against the thread that stops the stream.

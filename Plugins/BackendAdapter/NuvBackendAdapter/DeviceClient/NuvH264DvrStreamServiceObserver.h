@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Platform/Common/Result.h"
 
 namespace Vesk {
@@ -9,7 +9,8 @@ namespace Vesk {
 // OnClientFull on the thread that plays the stream. The stream type is 51 live, 52 search playback, 53 backup.
 class NuvH264DvrStreamServiceObserver {
 public:
-    // Not called by the stream services.
+    // A stream that the recorder refused to start, with the play's result; called by the stream manager on the
+    // thread that played.
     virtual void OnStartedStream(Result result) = 0;
     // The frame (an array allocation) passes to the observer, which frees it with delete[].
     virtual void OnStream(Stream* frame, unsigned char streamType, Result result) = 0;

@@ -2,7 +2,7 @@
 
 #include "Bases/Cs.h"
 #include "Bases/Guid.h"
-#include "Frameworks/Common/ComMsg/StreamId.h"
+#include "Frameworks/Common/ComMsg/Bodies/StreamId.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpService.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrResourcePropertiesObserver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"

@@ -1,10 +1,10 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgMgnt.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetLiveStreamingPath.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetSearchStreamingPath.h"
-#include "Frameworks/Common/ComMsg/ComMsgStartStreaming.h"
-#include "Frameworks/Common/ComMsg/ComMsgStopStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgSetLiveStreamingPath.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgSetSearchStreamingPath.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStartStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStopStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Mgnt/ComMsgMgnt.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Platform/Common/PluginIds.h"
 #include "Platform/Common/PluginLoader.h"
 #include "tests/Bases/TempDir.h"

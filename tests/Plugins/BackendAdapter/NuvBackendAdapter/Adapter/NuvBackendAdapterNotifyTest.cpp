@@ -1,7 +1,7 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgTriggerChannel.h"
-#include "Frameworks/Common/ComMsg/ComMsgTriggerStatus.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerChannel.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerStatus.h"
 
 #include <map>
 #include <string>
@@ -193,4 +193,57 @@ TEST(NuvBackendAdapterNotifyTest, WithoutAFactoryOrObserverNothingIsPostedOrLeak
     adapter.properties.SetVideoInName(id, "B");
     adapter.properties.SetVideoInName(id, "C");
     adapter.Stop();
+}
+
+namespace {
+
+// The adapter with a short camera poll, logged in to a recorder that tells its RTSP port.
+class RecorderGoneTest : public AdapterFixture {
+protected:
+    void SetUp() override {
+        AdapterFixture::SetUp();
+        sim.Update([&](SimRecorderState& s) { s.network.rtspport = std::to_string(sim.RtspPort()); });
+        adapter->SetCameraPollPeriod(kPollMs);
+        ConnectAndLogIn();
+    }
+
+    std::size_t Disconnections() const {
+        std::size_t count = 0;
+        for (const Event& event : observer.Events())
+            count += event.kind == Event::Disconnected;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(RecorderGoneTest, RecorderThatTakesNoConnectionIsReportedGoneOnceAndConnectsAgainWhenBack) {
+    const std::uint16_t httpPort = sim.HttpPort();
+    const std::uint16_t rtspPort = sim.RtspPort();
+    sim.Stop();
+    ASSERT_TRUE(observer.WaitFor([](const Event& e) { return e.kind == Event::Disconnected; }));
+    EXPECT_FALSE(adapter->IsConnected());
+    EXPECT_EQ(kNotConnected, adapter->GetStatus());
+    // Reported once, however long the recorder stays away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * kPollMs));
+    EXPECT_EQ(1u, Disconnections());
+
+    ASSERT_TRUE(sim.Start(httpPort, rtspPort));
+    ASSERT_EQ(kOk, Connect());
+    EXPECT_TRUE(observer.WaitFor([](const Event& e) { return e.kind == Event::Connected; }));
+    const std::size_t reads = CameraReads() + 3;
+    EXPECT_TRUE(Eventually([&] { return CameraReads() >= reads; }));
+    EXPECT_TRUE(adapter->IsConnected());
+    EXPECT_EQ(1u, Disconnections());
+}
+
+TEST_F(RecorderGoneTest, RecorderThatTakesConnectionsIsNotGoneWhateverItAnswers) {
+    VeskSim::SimHttpFault closing;
+    closing.mode = VeskSim::SimHttpFaultMode::CloseBeforeAnswer;
+    closing.api = "get_setup.camera.camera";
+    sim.SetHttpFault(closing);
+    const std::size_t reads = CameraReads() + 5;
+    ASSERT_TRUE(Eventually([&] { return CameraReads() >= reads; }));
+    EXPECT_TRUE(adapter->IsConnected());
+    EXPECT_EQ(0u, Disconnections());
 }

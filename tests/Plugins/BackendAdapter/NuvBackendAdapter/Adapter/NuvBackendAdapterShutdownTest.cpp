@@ -3,8 +3,8 @@
 
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgStartStreaming.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStartStreaming.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAuth.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolCfg.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolIo.h"
+#include "Frameworks/Common/ComMsg/Messages/Auth/ComMsgProtocolAuth.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
+#include "Frameworks/Common/ComMsg/Messages/Io/ComMsgProtocolIo.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,8 +3,8 @@
 // The device adapter against a simulated recorder: an observer that records every callback with its thread, the
 // shared factory filled by the adapter service, and an adapter prepared in the window program's order.
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"

@@ -147,6 +147,77 @@ TEST_F(ServiceMgrTest, FailedFirstPlayLeavesNoService) {
     EXPECT_EQ(nullptr, manager->GetStreamService(MediaKey{4, 0}));
 }
 
+TEST_F(ServiceMgrTest, StartThatTheRecorderRefusesIsReportedAsAStreamThatDidNotStart) {
+    struct Case {
+        const char* name;
+        SimRtspFaultMode mode;
+        const char* method;
+        bool refused;
+    };
+    for (const Case& c : {Case{"505", SimRtspFaultMode::NotPlay, "DESCRIBE", true},
+                          Case{"506", SimRtspFaultMode::MaximumClient, "DESCRIBE", true},
+                          Case{"an answer that does not fit", SimRtspFaultMode::WrongCSeq, "OPTIONS", false}}) {
+        SCOPED_TRACE(c.name);
+        SimRtspFault fault;
+        fault.mode = c.mode;
+        fault.method = c.method;
+        sim.SetRtspFault(fault);
+        const std::size_t before = collector.NotStarted().size();
+        EXPECT_EQ(kNotPlaying, Live(0x1));
+        EXPECT_EQ(nullptr, manager->GetStreamService(kLive));
+        const auto notStarted = collector.NotStarted();
+        ASSERT_EQ(before + (c.refused ? 1 : 0), notStarted.size());
+        if (c.refused) {
+            EXPECT_EQ(kNotPlaying, notStarted.back());
+        }
+    }
+    // Whatever the stream: the observer tells live view from playback itself.
+    SimRtspFault refused;
+    refused.mode = SimRtspFaultMode::MaximumClient;
+    sim.SetRtspFault(refused);
+    EXPECT_EQ(kNotPlaying, Search(0x1));
+    EXPECT_EQ(3u, collector.NotStarted().size());
+    EXPECT_EQ(0u, collector.Count());
+}
+
+TEST_F(ServiceMgrTest, LiveStartThatFindsNoRecorderAnsweringPlaysOnceOneAnswers) {
+    const std::uint16_t httpPort = sim.HttpPort();
+    const std::uint16_t rtspPort = sim.RtspPort();
+    struct Case {
+        const char* name;
+        bool stall;      // else the recorder ends and comes back
+        bool pathChange; // the stream plays first, and its stream index changes while no recorder answers
+    };
+    for (const Case& c : {Case{"start, stalled longer than the exchange waits", true, false},
+                          Case{"start, ended", false, false}, Case{"index change, stalled", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.pathChange) {
+            ASSERT_EQ(0u, Live(0x1));
+            ASSERT_TRUE(collector.WaitForFrames(collector.Count() + 3));
+        }
+        if (c.stall)
+            sim.SetStalled(true);
+        else
+            sim.Stop();
+        const std::size_t before = collector.Count();
+        const Result asked = c.pathChange ? manager->SetLiveStreamingPath(kLive, DvrStreamModeFirst) : Live(0x1);
+        EXPECT_EQ(0u, asked);
+        ASSERT_NE(nullptr, manager->GetStreamService(kLive));
+        EXPECT_TRUE(collector.NotStarted().empty());
+        if (c.stall) {
+            sim.SetStalled(false);
+        } else {
+            ASSERT_TRUE(sim.Start(httpPort, rtspPort));
+        }
+        EXPECT_TRUE(collector.WaitForFrames(before + 5, kSilenceWait)) << Requests(sim.RtspRequests());
+        EXPECT_EQ("0x00000001", Methods("PLAY").back().Param("Live_video_channel_mask"));
+        EXPECT_EQ(c.pathChange ? "1" : "2", Methods("PLAY").back().Param("Stream_index"));
+        EXPECT_EQ(0u, manager->StopStream(kLive, 0xFFFF, 0xFFFF));
+        EXPECT_EQ(nullptr, manager->GetStreamService(kLive));
+        ASSERT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
+    }
+}
+
 TEST_F(ServiceMgrTest, PauseAndResumeTouchOnlyTheFlag) {
     EXPECT_EQ(0u, manager->PauseStream(kLive)) << "no stream";
     EXPECT_EQ(0u, manager->ResumeStream(kLive));

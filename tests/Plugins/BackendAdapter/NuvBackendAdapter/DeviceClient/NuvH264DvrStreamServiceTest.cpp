@@ -5,9 +5,11 @@
 #include "Bases/CryptoHashMd5.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCodecId.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace StreamTest;
 using namespace Vesk;
@@ -572,6 +574,73 @@ TEST_F(StreamServiceTest, StopDuringAPlayAgainThatHangsEndsAtOnce) {
     service->StopStream();
     EXPECT_LT(Clock::now() - started, kWokenStopBound);
     EXPECT_FALSE(service->IsRunningStreamThread());
+}
+
+// How long the client waited before each play after the first: from the last frame the recorder sent on the
+// connection before, to the PLAY that followed.
+std::vector<std::chrono::milliseconds> PausesBeforePlays(const std::vector<VeskSim::SimRtspRequest>& plays,
+                                                         const std::vector<SimSentFrame>& sent) {
+    std::vector<std::chrono::milliseconds> pauses;
+    for (std::size_t i = 1; i < plays.size(); ++i) {
+        Clock::time_point lastFrame{};
+        for (const SimSentFrame& frame : sent)
+            if (frame.connection == plays[i - 1].connection)
+                lastFrame = std::max(lastFrame, frame.logged);
+        pauses.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(plays[i].logged - lastFrame));
+    }
+    return pauses;
+}
+
+TEST_F(StreamServiceTest, PlaysAfterBreaksInQuickSuccessionBackOff) {
+    // A recorder that ends every stream a few frames after it began: live, and a playback long enough that every
+    // play after a break brings new pictures.
+    struct Case {
+        const char* name;
+        bool live;
+        int framesPerPlay;
+    };
+    for (const Case& c : {Case{"live", true, 3}, Case{"playback", false, 45}}) {
+        SCOPED_TRACE(c.name);
+        sim.ClearRtspRequests();
+        SimRtspFault closing = Fault(SimRtspFaultMode::CloseAfter, c.framesPerPlay);
+        closing.count = -1;
+        sim.SetRtspFault(closing);
+        auto played = NewService();
+        ASSERT_EQ(0u, c.live ? played->PlayLiveStream(kLiveKey, 1, 0, 0, DvrStreamModeSecond)
+                             : played->PlaySearchStream(MediaKey{2, 1}, 1, 0, kRangeStart, kRangeStart + 600, 1, 1, 0,
+                                                        0, DvrStreamModeNone));
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Methods("PLAY").size() < 4 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        played.reset();
+        const auto pauses = PausesBeforePlays(Methods("PLAY"), sim.SentFrames());
+        ASSERT_GE(pauses.size(), 3u) << Requests(sim.RtspRequests());
+        // The first play after a break goes at once; the next ones wait 1 s, then 2 s (load only adds to a wait).
+        EXPECT_GE(pauses[1], std::chrono::milliseconds(900));
+        EXPECT_GE(pauses[2], std::chrono::milliseconds(1800));
+        ASSERT_TRUE(sim.WaitForRtspConnectionsClosed(kFrameWait));
+    }
+}
+
+TEST_F(StreamServiceTest, BackOffStartsAgainOnceTheStreamPlayedSteadily) {
+    // Four plays end after three frames each; the fifth plays for eleven seconds before it ends too.
+    SimRtspFault quick = Fault(SimRtspFaultMode::CloseAfter, 3);
+    quick.count = 4;
+    SimRtspFault steady = Fault(SimRtspFaultMode::CloseAfter, 11 * SimRecorderState().rtsp.fps);
+    sim.SetRtspFault(quick);
+    sim.AddRtspFault(steady);
+    ASSERT_EQ(0u, PlayLive());
+    const auto deadline = Clock::now() + std::chrono::seconds(90);
+    while (Methods("PLAY").size() < 6 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    service->StopStream();
+    const auto pauses = PausesBeforePlays(Methods("PLAY"), sim.SentFrames());
+    ASSERT_GE(pauses.size(), 5u) << Requests(sim.RtspRequests());
+    EXPECT_GE(pauses[1], std::chrono::milliseconds(900));
+    EXPECT_GE(pauses[2], std::chrono::milliseconds(1800));
+    EXPECT_GE(pauses[3], std::chrono::milliseconds(3600));
+    // After the steady play the next play goes at once again, where the back-off would wait 8 s.
+    EXPECT_LT(pauses[4], std::chrono::milliseconds(4000));
 }
 
 // Holds the receive thread inside its first frame callback until the test lets it go, and tells whether the

@@ -5,7 +5,7 @@
 
 #include "DeviceTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamServiceObserver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
@@ -57,7 +57,13 @@ public:
         unsigned long long requestId;
     };
 
-    void OnStartedStream(Vesk::Result) override {}
+    void OnStartedStream(Vesk::Result result) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            notStarted.push_back(result);
+        }
+        changed.notify_all();
+    }
 
     void OnStream(Vesk::Stream* frame, unsigned char streamType, Vesk::Result result) override {
         ReceivedFrame copy;
@@ -124,6 +130,12 @@ public:
         return notices;
     }
 
+    // The results of the streams reported as not started.
+    std::vector<Vesk::Result> NotStarted() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return notStarted;
+    }
+
 private:
     void Note(Notice notice) {
         {
@@ -138,6 +150,7 @@ private:
     std::vector<ReceivedFrame> frames;
     Clock::time_point lastFrame;
     std::vector<Notice> notices;
+    std::vector<Vesk::Result> notStarted;
 };
 
 inline std::string Requests(const std::vector<VeskSim::SimRtspRequest>& requests) {

@@ -5,10 +5,10 @@
 
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/RecorderTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgHdr.h"
-#include "Frameworks/Common/ComMsg/ComMsgStream.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemResource.h"
-#include "Frameworks/Common/ComMsg/Stream.h"
+#include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemResource.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
 #include "Frameworks/Common/FrontendAdapterService.h"

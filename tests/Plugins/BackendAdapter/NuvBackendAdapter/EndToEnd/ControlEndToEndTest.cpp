@@ -2,14 +2,14 @@
 
 #include "AdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgMgnt.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolCfg.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolIo.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolNetwork.h"
-#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
-#include "Frameworks/Common/ComMsg/ComMsgSetPtzControl.h"
-#include "Frameworks/Common/ComMsg/ComMsgStorage.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgSetPtzControl.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
+#include "Frameworks/Common/ComMsg/Messages/Io/ComMsgProtocolIo.h"
+#include "Frameworks/Common/ComMsg/Messages/Mgnt/ComMsgMgnt.h"
+#include "Frameworks/Common/ComMsg/Messages/Network/ComMsgProtocolNetwork.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
+#include "Frameworks/Common/ComMsg/Messages/Storage/ComMsgStorage.h"
 
 #include <array>
 #include <functional>

@@ -3,12 +3,12 @@
 
 #include "AdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgMgnt.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolCfg.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolIo.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
-#include "Frameworks/Common/ComMsg/ComMsgTriggerChannel.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
+#include "Frameworks/Common/ComMsg/Messages/Io/ComMsgProtocolIo.h"
+#include "Frameworks/Common/ComMsg/Messages/Mgnt/ComMsgMgnt.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
+#include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerChannel.h"
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 
 #include <map>

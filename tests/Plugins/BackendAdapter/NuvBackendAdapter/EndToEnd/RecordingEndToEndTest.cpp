@@ -2,8 +2,8 @@
 
 #include "AdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgRecSearch.h"
-#include "Frameworks/Common/ComMsg/ComMsgSystemInfo.h"
+#include "Frameworks/Common/ComMsg/Messages/Rec/ComMsgRecSearch.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 #include "tools/time/OrvTimeEx.h"
 
 #include <ctime>

@@ -3,10 +3,10 @@
 
 #include "AdapterTestSupport.h"
 
-#include "Frameworks/Common/ComMsg/ComMsgMgnt.h"
-#include "Frameworks/Common/ComMsg/ComMsgProtocolAv.h"
-#include "Frameworks/Common/ComMsg/ComMsgStartStreaming.h"
-#include "Frameworks/Common/ComMsg/ComMsgStopStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStartStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStopStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/Mgnt/ComMsgMgnt.h"
 
 #include <climits>
 #include <functional>

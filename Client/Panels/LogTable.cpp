@@ -1,0 +1,33 @@
+#include "Client/Panels/LogTable.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <algorithm>
+
+QTableWidget* LogTable::Make(QWidget* parent) {
+    auto* table = new QTableWidget(0, 4, parent);
+    SetTitles(table);
+    table->setColumnWidth(0, 150);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    // Rows are 21 pixels high; the header's own minimum (from the font) would round them up.
+    table->verticalHeader()->setMinimumSectionSize(21);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
+}
+
+void LogTable::SetTitles(QTableWidget* table) {
+    table->setHorizontalHeaderLabels({"Date/Time", "Device Name", "Channel", "Log"});
+}
+
+void LogTable::SetRow(QTableWidget* table, int row, const QStringList& strings) {
+    table->setRowHeight(row, 21);
+    const int columns = std::min(int(strings.size()), table->columnCount());
+    for (int column = 0; column < columns; ++column) {
+        auto* item = new QTableWidgetItem(strings.at(column));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table->setItem(row, column, item);
+    }
+}

@@ -1,0 +1,39 @@
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
+
+#include <cstring>
+
+namespace Vesk {
+
+namespace {
+
+// An audio record's codec takes the place of the first video fields.
+constexpr std::size_t AudioCodecOffset = 8;
+
+} // namespace
+
+unsigned long long Stream::GetTotalLength() const {
+    return static_cast<unsigned long long>(sizeof(Stream)) + PayloadLength + TrailerLength;
+}
+
+Guid Stream::GetAudioCodecId() const {
+    Guid codecId;
+    std::memcpy(codecId.Bytes, reinterpret_cast<const unsigned char*>(this) + AudioCodecOffset, sizeof codecId.Bytes);
+    return codecId;
+}
+
+void WriteStreamTrailer(unsigned char* trailer, unsigned short flagTag, unsigned long long requestId) {
+    const uint32_t flagLength = 6;
+    const uint16_t requestTag = StreamTrailerTagRequestId;
+    const uint32_t requestLength = 6 + sizeof requestId;
+    std::memcpy(trailer, &flagTag, sizeof flagTag);
+    std::memcpy(trailer + 2, &flagLength, sizeof flagLength);
+    std::memcpy(trailer + flagLength, &requestTag, sizeof requestTag);
+    std::memcpy(trailer + flagLength + 2, &requestLength, sizeof requestLength);
+    std::memcpy(trailer + flagLength + 6, &requestId, sizeof requestId);
+}
+
+void Stream::SetAudioCodecId(const Guid& codecId) {
+    std::memcpy(reinterpret_cast<unsigned char*>(this) + AudioCodecOffset, codecId.Bytes, sizeof codecId.Bytes);
+}
+
+} // namespace Vesk
