@@ -366,10 +366,27 @@ void AddBodies(unsigned int msgId, const char* name, std::vector<Seed>& seeds) {
         tree->Capabilities[VeskTest::MakeId(2)] = FullCapability(2);
         fuller = true;
     }
+    if (auto* plugins = dynamic_cast<Vesk::MsgBodyGetAvailableDeviceReply*>(message.get())) {
+        for (unsigned char n : {60, 61}) {
+            auto* device = new Vesk::AvailableDevice;
+            device->Type = 3000000000u + n;
+            device->PluginId = VeskTest::MakeId(n);
+            device->Vendor = "Acme & <Sons>";
+            device->Model = "DVR-16";
+            device->PluginVer = 0x01020304;
+            device->Name = "Acme \"DVR\"";
+            device->Desc = "Sixteen channels";
+            device->License = "(c) Acme";
+            plugins->AvailableDevices[device->PluginId] = device;
+        }
+        fuller = true;
+    }
     if (fuller && Marshal(*message, wire)) {
         seeds.push_back(Seed{"message_xml", std::string(name) + "_full", MessageInput(msgId, wire)});
         if (msgId == Vesk::MsgIdGetDeviceCapabilityReply)
             seeds.push_back(Seed{"capability_tree", "two_devices", Body(wire)});
+        if (msgId == Vesk::MsgIdGetAvailableDeviceReply)
+            seeds.push_back(Seed{"capability_tree", "two_plugins", Body(wire)});
     }
 }
 
@@ -384,7 +401,10 @@ int MessageXml(const std::uint8_t* data, std::size_t size) {
 }
 
 int CapabilityTree(const std::uint8_t* data, std::size_t size) {
+    // The devices' capabilities, and the kinds of device the back end's plug-ins serve: each reply refuses the
+    // other's body at its first element.
     RoundTrip(Vesk::MsgIdGetDeviceCapabilityReply, data, size);
+    RoundTrip(Vesk::MsgIdGetAvailableDeviceReply, data, size);
     return 0;
 }
 
