@@ -18,6 +18,7 @@
 #include "Client/Video/NuvDecode.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "ProcStat.h"
+#include "tests/Recorder/SimRecorderProcess.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -29,7 +30,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -44,12 +44,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -118,55 +113,6 @@ double Percentile(std::vector<double>& values, double share) {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
 }
-
-// A sim-recorder process on free ports.
-class RecorderProcess {
-public:
-    bool Start(const std::string& size) {
-        int out[2];
-        if (pipe(out) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string cameras = std::to_string(kCameras);
-        const char* argv[] = {VESK_SIM_RECORDER, "--cameras", cameras.c_str(), "--size", size.c_str(), "0", nullptr};
-        const int spawned =
-            posix_spawn(&m_pid, VESK_SIM_RECORDER, &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (spawned != 0) {
-            m_pid = -1;
-            close(out[0]);
-            return false;
-        }
-        // "sim-recorder: HTTP on 127.0.0.1:<port>, ..."
-        std::string line;
-        pollfd wait{out[0], POLLIN, 0};
-        char c;
-        while (line.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0 && read(out[0], &c, 1) == 1)
-            line += c;
-        close(out[0]);
-        const size_t at = line.find("127.0.0.1:");
-        if (at == std::string::npos)
-            return false;
-        m_httpPort = std::atoi(line.c_str() + at + std::strlen("127.0.0.1:"));
-        return m_httpPort > 0;
-    }
-    ~RecorderProcess() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int HttpPort() const { return m_httpPort; }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-    int m_httpPort = 0;
-};
 
 // What the run notes, shared by the plug-in's reply threads, the live queues' threads and the GUI thread.
 class Measurements {
@@ -360,10 +306,11 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
                 run.recorders, kCameras, run.size);
     std::fflush(stdout);
     Measurements measurements;
-    std::vector<std::unique_ptr<RecorderProcess>> recorders;
+    std::vector<std::unique_ptr<VeskSim::SimRecorderProcess>> recorders;
     for (int device = 0; device < run.recorders; ++device) {
-        recorders.push_back(std::make_unique<RecorderProcess>());
-        if (!recorders.back()->Start(run.size)) {
+        recorders.push_back(std::make_unique<VeskSim::SimRecorderProcess>());
+        if (!recorders.back()->Start(VESK_SIM_RECORDER,
+                                     {"--cameras", std::to_string(kCameras), "--size", run.size, "0"})) {
             std::fprintf(stderr, "sim-recorder did not start (%s)\n", VESK_SIM_RECORDER);
             return false;
         }

@@ -206,10 +206,12 @@ void BackendAdapter::connectRecorder() {
 }
 
 Vesk::Result BackendAdapter::OnBackendAdapterConnected(Vesk::FrontendAdapter&, Vesk::Result result) {
-    if (result != Ok)
+    if (result != Ok) {
         emit OnConnectResult(deviceIdx, static_cast<int>(result));
-    else
-        QMetaObject::invokeMethod(this, "OnSingleTaskComplete", Qt::QueuedConnection);
+        return Ok;
+    }
+    logRepeats.Reset();
+    QMetaObject::invokeMethod(this, "OnSingleTaskComplete", Qt::QueuedConnection);
     return Ok;
 }
 

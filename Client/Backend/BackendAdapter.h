@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bases/Guid.h"
+#include "Client/Backend/LogPollRepeats.h"
 #include "Client/Backend/LogPollWindow.h"
 #include "Frameworks/Common/ComMsg/Bodies/StreamId.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
@@ -184,6 +185,8 @@ private:
     void onLogReply(const Vesk::MsgBodyGetLogMsgReply& reply);
     void onCameraTitles(const std::map<Vesk::Guid, std::string>& names);
     int onStreamFrame(Vesk::ComMsgHdr* message);
+    // Until the playback queue has handed on every frame it holds, the stream stops or the queue stalls.
+    void waitForPlaybackQueue();
     // Whether a heap list passed by this signal reaches a receiver that deletes it.
     template <class Signal> bool listened(Signal signal) const;
 
@@ -231,6 +234,7 @@ private:
 
     LogPollWindow logPoll;     // the adapter's thread's own
     std::vector<char> logText; // the reply thread's buffer for one log message
+    LogPollRepeats logRepeats; // the reply thread's own
 
     QMutex connectLock; // connect and disconnect; taken before streamLock
     QMutex streamLock;  // starting and stopping streams

@@ -26,9 +26,13 @@
 #include <QMutexLocker>
 #include <QVector>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,9 @@ constexpr unsigned int kMsgIdStreamFailed = 0x300c032c;
 constexpr unsigned int kResourceCategoryVideoIn = 2;
 constexpr int kNoRowYear = 1970;
 constexpr std::size_t kDateFields = 6;
+// A playback's end waits for the frames still queued; a queue that takes none for this long is not waited for.
+constexpr unsigned long kDrainPollMs = 10;
+constexpr std::chrono::seconds kDrainStall{5};
 
 // What a recorder model (its code divided by 10) means to the client.
 struct ModelRow {
@@ -94,6 +101,19 @@ bool ShowsChannel(int type, int subtype) {
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// Every field of a log entry, so that only the same entry listed again has the same key.
+std::string LogEntryKey(const Vesk::MsgBodyLogMsg& entry) {
+    std::string key = std::to_string(entry.Time);
+    for (const int field : entry.DateTime)
+        key += '.' + std::to_string(field);
+    for (const long long field : {static_cast<long long>(entry.Type), static_cast<long long>(entry.Channel),
+                                  static_cast<long long>(entry.SubType), static_cast<long long>(entry.Extra1),
+                                  static_cast<long long>(entry.Extra2), static_cast<long long>(entry.Result)})
+        key += ':' + std::to_string(field);
+    key += '|' + entry.Parmas;
+    return key;
 }
 
 } // namespace
@@ -229,7 +249,9 @@ void BackendAdapter::onLogReply(const Vesk::MsgBodyGetLogMsgReply& reply) {
         QMutexLocker locker(&infoLock);
         device = logDeviceName;
     }
+    const bool poll = reply.Mode == 0;
     auto rows = std::make_unique<std::list<QStringList>>();
+    std::vector<std::string> keys;
     for (const Vesk::MsgBodyLogMsg* entry : reply.LogMsgs) {
         if (!entry || entry->DateTime.size() < kDateFields)
             continue;
@@ -259,10 +281,18 @@ void BackendAdapter::onLogReply(const Vesk::MsgBodyGetLogMsgReply& reply) {
                                   .arg(static_cast<short>(entry->Extra1))
                                   .arg(Printable(QString::fromLatin1(entry->Parmas.c_str())));
         rows->push_back(QStringList{when, device, channel, text});
+        if (poll)
+            keys.push_back(LogEntryKey(*entry));
+    }
+    if (poll) {
+        const std::vector<bool> repeats = logRepeats.Take(keys);
+        auto row = rows->begin();
+        for (const bool repeat : repeats)
+            row = repeat ? rows->erase(row) : std::next(row);
     }
     if (rows->empty())
         return;
-    if (reply.Mode != 0) {
+    if (!poll) {
         if (listened(&BackendAdapter::OnLogMsgSearchUpdate))
             emit OnLogMsgSearchUpdate(rows.release());
     } else if (listened(&BackendAdapter::OnLogMsgUpdate)) {
@@ -291,6 +321,22 @@ void BackendAdapter::onCameraTitles(const std::map<Vesk::Guid, std::string>& nam
         emit OnChangeCamTitle(deviceIdx, titles.release());
 }
 
+void BackendAdapter::waitForPlaybackQueue() {
+    // The recorder ends its stream as soon as it has sent the last frame, while the queue still paces and decodes
+    // up to a few hundred behind it; they are part of the range, for the Search wall and for a backup alike.
+    auto progressed = std::chrono::steady_clock::now();
+    int left = playbackQueue->getQueueCount();
+    while (left > 0 && streaming) {
+        QThread::msleep(kDrainPollMs);
+        const int now = playbackQueue->getQueueCount();
+        if (now < left)
+            progressed = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - progressed > kDrainStall)
+            break;
+        left = now;
+    }
+}
+
 int BackendAdapter::onStreamFrame(Vesk::ComMsgHdr* message) {
     auto* frame = dynamic_cast<Vesk::ComMsgStream*>(message);
     if (!frame)
@@ -301,6 +347,8 @@ int BackendAdapter::onStreamFrame(Vesk::ComMsgHdr* message) {
     if (!record)
         return 1;
     if (record->State == Vesk::StreamStateEnd) {
+        if (playbackMode)
+            waitForPlaybackQueue();
         StopStreaming();
         emit OnStopStream();
     } else if (record->State == Vesk::StreamStateFrame) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The seconds of the recorder's log that the periodic poll asks for. The recorder answers a search from its start
-// second up to, not including, its end second; each poll continues where the last one taken ended, up to three
-// seconds before the recorder's time, so a late poll loses no entry and an early one repeats none. Used by the
-// back-end adapter's thread only.
+// The seconds of the recorder's log that the periodic poll asks for. Each poll continues where the last one taken
+// ended, up to three seconds before the recorder's time, so a late poll loses no entry. Successive windows share
+// their boundary second: a recorder that reads a window's end as half-open lists that second's entries once, one
+// that reads it as inclusive lists them twice, and LogPollRepeats drops the second listing. Used by the back-end
+// adapter's thread only.
 class LogPollWindow {
 public:
     // The window [from, to) of a poll at recorder time now (UTC seconds): the first poll, and the first after the

@@ -93,7 +93,9 @@ PtzControlWidget::PtzControlWidget(QWidget* parent, PtzRepeatClock* clock)
     presetFrame->setFixedSize(115, 113);
     auto* presetGrid = new QGridLayout(presetFrame);
     presetGrid->setContentsMargins(0, 0, 0, 0);
-    presetGrid->setSpacing(4);
+    // At the program's fonts the rows and their spacers alone fill the frame: spacing between them would push
+    // "Position Step" under its list, and "Run" past the frame's edge.
+    presetGrid->setSpacing(0);
     QLabel* presetLabel = Label("Preset", "#000000", 12, "", presetFrame);
     presetLabel->setAlignment(Qt::AlignLeft);
     presetGrid->addWidget(presetLabel, 0, 0, 1, 2);
@@ -170,7 +172,7 @@ PtzControlWidget::PtzControlWidget(QWidget* parent, PtzRepeatClock* clock)
         directionButtons[entry.direction] = button;
     }
     QLabel* padLabel = Label("PTZ", "#000000", 11, "border:none", pad);
-    padLabel->setFixedSize(19, 15);
+    padLabel->setFixedSize(padLabel->sizeHint().expandedTo(QSize(19, 15)));
     padLabel->setAlignment(Qt::AlignVCenter);
     padGrid->addWidget(padLabel, 1, 1);
 
@@ -225,7 +227,9 @@ PtzControlWidget::PtzControlWidget(QWidget* parent, PtzRepeatClock* clock)
     for (const LensLabel& entry : labels) {
         QLabel* label = entry.heading ? Label(entry.text, "#383838", 12, "margin-top:5px", this)
                                       : Label(entry.text, "#969696", 11, "margin-top:5px", this);
-        label->setGeometry(entry.x, entry.y, 36, QString(entry.text) == "Open" ? 18 : 16);
+        // At least as large as the text at the program's font, whose top margin the given height leaves no room.
+        label->setGeometry(QRect(QPoint(entry.x, entry.y),
+                                 label->sizeHint().expandedTo(QSize(36, QString(entry.text) == "Open" ? 18 : 16))));
     }
 
     setFixedHeight(386);

@@ -23,6 +23,11 @@
 
 namespace {
 
+// Where the result table and the paging buttons begin, and the gap kept between buttons.
+constexpr int kTableTop = 109;
+constexpr int kPageButtonsTop = 85;
+constexpr int kButtonGap = 4;
+
 QDateEdit* DateEdit(QWidget* parent) {
     auto* edit = new QDateEdit(parent);
     edit->setFixedSize(151, 20);
@@ -58,7 +63,8 @@ SearchLogWidget::SearchLogWidget(QWidget* parent) : QWidget(parent) {
     caption->setFixedHeight(18);
 
     auto* filterBox = new QFrame(this);
-    filterBox->setFixedSize(360, 90);
+    // Ends where the result table begins, which would otherwise cover the last row of boxes ("Alarm").
+    filterBox->setFixedSize(360, kTableTop - 35);
     filterBox->move(27, 35);
     filterBox->setStyleSheet("QCheckBox{font:'Arial Regular' 13pt}");
     auto* filterGrid = new QGridLayout(filterBox);
@@ -77,11 +83,12 @@ SearchLogWidget::SearchLogWidget(QWidget* parent) : QWidget(parent) {
     filterGrid->addWidget(checkSetup, 0, 1);
     filterGrid->addWidget(checkMotion, 0, 2);
     filterGrid->addWidget(checkSmart, 0, 3);
-    filterGrid->addItem(new QSpacerItem(10, 5, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 1, 1, 3);
+    // The gaps between the rows of boxes give way first when the boxes are taller than the frame allows for.
+    filterGrid->addItem(new QSpacerItem(10, 5, QSizePolicy::Minimum, QSizePolicy::Maximum), 1, 1, 1, 3);
     filterGrid->addWidget(checkSystem, 2, 1);
     filterGrid->addWidget(checkVideoLoss, 2, 2);
     filterGrid->addWidget(checkRecord, 2, 3);
-    filterGrid->addItem(new QSpacerItem(10, 5, QSizePolicy::Minimum, QSizePolicy::Minimum), 3, 1, 1, 3);
+    filterGrid->addItem(new QSpacerItem(10, 5, QSizePolicy::Minimum, QSizePolicy::Maximum), 3, 1, 1, 3);
     filterGrid->addWidget(checkAlarm, 4, 1);
 
     auto* periodBox = new QFrame(this);
@@ -115,17 +122,18 @@ SearchLogWidget::SearchLogWidget(QWidget* parent) : QWidget(parent) {
     periodGrid->addWidget(orderList, 2, 1, 1, 2);
 
     auto* searchButton = new QPushButton("Search", this);
-    searchButton->setFixedSize(100, 63);
+    // Ends a little above "Page Down" instead of on its top edge.
+    searchButton->setFixedSize(100, kPageButtonsTop - kButtonGap - 23);
     searchButton->move(804, 23);
     auto* pageUp = new QPushButton("Page Up", this);
-    pageUp->setGeometry(700, 85, 100, 21);
+    pageUp->setGeometry(700, kPageButtonsTop, 100, 21);
     auto* pageDown = new QPushButton("Page Down", this);
-    pageDown->setGeometry(810, 85, 100, 21);
+    pageDown->setGeometry(810, kPageButtonsTop, 100, 21);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addItem(new QSpacerItem(5, 109, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    layout->addItem(new QSpacerItem(5, kTableTop, QSizePolicy::Minimum, QSizePolicy::Minimum));
     table = LogTable::Make(this);
     layout->addWidget(table);
 

@@ -11,19 +11,22 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
 const char* const kDefaultFolder = "Velmora_BackupFiles";
-// Pictures a second in every file; each picture is written this number divided by its frame rate times.
+// Pictures a second in every file, whatever the camera's rate.
 constexpr int kPicturesPerSecond = 32;
 constexpr int kProgressIntervalMs = 1000;
 constexpr int kBoxesPerRow = 4;
@@ -85,11 +88,47 @@ void BackupDialog::SetBackednAdapterPtr(BackendAdapter* adapter) {
 void BackupDialog::SetDeviceInfo(BackendAdapter::DeviceInfo info) {
     int i = static_cast<int>(channelBoxes.size());
     for (const Vesk::ResourceVideoIn& input : info.videoIns) {
-        auto* box = new QCheckBox(QString::fromStdString(input.Name), ui->gridLayoutWidget);
+        auto* box = new QCheckBox(ui->gridLayoutWidget);
+        showTitle(box, QString::fromStdString(input.Name));
         ui->layoutChannelList->addWidget(box, i / kBoxesPerRow, i % kBoxesPerRow);
         channelBoxes.append(box);
         ++i;
     }
+    fitChannelRows();
+}
+
+void BackupDialog::fitChannelRows() {
+    if (channelBoxes.isEmpty())
+        return;
+    // The given room holds the boxes of a few cameras at the program's font; a recorder of more gets the rows it
+    // needs, the dialog growing below them.
+    const int rows = (static_cast<int>(channelBoxes.size()) + kBoxesPerRow - 1) / kBoxesPerRow;
+    const int needed = rows * channelBoxes.front()->sizeHint().height() +
+                       (rows - 1) * std::max(0, ui->layoutChannelList->verticalSpacing());
+    const int extra = needed - ui->gridLayoutWidget->height();
+    if (extra <= 0)
+        return;
+    ui->gridLayoutWidget->resize(ui->gridLayoutWidget->width(), needed);
+    ui->groupBoxSelectChannel->resize(ui->groupBoxSelectChannel->width(), ui->groupBoxSelectChannel->height() + extra);
+    for (QWidget* below : {static_cast<QWidget*>(ui->progressBar), ui->layoutWidget2})
+        below->move(below->x(), below->y() + extra);
+    setFixedSize(width(), height() + extra);
+}
+
+void BackupDialog::showTitle(QCheckBox* box, const QString& title) {
+    // The title as the recorder gives it: '&' is a character of it, not a shortcut mark.
+    auto asGiven = [](QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); };
+    box->setText(asGiven(title));
+    const int column =
+        (ui->gridLayoutWidget->width() - (kBoxesPerRow - 1) * std::max(0, ui->layoutChannelList->horizontalSpacing())) /
+        kBoxesPerRow;
+    if (box->sizeHint().width() <= column)
+        return;
+    // Cut short to the quarter of the row, less what the box itself and its margins take.
+    const QFontMetrics metrics = box->fontMetrics();
+    const int room = column - (box->sizeHint().width() - metrics.horizontalAdvance(title));
+    box->setText(asGiven(metrics.elidedText(title, Qt::ElideRight, std::max(room, 0))));
+    box->setToolTip(Qt::convertFromPlainText(title, Qt::WhiteSpaceNoWrap));
 }
 
 void BackupDialog::SetSelectedTime(long utcTime, int timeZone, int dst) {
@@ -210,13 +249,13 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         const QString path = file.path;
         found = files.emplace(channel, std::move(file)).first;
         trace(*frame);
-        if (!writePicture(*found->second.writer, *frame, picture))
+        if (!writePicture(found->second, *frame, picture))
             failLocked(path);
         return;
     }
 
     trace(*frame);
-    if (!writePicture(*found->second.writer, *frame, picture)) {
+    if (!writePicture(found->second, *frame, picture)) {
         failLocked(found->second.path);
         return;
     }
@@ -226,11 +265,22 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         progressPercent = static_cast<int>((static_cast<int64_t>(frameSeconds) - backupStart) * 100 / span);
 }
 
-bool BackupDialog::writePicture(Tessal& writer, const stFrameInfo& frame, const unsigned char* picture) {
+bool BackupDialog::writePicture(ChannelFile& file, const stFrameInfo& frame, const unsigned char* picture) {
     // Without a rate the picture's length is unknown: it is written once.
-    const int times = frame.frameRate > 0 ? kPicturesPerSecond / frame.frameRate : 1;
+    int times = 1;
+    if (frame.frameRate > 0) {
+        // Each picture owes the file 32 / rate pictures; whole ones are written, the rest carried to the next. Half a
+        // picture to start with rounds the count of a short range to the nearest.
+        if (file.rate != frame.frameRate) {
+            file.rate = frame.frameRate;
+            file.owed = file.rate / 2;
+        }
+        file.owed += kPicturesPerSecond;
+        times = file.owed / file.rate;
+        file.owed %= file.rate;
+    }
     for (int i = 0; i < times; ++i)
-        if (!writer.PushVideoStream(picture))
+        if (!file.writer->PushVideoStream(picture))
             return false;
     return true;
 }

@@ -22,8 +22,9 @@ class Tessal;
 class Ui_BackupDialog;
 
 // Backs up a recorded time range of chosen channels of one recorder into MPEG files, one per channel: while shown it
-// is the sink of the recorder's playback frame queue, asks the back-end adapter to play the range and writes every
-// picture of a chosen channel 32 / frame rate times, so that each file carries 32 pictures a second.
+// is the sink of the recorder's playback frame queue, asks the back-end adapter to play the range and writes the
+// pictures of a chosen channel, each repeated or dropped as its frame rate asks, so that each file carries 32
+// pictures a second of recording.
 // Threads: OnPushStream on the playback queue's thread, or on the adapter's thread for the end of a stream it stops;
 // everything else on the GUI thread.
 class BackupDialog : public QDialog, public StreamAdapter {
@@ -68,15 +69,24 @@ private:
     struct ChannelFile {
         std::unique_ptr<Tessal> writer;
         QString path;
+        // The rate of the channel's last picture, and what is left over of the pictures owed to the file at it, in
+        // 1 / rate of a picture: a rate that does not divide 32 spreads its repetitions (or drops) evenly.
+        int rate = 0;
+        int owed = 0;
     };
 
+    // Labels a channel's box with its title as the recorder gives it, cut short to its quarter of the row with the
+    // whole title as the box's tool tip.
+    void showTitle(QCheckBox* box, const QString& title);
+    // Makes room for every row of channel boxes.
+    void fitChannelRows();
     // With the frame lock held. Closes every file; the first file that did not close cleanly, or an empty text.
     QString closeFilesLocked();
     // With the frame lock held. Ends the backup because a file could not be written.
     void failLocked(const QString& path);
-    // With the frame lock held. The picture rate times (32 / frame rate, once without a rate); false when the file
-    // did not take it.
-    static bool writePicture(Tessal& writer, const stFrameInfo& frame, const unsigned char* picture);
+    // With the frame lock held. Writes the picture as often as 32 pictures a second of recording ask at its frame
+    // rate (once without a rate): over a second of pictures, 32 writes; false when the file did not take it.
+    static bool writePicture(ChannelFile& file, const stFrameInfo& frame, const unsigned char* picture);
     void trace(const stFrameInfo& frame);
     void stopStreaming();
     void takeSink();

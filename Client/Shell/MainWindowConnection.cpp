@@ -8,6 +8,7 @@
 #include "Client/Management/DvrListTreeWidget.h"
 #include "Client/Panels/DvrLogViewWidget.h"
 #include "Client/Panels/SearchBottomWidget.h"
+#include "Client/Panels/SearchCalendarWidget.h"
 #include "Client/Panels/SearchLogWidget.h"
 #include "Client/Panels/TimeLineWidget.h"
 #include "Client/Panels/VideoControlBarWidget.h"
@@ -244,6 +245,8 @@ BackendAdapter* MainWindow::adapterFor(DvrListTreeItem* row) {
     connect(adapter, &BackendAdapter::OnDisConnect, this, &MainWindow::OnDisConnect);
     connect(adapter, &BackendAdapter::OnRtspConnected, this, &MainWindow::OnRtspConnected);
     connect(adapter, &BackendAdapter::OnStopStream, timeLine, &TimeLineWidget::OnStopStream);
+    // A playback that ends by itself ends as a stop does for the calendar, whose day clicks ask again.
+    connect(adapter, &BackendAdapter::OnStopStream, calendar, &SearchCalendarWidget::OnStopStream);
     connect(adapter, &BackendAdapter::OnStopStream, this, &MainWindow::OnStopStream);
     connect(adapter, &BackendAdapter::OnStopStream, controlBar, &VideoControlBarWidget::OnStopStream);
     connect(adapter, &BackendAdapter::OnGetStream, controlBar, &VideoControlBarWidget::OnGetStream);

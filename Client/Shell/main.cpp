@@ -2,42 +2,34 @@
 // order.
 
 #include "Bases/Bases.h"
+#include "Client/Shell/DisplayHold.h"
 #include "Client/Shell/LeakCheck.h"
 #include "Client/Shell/MainWindow.h"
+#include "Client/Shell/ProgramFonts.h"
 #include "Client/Widgets/SkinResources.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 const char kTitle[] = "Sarn-QEX";
 
-constexpr int kSystemFontPoints = 13;
+// A display that is starting, or resetting as its last client left, refuses connections for a moment.
+constexpr std::chrono::seconds kDisplayWait{10};
 
-// The panels are laid out for 72 logical dots per inch, where a point is a pixel; Linux's 96 would make every
-// point-sized text a third larger than its place. A user's own setting stays. True when the program set it.
-bool UsePanelDpi() {
-    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
-        return false;
-    qputenv("QT_FONT_DPI", "72");
-    return true;
-}
-
-// At 72 dpi the desktop's default of 9 or 10 points would be tiny; the panels expect a 13-point system font.
-void UsePanelSystemFont() {
-    QFont font = QApplication::font();
-    font.setPointSize(kSystemFontPoints);
-    QApplication::setFont(font);
+void SayStartFailure(const QString& reason) {
+    std::fprintf(stderr, "Velmora cannot start: %s\n", qPrintable(reason));
+    std::fflush(stderr);
 }
 
 // A window that cannot be built is said on standard error, and in a box where a screen shows one.
 void ReportStartFailure(const QString& reason) {
-    std::fprintf(stderr, "Velmora cannot start: %s\n", qPrintable(reason));
-    std::fflush(stderr);
+    SayStartFailure(reason);
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
         QMessageBox::critical(nullptr, QString::fromLatin1(kTitle), reason);
@@ -47,10 +39,19 @@ void ReportStartFailure(const QString& reason) {
 
 int main(int argc, char** argv) {
     Vesk::BasesInit();
-    const bool panelDpi = UsePanelDpi();
+    const bool panelDpi = ProgramFonts::UsePanelDpi();
+    DisplayHold display;
+    if (DisplayHold::UsesX(argc, argv) && !display.Connect(argc, argv, kDisplayWait)) {
+        SayStartFailure(display.DisplayName().isEmpty()
+                            ? QStringLiteral("no X display is named (DISPLAY is not set).")
+                            : QStringLiteral("the X display %1 cannot be reached.").arg(display.DisplayName()));
+        Vesk::BasesRelease();
+        return EXIT_FAILURE;
+    }
     auto* application = new QApplication(argc, argv);
+    display.Release();
     if (panelDpi)
-        UsePanelSystemFont();
+        ProgramFonts::UsePanelSystemFont();
     QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     QApplication::addLibraryPath(QApplication::applicationDirPath() + QLatin1String("/plugins/"));
     SkinResources::Load();

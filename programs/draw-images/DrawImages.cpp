@@ -257,6 +257,9 @@ void drawDeviceListButtons() {
     };
     save("dvrlistbtn/lp_bt_o_c.png", column(kTeal, kTealHover, QColor(0x01, 0x33, 0x3e)));
     save("dvrlistbtn/lp_bt_p_c.png", column(QColor(0x01, 0x12, 0x16), kTealPress, QColor(0x0b, 0x47, 0x55)));
+    // Disabled: a flat grey plate close to the glyph's own grey, so the glyph stands out faintly, faded.
+    save("dvrlistbtn/lp_bt_d_c.png",
+         column(QColor(0x7a, 0x7a, 0x7a), QColor(0x68, 0x68, 0x68), QColor(0x4c, 0x4c, 0x4c)));
 }
 
 void drawPopups() {

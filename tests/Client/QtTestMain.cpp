@@ -4,6 +4,10 @@
 
 #include <QApplication>
 
+#if defined(VESK_QT_TEST_PROGRAM_FONTS)
+#include "Client/Shell/ProgramFonts.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,7 +63,15 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 0);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+#if defined(VESK_QT_TEST_PROGRAM_FONTS)
+    // The panels as the program shows them.
+    const bool panelDpi = ProgramFonts::UsePanelDpi();
+#endif
     QApplication application(argc, argv);
+#if defined(VESK_QT_TEST_PROGRAM_FONTS)
+    if (panelDpi)
+        ProgramFonts::UsePanelSystemFont();
+#endif
     const int result = RUN_ALL_TESTS();
 #if defined(VESK_QT_TEST_OPENGL)
     dl_iterate_phdr(KeepDriverLoaded, nullptr);

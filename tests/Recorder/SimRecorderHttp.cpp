@@ -39,6 +39,10 @@ constexpr int kSlotsPerDay = 144;
 // Bounds the time-line answer; a client reads at most 51,200 bytes anyway.
 constexpr long long kMaxTimelineChars = 1000000;
 constexpr int kAlarmMaskBits = 16;
+// Log types of the paced log: a sensor and motion detection switching (subtype 1 on, 0 off).
+constexpr int kTypeSensor = 14;
+constexpr int kTypeMotion = 15;
+constexpr std::int64_t kMaxPacedCatchUp = 100;
 constexpr int kMaxPtzCommand = 17;
 
 // The switches of the event-log search, in the order of the recorder's event kinds.
@@ -242,7 +246,8 @@ SimCgiAnswer EventLog(const SimHttpRequest& request, SimRecorderState& state, st
 
     std::vector<SimRecorderState::LogEntry> found;
     for (const auto& entry : state.eventLog)
-        if (entry.time >= start && entry.time < end && kinds[EventKindOfType(entry.type)])
+        if (entry.time >= start && (entry.time < end || (state.eventLogEndInclusive && entry.time == end)) &&
+            kinds[EventKindOfType(entry.type)])
             found.push_back(entry);
     std::stable_sort(found.begin(), found.end(),
                      [&](const auto& a, const auto& b) { return newestFirst ? a.time > b.time : a.time < b.time; });
@@ -283,6 +288,33 @@ SimCgiAnswer Ptz(const SimHttpRequest& request, SimRecorderState& state, std::ui
     state.ptzCommands.push_back(SimRecorderState::PtzCommand{static_cast<int>(channel), static_cast<int>(cmd),
                                                              static_cast<int>(param1), static_cast<int>(param2)});
     return SimCgiAnswer(kReturnOk);
+}
+
+// Writes the entries of the paced log that the recorder's clock has come to. A clock that jumped far ahead writes
+// the last of them only.
+void WritePacedLog(SimRecorderState& state) {
+    SimRecorderState::PacedLog& paced = state.pacedLog;
+    if (paced.pace <= 0)
+        return;
+    const std::int64_t now = state.Now();
+    if (paced.next > now)
+        return;
+    const std::int64_t due = (now - paced.next) / paced.pace + 1;
+    if (due > kMaxPacedCatchUp)
+        paced.next += (due - kMaxPacedCatchUp) * paced.pace;
+    // A camera's motion on and off, then a sensor's; then the next camera and sensor, each of the recorder's own.
+    static const struct {
+        int type;
+        int subType;
+    } kTurns[] = {{kTypeMotion, 1}, {kTypeMotion, 0}, {kTypeSensor, 1}, {kTypeSensor, 0}};
+    const int cameras = std::max<int>(1, static_cast<int>(state.cameras.size()));
+    const int sensors = std::max<int>(1, static_cast<int>(state.alarmInputs.size()));
+    for (; paced.next <= now; paced.next += paced.pace, ++paced.written) {
+        const auto& turn = kTurns[paced.written % std::size(kTurns)];
+        const int round = paced.written / static_cast<int>(std::size(kTurns));
+        const int channel = round % (turn.type == kTypeSensor ? sensors : cameras);
+        state.eventLog.push_back(SimRecorderState::LogEntry{paced.next, 0, turn.type, channel, turn.subType, ""});
+    }
 }
 
 using ApiHandler = SimCgiAnswer (*)(const SimHttpRequest&, SimRecorderState&, std::uint16_t);
@@ -429,6 +461,7 @@ void SimRecorderHttp::Serve(SimConnection& connection) {
     std::uint16_t port = connection.LocalPort();
     Answer answer;
     store.Update([&](SimRecorderState& state) {
+        WritePacedLog(state);
         request.authorized = CredentialsMatch(request, state);
         bool answered = fault.mode != SimHttpFaultMode::Silence && fault.mode != SimHttpFaultMode::CloseBeforeAnswer;
         if (!request.authorized || fault.mode == SimHttpFaultMode::RejectCredentials)

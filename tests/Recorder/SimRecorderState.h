@@ -11,7 +11,8 @@
 namespace VeskSim {
 
 // Everything a simulated recorder knows and answers. A plain value: tests build or change it, the simulator copies
-// it under its lock. The simulator itself changes only the alarm outputs and the PTZ command list.
+// it under its lock. The simulator itself changes only the alarm outputs, the PTZ command list and, when it writes
+// one at a pace, the event log.
 struct SimRecorderState {
     struct Camera {
         std::string title;
@@ -123,6 +124,17 @@ struct SimRecorderState {
     // digits, one per ten minutes. Slots not given read as '0'.
     std::map<int, std::map<std::int64_t, std::string>> timeline;
     std::vector<LogEntry> eventLog;
+    // Whether an event-log search lists the entries of its end second too; false reads the end as half-open.
+    bool eventLogEndInclusive = false;
+    // Entries the recorder writes to its event log as its clock runs, as a recorder's events do: one every `pace`
+    // seconds from `next` (UTC seconds) on, the cameras' motion and sensors switching on and off in turn. Written
+    // when a request comes; a pace of 0 writes none.
+    struct PacedLog {
+        int pace = 0;
+        std::int64_t next = 0;
+        int written = 0;
+    };
+    PacedLog pacedLog;
     std::vector<AlarmInput> alarmInputs;
     std::vector<bool> alarmOutputs;      // switched by the alarm-output call
     std::vector<PtzCommand> ptzCommands; // every PTZ command taken, oldest first

@@ -1,15 +1,19 @@
 #include "tests/Recorder/SimRecorder.h"
+#include "tests/Recorder/SimRecorderProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -494,6 +498,46 @@ TEST(SimRecorderLifetime, StopAndDestructionEndConnectedClientsPromptly) {
     started = Clock::now();
     sim.reset();
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
+}
+
+// The demo's recorder, the sim-recorder program, writes a log entry every five seconds of its clock while it runs,
+// motion and sensors switching in turn, so that the DVR Log of a demo fills as one watches.
+TEST(SimRecorderProgram, WritesLogEntriesAtASteadyPace) {
+    SimRecorderProcess program;
+    const std::int64_t started = std::time(nullptr);
+    ASSERT_TRUE(program.Start(VESK_SIM_RECORDER, {"0"}));
+    const std::string kinds = "&alarmvent=1&motionevent=1&recordevent=1&setupevent=1&smartevent=1&vlossevent=1"
+                              "&systemevent=1&netevent=1&ipcamevent=1&logsort=1";
+    std::vector<std::int64_t> times;
+    std::vector<std::string> entries;
+    // Three entries are due fifteen seconds after the start; a loaded machine may answer later.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (times.size() < 3 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string range = "&start_time=" + std::to_string(started) +
+                                  "&start_time_msec=0&end_time=" + std::to_string(std::time(nullptr) + 1) +
+                                  "&end_time_msec=0";
+        const std::string answer =
+            Exchange(static_cast<std::uint16_t>(program.HttpPort()), CgiGet("api=search.eventlog" + range + kinds));
+        times.clear();
+        entries.clear();
+        std::istringstream lines(answer);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("date", 0) == 0 && line.find('=') != std::string::npos)
+                times.push_back(std::stoll(line.substr(line.find('=') + 1)));
+            else if (line.rfind("log", 0) == 0 && line.find('=') != std::string::npos)
+                entries.push_back(line.substr(line.find('=') + 1));
+        }
+    }
+    ASSERT_GE(times.size(), 3u) << "the log does not fill";
+    ASSERT_EQ(times.size(), entries.size());
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        EXPECT_EQ(5, times[i] - times[i - 1]);
+        EXPECT_NE(entries[i], entries[i - 1]) << "the same event again";
+    }
+    EXPECT_GT(times.front(), started);
 }
 
 } // namespace

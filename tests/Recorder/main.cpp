@@ -1,7 +1,7 @@
 // sim-recorder: a simulated recorder on 127.0.0.1 with a demo state, for trying the program without a recorder.
 // Usage: sim-recorder [--cameras N] [--size WxH] PORT [USER [PASSWORD]]: HTTP on PORT, RTSP on PORT + 1 (PORT 0: two
 // free ports, printed). N cameras (1-16, default 4) stream WxH pictures (352x240 by default, 704x480, 1280x720 or
-// 1920x1080). Runs until SIGINT or SIGTERM.
+// 1920x1080). Its log gains an entry every five seconds. Runs until SIGINT or SIGTERM.
 
 #include "tests/Recorder/SimRecorder.h"
 
@@ -24,6 +24,8 @@ constexpr int kDemoZone = 13; // GMT without daylight time: the recorder's midni
 constexpr int kDemoChannels = 4;
 constexpr int kMaxCameras = 16;
 constexpr std::chrono::milliseconds kSignalPoll{100};
+// The recorder writes a log entry this often while it runs, so the DVR Log fills as one watches.
+constexpr int kLogPaceSeconds = 5;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -91,6 +93,8 @@ VeskSim::SimRecorderState DemoState(std::int64_t now, int cameras) {
     for (const auto& event : events)
         state.eventLog.push_back(VeskSim::SimRecorderState::LogEntry{now - event.minutesAgo * 60, 0, event.type,
                                                                      event.channel, event.subType, event.text});
+    state.pacedLog.pace = kLogPaceSeconds;
+    state.pacedLog.next = now + kLogPaceSeconds;
     return state;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <ostream>
 #include <set>
 
 namespace BackendTest {
@@ -123,13 +124,30 @@ TEST_F(AdapterRequests, EventLogSearchBecomesRows) {
     EXPECT_EQ("VIDEO IN : 1", signalLog.searchRows.front().value(3));
 }
 
-TEST_F(AdapterRequests, LatePollLosesNoRowAndEarlyPollRepeatsNone) {
-    // One entry a second around the recorder's time, network and IP-camera entries among them.
+// The recorder reads a search window's end second as half-open or as inclusive; successive poll windows share it.
+struct WindowEnd {
+    const char* name;
+    bool inclusive;
+};
+
+void PrintTo(const WindowEnd& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PollWindows : public AdapterRequests, public ::testing::WithParamInterface<WindowEnd> {};
+
+TEST_P(PollWindows, LatePollLosesNoRowAndEarlyPollRepeatsNone) {
+    const bool inclusive = GetParam().inclusive;
+    // One entry a second around the recorder's time, network and IP-camera entries among them; at two seconds where
+    // windows meet, a second entry just like the first, which is shown as often as the recorder has it.
     const std::pair<int, int> kinds[] = {{16, 0}, {28, 9}, {29, 0}, {14, 1}, {17, 0}, {27, 0}};
+    const std::set<std::int64_t> twice = {kNow - 3, kNow + 7};
     sim.Update([&](VeskSim::SimRecorderState& state) {
+        state.eventLogEndInclusive = inclusive;
         for (std::int64_t t = kNow - 30; t < kNow + 30; ++t) {
             const auto& kind = kinds[(t - kNow + 30) % 6];
-            state.eventLog.push_back({t, 0, kind.first, 0, kind.second, "p"});
+            for (std::size_t n = 0; n < (twice.count(t) ? 2u : 1u); ++n)
+                state.eventLog.push_back({t, 0, kind.first, 0, kind.second, "p"});
         }
     });
     ASSERT_NO_FATAL_FAILURE(Connect());
@@ -149,13 +167,15 @@ TEST_F(AdapterRequests, LatePollLosesNoRowAndEarlyPollRepeatsNone) {
         ++updates;
         ASSERT_TRUE(WaitUntil([&] { return signalLog.logUpdates >= updates; })) << step.now - kNow;
     }
-    // Every entry from six seconds before the first poll to three before the last, once each, in order.
+    // Every entry from six seconds before the first poll to three before the last, once each, in order; an inclusive
+    // recorder has already given those of the last window's end second as well.
     std::vector<QString> dates;
     for (const QStringList& row : signalLog.logRows)
         dates.push_back(row.value(0));
     std::vector<QString> want;
-    for (std::int64_t t = kNow - 6; t < kNow + 11; ++t)
-        want.push_back(DateText(t));
+    for (std::int64_t t = kNow - 6; t < kNow + 11 + (inclusive ? 1 : 0); ++t)
+        for (std::size_t n = 0; n < (twice.count(t) ? 2u : 1u); ++n)
+            want.push_back(DateText(t));
     EXPECT_EQ(want, dates);
     EXPECT_TRUE(signalLog.searchRows.empty());
 
@@ -179,6 +199,10 @@ TEST_F(AdapterRequests, LatePollLosesNoRowAndEarlyPollRepeatsNone) {
     EXPECT_TRUE(texts.count("IP CHANGED : p"));
     EXPECT_TRUE(texts.count("DEVICE READY : 1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowEnds, PollWindows,
+                         ::testing::Values(WindowEnd{"HalfOpen", false}, WindowEnd{"Inclusive", true}),
+                         [](const ::testing::TestParamInfo<WindowEnd>& info) { return info.param.name; });
 
 // The Qt messages of debug level, from any thread, while the object lives.
 class DebugLines {

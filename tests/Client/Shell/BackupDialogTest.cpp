@@ -19,9 +19,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -30,8 +32,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -299,7 +303,7 @@ TEST_F(BackupFrames, StartNeedsALaterEndAndAChannel) {
 struct RateCase {
     const char* name;
     int rate;
-    int times; // each picture written this many times
+    int written; // pictures in the file for three pictures pushed
 };
 
 void PrintTo(const RateCase& c, std::ostream* out) {
@@ -308,23 +312,30 @@ void PrintTo(const RateCase& c, std::ostream* out) {
 
 class BackupRates : public BackupFrames, public ::testing::WithParamInterface<RateCase> {};
 
-TEST_P(BackupRates, EachPictureIsRepeatedToThirtyTwoASecond) {
+// Each picture is repeated, or pictures are left out, evenly, to 32 a second: three pictures give 96 / rate,
+// rounded; over a whole second of pictures, 32.
+TEST_P(BackupRates, PicturesAreRepeatedOrDroppedToThirtyTwoASecond) {
     const RateCase& c = GetParam();
-    Start({0});
+    Start({0, 1});
     for (int i = 0; i < 3; ++i)
         Push(0, c.rate, kStart + i, i);
+    for (int i = 0; i < std::max(1, c.rate); ++i)
+        Push(1, c.rate, kStart, i % 3);
     End();
     ASSERT_TRUE(Completed());
     ASSERT_TRUE(QFile::exists(File(0))) << "the first frame makes the file";
     const MpegFileReader file = MpegFileReader::Read(File(0).toStdString());
-    EXPECT_EQ(3 * c.times, file.pictures);
+    EXPECT_EQ(c.written, file.pictures);
     EXPECT_TRUE(file.endCode);
+    if (c.rate > 0)
+        EXPECT_EQ(32, MpegFileReader::Read(File(1).toStdString()).pictures) << "a second's pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, BackupRates,
-                         ::testing::Values(RateCase{"Eight", 8, 4}, RateCase{"One", 1, 32},
-                                           RateCase{"Seventeen", 17, 1}, RateCase{"ThirtyTwo", 32, 1},
-                                           RateCase{"Forty", 40, 0}, RateCase{"NoRate", 0, 1}),
+                         ::testing::Values(RateCase{"Eight", 8, 12}, RateCase{"One", 1, 96},
+                                           RateCase{"Seventeen", 17, 6}, RateCase{"Thirty", 30, 3},
+                                           RateCase{"ThirtyTwo", 32, 3}, RateCase{"Forty", 40, 2},
+                                           RateCase{"Sixty", 60, 2}, RateCase{"NoRate", 0, 3}),
                          [](const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; });
 
 TEST_F(BackupFrames, ProgressFollowsTheFramesTimeAndEndsAtTheEndOfStream) {
@@ -406,8 +417,8 @@ protected:
     std::unique_ptr<Form> form;
 };
 
-// Pictures written at 32 a second from the recorder's 8, for most of the range: the last frames may still wait in
-// the playback queue when the recorder's end of stream empties it.
+// Pictures written at 32 a second from the recorder's 8, for the whole range: the frames still waiting in the
+// playback queue at the recorder's end of stream reach the file too.
 void ExpectBackupFile(const QString& path, int seconds) {
     SCOPED_TRACE(path.toStdString());
     const MpegFileReader file = MpegFileReader::Read(path.toStdString());
@@ -417,9 +428,7 @@ void ExpectBackupFile(const QString& path, int seconds) {
     EXPECT_EQ(kHeight, file.height);
     EXPECT_EQ(32, file.rateNum);
     EXPECT_EQ(1, file.rateDen);
-    EXPECT_EQ(0, file.pictures % 4) << file.pictures;
-    EXPECT_GE(file.pictures, 32 * seconds / 2);
-    EXPECT_LE(file.pictures, 32 * seconds);
+    EXPECT_EQ(32 * seconds, file.pictures);
     EXPECT_NEAR(file.pictures / 32.0, file.seconds, 1e-3);
     EXPECT_TRUE(file.evenlySpaced);
     EXPECT_TRUE(file.endCode) << "not closed";
@@ -453,6 +462,61 @@ TEST_F(BackupRecorder, TenSecondsOfTwoChannelsMakeTwoFiles) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(&playbackSink, queue->sink());
 }
+
+// What ffprobe reads from a file: its pictures and the seconds they last.
+struct Probed {
+    int pictures = -1;
+    double seconds = -1;
+};
+
+Probed Probe(const QString& path) {
+    Probed probed;
+    const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
+    EXPECT_FALSE(ffprobe.isEmpty()) << "ffprobe (Debian's ffmpeg) is not installed";
+    if (ffprobe.isEmpty())
+        return probed;
+    QProcess process;
+    process.start(ffprobe, {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                            "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1", path});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(0, process.exitCode()) << process.readAllStandardError().toStdString();
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("nb_read_frames="))
+            probed.pictures = line.mid(15).toInt();
+        else if (line.startsWith("duration="))
+            probed.seconds = line.mid(9).toDouble();
+    }
+    return probed;
+}
+
+// Every picture of the range that the recorder sends reaches the file, at 32 a second whatever the camera's rate.
+class BackupLength : public BackupRecorder, public ::testing::WithParamInterface<int> {
+protected:
+    void Adjust(VeskSim::SimRecorderState& state) override {
+        BackupRecorder::Adjust(state);
+        state.rtsp.fps = GetParam();
+    }
+};
+
+TEST_P(BackupLength, TenSecondsMakeTenSecondsOfFile) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Start({0}, 10));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(nullptr, FailureBox());
+    EXPECT_EQ(100, form->bar->value());
+    const Probed probed = Probe(File(0));
+    EXPECT_NEAR(10.0, probed.seconds, 0.1) << probed.pictures << " pictures";
+    EXPECT_NEAR(10.0, probed.pictures / 32.0, 0.1);
+    const MpegFileReader file = MpegFileReader::Read(File(0).toStdString());
+    EXPECT_EQ(32, file.rateNum);
+    EXPECT_TRUE(file.evenlySpaced);
+    EXPECT_TRUE(file.endCode) << "not closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, BackupLength, ::testing::Values(30, 60, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "PerSecond";
+                         });
 
 // Cancel, then Close; or Close at once: the stream stops and the files are closed where they got to.
 class BackupStopped : public BackupRecorder, public ::testing::WithParamInterface<bool> {};

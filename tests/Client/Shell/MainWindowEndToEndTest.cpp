@@ -18,12 +18,18 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 namespace WindowTest {
 namespace {
@@ -218,6 +224,90 @@ TEST_F(EndToEnd, HeldPtzMovesDoNotPileUpBehindASlowRecorder) {
     EXPECT_EQ(commands[1].cmd, 14) << "the stop was dropped";
     EXPECT_EQ(commands[1].channel, 1);
 }
+
+// A playback that ends by itself, with the recorder's end frame or by the recorder closing the stream without it,
+// leaves the calendar and the time line as a stop does: a day clicked afterwards asks for that day's time line.
+struct PlaybackEndCase {
+    const char* name;
+    bool closeWithoutEnd;
+};
+
+void PrintTo(const PlaybackEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlaybackEnd : public EndToEnd, public ::testing::WithParamInterface<PlaybackEndCase> {
+protected:
+    void Adjust(VeskSim::SimRecorderState& state) override {
+        EndToEnd::Adjust(state);
+        // The recordings end two seconds after the time line's time, the recorder's clock.
+        state.rtsp.recordedUntil = kNow + 2;
+    }
+    // Clicks the day of the calendar's month shown.
+    void ClickDay(int day) {
+        auto* view = window->findChild<QCalendarWidget*>()->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        QAbstractItemModel* model = view->model();
+        bool inMonth = false;
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const int shown = model->data(index).toInt();
+                inMonth = inMonth || shown == 1;
+                if (inMonth && shown == day) {
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+                    return;
+                }
+            }
+        FAIL() << "no day " << day;
+    }
+    // The start times of the time lines the recorder was asked for.
+    std::vector<std::string> TimeLinesAsked() const {
+        std::vector<std::string> starts;
+        for (const VeskSim::SimHttpRequest& request : sim.HttpRequests())
+            if (request.Param("api") == "search.timeline")
+                starts.push_back(request.Param("start_time"));
+        return starts;
+    }
+};
+
+TEST_P(PlaybackEnd, ADayClickedAfterwardsAsksForItsTimeLine) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndWaitForLive());
+    Tabs()->setCurrentIndex(kSearch);
+    auto* timeLine = window->findChild<TimeLineWidget*>();
+    auto* dateEdit = timeLine->findChild<QDateEdit*>();
+    ASSERT_TRUE(WaitUntil([&] { return !TimeLinesAsked().empty(); })) << "no time line asked for";
+    BackendAdapter* adapter = Adapter();
+    ASSERT_TRUE(WaitUntil([&] { return !adapter->isStreaming(); })) << "live video did not stop";
+    if (GetParam().closeWithoutEnd) {
+        VeskSim::SimRtspFault fault;
+        fault.mode = VeskSim::SimRtspFaultMode::CloseAtEnd;
+        fault.count = -1;
+        sim.SetRtspFault(fault);
+    }
+
+    ControlBar()->OnClickForwardPlay();
+    ASSERT_TRUE(WaitUntil([&] { return adapter->isStreaming(); })) << "the playback did not start";
+    ASSERT_TRUE(WaitUntil([&] { return !adapter->isStreaming() && !timeLine->IsStreaming(); }, kStreamWait))
+        << "the playback did not end";
+    // The end reaches every receiver of the adapter's stop in one go.
+    QCoreApplication::processEvents();
+
+    sim.ClearHttpRequests();
+    ASSERT_NO_FATAL_FAILURE(ClickDay(5));
+    const std::string march5 = std::to_string(kToday - 2 * 86400);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> asked = TimeLinesAsked();
+        return !asked.empty() && asked.back() == march5;
+    })) << "the day clicked asked for nothing";
+    EXPECT_EQ(window->findChild<QCalendarWidget*>()->selectedDate(), QDate(2014, 3, 5));
+    EXPECT_EQ(dateEdit->date(), QDate(2014, 3, 5)) << "the time line shows another day than the calendar";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlaybackEnd,
+                         ::testing::Values(PlaybackEndCase{"EndFrame", false},
+                                           PlaybackEndCase{"ClosedWithoutEndFrame", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class WrongPassword : public EndToEnd {
 protected:

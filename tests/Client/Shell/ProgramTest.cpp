@@ -5,8 +5,10 @@
 #include "Client/Book/DataBaseManager.h"
 #include "tests/Client/Book/BookTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -52,7 +55,8 @@ bool HasSanitizerReport(const QByteArray& output) {
 // a window manager does (WM_DELETE_WINDOW).
 class XDisplay {
 public:
-    XDisplay() : connection(xcb_connect(nullptr, nullptr)) {}
+    // The test's display, or the one named.
+    explicit XDisplay(const char* name = nullptr) : connection(xcb_connect(name, nullptr)) {}
     ~XDisplay() { xcb_disconnect(connection); }
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -189,6 +193,97 @@ TEST(Program, ClosingTheWindowEndsTheProcessWithZeroPromptly) {
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0) << errors.constData();
     EXPECT_FALSE(HasSanitizerReport(errors)) << errors.constData();
+    // Every image the widgets name is there: Qt warns of each one missing.
+    EXPECT_FALSE(errors.contains("Could not create pixmap")) << errors.constData();
 }
+
+// A display number that no X server holds now, as seen from its socket and lock files.
+int FreeDisplayNumber() {
+    for (int number = 400 + static_cast<int>(QCoreApplication::applicationPid() % 300);; ++number)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return number;
+}
+
+// An X server refuses connections while it starts, and for a moment each time it resets as its last client leaves;
+// Qt ends a program whose connection is refused with SIGABRT. Velmora waits for its display a while: one that comes
+// late shows the window, one that never comes is reported and the program ends with a failure.
+struct DisplayCase {
+    const char* name;
+    bool comes; // the X server starts two seconds after the program
+};
+
+void PrintTo(const DisplayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LateDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(LateDisplay, StartsOnceTheDisplayAnswersOrSaysWhyNot) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const int number = FreeDisplayNumber();
+    const QString display = QStringLiteral(":%1").arg(number);
+    QProcessEnvironment environment = Environment(home.path(), "xcb");
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess velmora;
+    velmora.setProcessEnvironment(environment);
+    velmora.start(Program(), QStringList());
+    ASSERT_TRUE(velmora.waitForStarted(kStartMs));
+
+    if (!GetParam().comes) {
+        ASSERT_TRUE(velmora.waitForFinished(kStartMs)) << "still waiting for a display that never comes";
+        const QByteArray errors = velmora.readAllStandardError();
+        EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit) << errors.constData();
+        EXPECT_NE(velmora.exitCode(), 0) << "a start that failed ends as one: " << errors.constData();
+        EXPECT_TRUE(errors.contains("Velmora cannot start: the X display " + display.toUtf8() + " cannot be reached"))
+            << errors.constData();
+        EXPECT_FALSE(HasSanitizerReport(errors)) << errors.constData();
+        return;
+    }
+
+    EXPECT_FALSE(velmora.waitForFinished(2000)) << "ended before its display came: " << velmora.exitStatus() << " "
+                                                << velmora.readAllStandardError().constData();
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+                 {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(kStartMs)) << "no Xvfb";
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QElapsedTimer started;
+    started.start();
+    while (window == XCB_WINDOW_NONE && velmora.state() == QProcess::Running && started.elapsed() < kStartMs) {
+        QThread::msleep(50);
+        XDisplay x(display.toUtf8().constData());
+        if (x.ok())
+            window = x.FindViewable("Sarn-QEX");
+    }
+    bool ended = false;
+    if (window != XCB_WINDOW_NONE) {
+        XDisplay x(display.toUtf8().constData());
+        QElapsedTimer closing;
+        closing.start();
+        while (!ended && closing.elapsed() < kEndMs) {
+            x.RequestClose(window);
+            ended = velmora.waitForFinished(1000);
+        }
+    }
+    if (!ended) {
+        velmora.kill();
+        velmora.waitForFinished(kEndMs);
+    }
+    server.terminate();
+    server.waitForFinished(kEndMs);
+    const QByteArray errors = velmora.readAllStandardError();
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "no window on the display that came: " << errors.constData();
+    ASSERT_TRUE(ended) << errors.constData();
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit) << errors.constData();
+    EXPECT_EQ(velmora.exitCode(), 0) << errors.constData();
+    EXPECT_FALSE(HasSanitizerReport(errors)) << errors.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, LateDisplay,
+                         ::testing::Values(DisplayCase{"ComesLate", true}, DisplayCase{"NeverComes", false}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
 
 } // namespace

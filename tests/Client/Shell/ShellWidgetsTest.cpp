@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -206,23 +207,35 @@ TEST(DVRListTitleWidgetTest, ButtonsEmitAndTheGroupManagerRunsModally) {
     EXPECT_FALSE(groupButton->isEnabled());
 }
 
-// Away from the icon a disabled button shows nothing (the set has no disabled background), a hovered one the
-// hover image.
-TEST(DVRListTitleWidgetTest, DisabledButtonShowsOnlyItsIcon) {
+// Away from the icon each state shows its background image: hovered, pressed, and disabled, which looks clearly
+// unlike the enabled button, its icon faint on a grey plate.
+TEST(DVRListTitleWidgetTest, EachButtonStateShowsItsBackground) {
     DVRListTitleWidget title(nullptr);
     title.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&title));
     auto* connectButton = title.findChild<QPushButton*>("connectButton");
     ASSERT_TRUE(connectButton);
     const QPoint edge(2, 11), centre(22, 11);
+    const QRect buttonArea = connectButton->geometry();
 
+    SetState(connectButton, 'n');
+    const QImage enabled = title.grab().toImage().copy(buttonArea);
     SetState(connectButton, 'o');
     EXPECT_EQ(PixelOf(connectButton, edge), ImagePixel(":/images/dvrlistbtn/lp_bt_o_c.png", {2, 11}));
     SetState(connectButton, 'p');
     EXPECT_EQ(PixelOf(connectButton, edge), ImagePixel(":/images/dvrlistbtn/lp_bt_p_c.png", {2, 11}));
     SetState(connectButton, 'd');
-    EXPECT_EQ(PixelOf(connectButton, edge).alpha(), 0);
+    EXPECT_EQ(PixelOf(connectButton, edge), ImagePixel(":/images/dvrlistbtn/lp_bt_d_c.png", {2, 11}));
     EXPECT_NE(PixelOf(connectButton, centre).alpha(), 0); // the icon still shows
+
+    // Most of the button changes as seen on the title bar, not only a few pixels of its icon.
+    const QImage disabled = title.grab().toImage().copy(buttonArea);
+    ASSERT_EQ(enabled.size(), disabled.size());
+    int changed = 0;
+    for (int y = 0; y < enabled.height(); ++y)
+        for (int x = 0; x < enabled.width(); ++x)
+            changed += std::abs(qGray(enabled.pixel(x, y)) - qGray(disabled.pixel(x, y))) > 40 ? 1 : 0;
+    EXPECT_GT(changed, enabled.width() * enabled.height() / 2) << changed << " pixels changed";
 }
 
 TEST(CenterTabWidgetTest, PaintsTheFoldBarImageBehindStyledTabs) {

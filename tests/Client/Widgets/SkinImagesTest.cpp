@@ -10,9 +10,6 @@
 
 namespace {
 
-// Names the client uses but the image set holds on purpose: a disabled device-list button shows no background.
-const QSet<QString> kAbsent = {":/images/dvrlistbtn/lp_bt_d_c.png"};
-
 struct ImageGroup {
     QString pattern; // %1 takes each of `variants`
     QStringList variants;
@@ -40,7 +37,7 @@ std::vector<ImageGroup> Groups() {
         {":/images/skin/section.png%1", {""}, {2, 26}},
         {":/images/skin/skin_sp_title_%1.png", {"left", "center", "right"}, {6, 29}},
         {":/images/dvrlistbtn/lp_icon_%1_n.png", {"devices", "group"}, {44, 22}},
-        {":/images/dvrlistbtn/lp_bt_%1_c.png", {"o", "p"}, {4, 22}},
+        {":/images/dvrlistbtn/lp_bt_%1_c.png", {"o", "p", "d"}, {4, 22}},
         {":/images/common/cotrol_btn_%1.png", {"n", "o", "p"}, {100, 42}},
         {":/images/common/refresh_icon_%1.png", {"n", "o", "p"}, {30, 30}},
         {":/images/common/vp_control_bar_%1.png", {"l", "c", "r"}, {6, 35}},
@@ -112,9 +109,7 @@ TEST(SkinImagesTest, EveryImageOfTheSetExistsAtItsSize) {
         for (const char* state : {"n", "d"})
             check(QString(":/images/ptz/ptz_slidebar_%1_%2.png").arg(slider, state), {150, 10});
 
-    for (const QString& absent : kAbsent)
-        EXPECT_FALSE(QFile::exists(absent)) << absent.toStdString();
-    EXPECT_EQ(count, 231);
+    EXPECT_EQ(count, 232);
 }
 
 // The four state images of a button differ from each other, so every state shows.
@@ -136,8 +131,9 @@ TEST(SkinImagesTest, StateImagesDifferVisibly) {
     }
 }
 
-// Every resource name written in the client's sources is in the compiled image set, except those named absent.
-// Names built from a pattern ("_%1", a stem without ".png") are covered by the size table above.
+// Every resource name written in the client's sources is in the compiled image set, so that no widget asks for an
+// image that is not there (Qt warns of each at start). Names built from a pattern ("_%1", a stem without ".png") are
+// covered by the size table above.
 TEST(SkinImagesTest, EveryNameInTheSourcesIsCompiledIn) {
     SkinResources::Load();
     const QRegularExpression name(":/images/[A-Za-z0-9_/]+\\.png");
@@ -152,9 +148,6 @@ TEST(SkinImagesTest, EveryNameInTheSourcesIsCompiledIn) {
             seen.insert(it.next().captured(0));
     }
     EXPECT_GT(seen.size(), 10);
-    for (const QString& resource : seen) {
-        if (kAbsent.contains(resource))
-            continue;
+    for (const QString& resource : seen)
         EXPECT_TRUE(QFile::exists(resource)) << resource.toStdString();
-    }
 }
