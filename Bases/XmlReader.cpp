@@ -2,14 +2,19 @@
 
 #include "Bases/Bases.h"
 #include "Bases/CharsetConverter.h"
+#include "Bases/XmlShapeCheck.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <locale.h>
+#include <vector>
 
 namespace Vesk {
 
@@ -20,6 +25,7 @@ constexpr const char* MemoryBaseName = "noname.xml";
 // The engine writes no log: parse errors become a failed load only. No
 // network access for anything a document refers to.
 constexpr int ParseOptions = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
+constexpr unsigned long LargestDocument = static_cast<unsigned long>(std::numeric_limits<int>::max());
 constexpr int DecimalBase = 10;
 
 xmlNode* AsNode(XmlReader::Element* element) {
@@ -66,6 +72,93 @@ public:
 
 private:
     locale_t m_locale;
+};
+
+void IgnoreGenericError(void*, const char*, ...) {}
+
+void IgnoreStructuredError(void*, xmlErrorPtr) {}
+
+// Keeps libxml2 off standard error while the reader works: the calling thread's error handlers are silenced and
+// put back afterwards. Errors raised for a parser context go to that context's handler (ParseState).
+class QuietScope {
+public:
+    QuietScope()
+        : m_generic(xmlGenericError), m_genericContext(xmlGenericErrorContext), m_structured(xmlStructuredError),
+          m_structuredContext(xmlStructuredErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, IgnoreGenericError);
+        xmlSetStructuredErrorFunc(nullptr, IgnoreStructuredError);
+    }
+    ~QuietScope() {
+        xmlSetGenericErrorFunc(m_genericContext, m_generic);
+        xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+    }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+private:
+    xmlGenericErrorFunc m_generic;
+    void* m_genericContext;
+    xmlStructuredErrorFunc m_structured;
+    void* m_structuredContext;
+};
+
+// One parse: the parser stops at the first fatal error, at a document type declaration and when it runs out of
+// memory (a text node too large for it), and any of these fails the load, also where libxml2 would hand back the
+// part of the document read so far.
+class ParseState {
+public:
+    ParseState() : m_context(xmlNewParserCtxt()) {
+        if (!m_context)
+            return;
+        m_context->_private = this;
+        m_context->sax->serror = OnError;
+        m_context->sax->internalSubset = OnDocumentType;
+        m_context->sax->externalSubset = OnDocumentType;
+        m_context->sax->entityDecl = OnEntity;
+        m_context->vctxt.error = nullptr;
+        m_context->vctxt.warning = nullptr;
+    }
+    ~ParseState() {
+        if (m_context)
+            xmlFreeParserCtxt(m_context);
+    }
+    ParseState(const ParseState&) = delete;
+    ParseState& operator=(const ParseState&) = delete;
+
+    xmlDoc* Parse(const char* bytes, int length, const char* url) {
+        if (!m_context)
+            return nullptr;
+        xmlDoc* doc = xmlCtxtReadMemory(m_context, bytes, length, url, nullptr, ParseOptions);
+        if (doc && (m_refused || doc->intSubset || doc->extSubset)) {
+            xmlFreeDoc(doc);
+            doc = nullptr;
+        }
+        return doc;
+    }
+
+private:
+    static ParseState& Of(void* context) {
+        return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+    }
+
+    static void Refuse(void* context) {
+        Of(context).m_refused = true;
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    }
+
+    static void OnError(void* context, xmlErrorPtr error) {
+        if (error && (error->level == XML_ERR_FATAL || error->code == XML_ERR_NO_MEMORY))
+            Refuse(context);
+    }
+
+    static void OnDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { Refuse(context); }
+
+    static void OnEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+        Refuse(context);
+    }
+
+    xmlParserCtxtPtr m_context;
+    bool m_refused = false;
 };
 
 } // namespace
@@ -118,14 +211,27 @@ bool XmlReader::Opened() {
 bool XmlReader::Load(const std::string& path) {
     if (Opened())
         return false;
-    return m_private->Accept(xmlReadFile(path.c_str(), nullptr, ParseOptions));
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return false;
+    return Parse(bytes.data(), bytes.size(), path.c_str());
 }
 
 bool XmlReader::Load(const void* bytes, unsigned long len) {
-    if (Opened() || !bytes || len == 0 || len > static_cast<unsigned long>(std::numeric_limits<int>::max()))
+    if (Opened() || !bytes)
         return false;
-    return m_private->Accept(
-        xmlReadMemory(static_cast<const char*>(bytes), static_cast<int>(len), MemoryBaseName, nullptr, ParseOptions));
+    return Parse(static_cast<const char*>(bytes), len, MemoryBaseName);
+}
+
+bool XmlReader::Parse(const char* bytes, unsigned long len, const char* url) {
+    if (len == 0 || len > LargestDocument || !XmlShapeCheck::Admit(bytes, len))
+        return false;
+    const QuietScope quiet;
+    ParseState parse;
+    return m_private->Accept(parse.Parse(bytes, static_cast<int>(len), url));
 }
 
 void XmlReader::Close() {
@@ -192,6 +298,7 @@ bool XmlReader::GetAttribute(Attribute* attribute, std::string& name, std::strin
         return false;
     std::string decodedValue;
     if (attr->children) {
+        const QuietScope quiet;
         xmlChar* raw = xmlNodeListGetString(m_private->doc, attr->children, 1);
         const bool ok = m_private->Decode(raw, decodedValue);
         xmlFree(raw);

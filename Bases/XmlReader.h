@@ -24,7 +24,9 @@ public:
     virtual Element* GetRootElement();
 
     // Fail when a document is loaded already, on a parse error, without an
-    // encoding declaration or when the texts cannot be converted.
+    // encoding declaration or when the texts cannot be converted, and for
+    // documents the engine never writes: see XmlShapeCheck. A document type
+    // declaration is refused, so no entity is ever expanded.
     bool Load(const std::string& path);
     bool Load(const void* bytes, unsigned long len);
     void Close();
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<PrivateData> m_private;
 
     bool Opened();
+    bool Parse(const char* bytes, unsigned long len, const char* url);
 };
 
 } // namespace Vesk

@@ -62,6 +62,20 @@ constexpr ModelRow kModels[] = {
 };
 constexpr ModelRow kOtherModel = {0, 11, 2, 3};
 
+// Recorder text for the trace on standard error: control characters (C0, DEL, C1) and the backslash as \xNN, so
+// that the recorder can send no terminal control sequence there.
+QString Printable(const QString& text) {
+    QString printable;
+    printable.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('\\'))
+            printable += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            printable += c;
+    }
+    return printable;
+}
+
 const ModelRow& ModelOf(unsigned int type) {
     for (const ModelRow& row : kModels)
         if (row.family == type / 10)
@@ -265,7 +279,7 @@ void BackendAdapter::onLogReply(const Vesk::MsgBodyGetLogMsgReply& reply) {
                                   .arg(entry->Channel)
                                   .arg(subtype)
                                   .arg(static_cast<short>(entry->Extra1))
-                                  .arg(QString::fromLatin1(entry->Parmas.c_str()));
+                                  .arg(Printable(QString::fromLatin1(entry->Parmas.c_str())));
         rows->push_back(QStringList{when, device, channel, text});
         if (poll)
             keys.push_back(LogEntryKey(*entry));

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const CreateDevicesSql = "CREATE TABLE devices (idx INTEGER PRIMARY KEY,"
@@ -28,6 +32,9 @@ const char* const CreateGroupsSql = "CREATE TABLE group_info (idx INTEGER PRIMAR
                                     "                                        name varchar(255))";
 
 constexpr int NoGroup = -1;
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+constexpr mode_t kOwnerBits = S_IRWXU;
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 constexpr int GroupLimit = 2;
 
 // A text field of a record: UTF-8 up to its terminator, never past the field.
@@ -37,6 +44,23 @@ template <size_t N> QString recordText(const char (&field)[N]) {
 
 QString savepointName(int level) {
     return QStringLiteral("book_level_%1").arg(level);
+}
+
+// The book holds hosts and user ids: no one but its owner reads it.
+void keepOwnerOnly(const QString& path, bool isNew) {
+    const QByteArray name = QFile::encodeName(path);
+    if (isNew) {
+        // Made empty here, readable by the owner alone; SQLite gives its journal and WAL files the same mode.
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    // A book written before keeps hosts and user ids from other users too.
+    struct stat status {};
+    if (::stat(name.constData(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & kOthersBits) != 0 &&
+        status.st_uid == ::geteuid())
+        ::chmod(name.constData(), status.st_mode & kOwnerBits);
 }
 
 // The text columns of a recorder row in table order, name to userpass; userpass is written empty, the password
@@ -79,6 +103,7 @@ bool DataBaseManager::open(const QString& path) {
             folder.mkpath(QStringLiteral("."));
         isNew = true;
     }
+    keepOwnerOnly(path, isNew);
     connectionName = QUuid::createUuid().toString();
     database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     database.setDatabaseName(path);

@@ -155,7 +155,9 @@ QString BackupDialog::SafeFileNamePart(const QString& name) {
 QString BackupDialog::BackupFilePath(const QString& folder, const QString& deviceName, const QDateTime& start,
                                      int channel) {
     const QString startText = QLocale::c().toString(start, QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
-    return QStringLiteral("%1/%2_%3_%4.mpeg").arg(folder, SafeFileNamePart(deviceName), startText).arg(channel + 1);
+    // All parts in one pass: a '%' and digit in the folder or the name stays text, never a place for a later part.
+    return QStringLiteral("%1/%2_%3_%4.mpeg")
+        .arg(folder, SafeFileNamePart(deviceName), startText, QString::number(channel + 1));
 }
 
 void BackupDialog::OnClickedFilePath() {

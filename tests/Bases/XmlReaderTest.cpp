@@ -1,4 +1,5 @@
 #include "Bases/XmlReader.h"
+#include "Bases/XmlShapeCheck.h"
 #include "Bases/XmlWriter.h"
 
 #include "GeneratedLocale.h"
@@ -423,16 +424,131 @@ TEST_F(XmlReaderTest, MalformedDocumentsFail) {
     }
 }
 
-TEST_F(XmlReaderTest, ExternalEntitiesAreNotRead) {
+// One entity of entityBytes used uses times in one attribute: a few hundred bytes that expand to many megabytes.
+std::string EntityBomb(size_t entityBytes, size_t uses) {
+    std::string doc = Declaration + "<!DOCTYPE Vesk [<!ENTITY x \"" + std::string(entityBytes, 'x') + "\">]><Vesk a=\"";
+    for (size_t i = 0; i < uses; ++i)
+        doc += "&x;";
+    return doc + "\"/>";
+}
+
+// Engine documents never carry a document type, so none is read: no entity is expanded or fetched.
+TEST_F(XmlReaderTest, DocumentTypeDeclarationsAreRefused) {
     TempDir dir;
     const std::string secret = dir.file("secret.txt");
     std::ofstream(secret) << "secret";
-    const std::string doc = Declaration + "<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + secret + "\">]><a>&x;</a>";
-    // The reference stays a reference: the element has no text.
-    ASSERT_TRUE(Load(doc));
-    std::string text;
-    EXPECT_FALSE(m_reader.GetEntity(m_reader.GetRootElement(), text));
-    EXPECT_EQ(std::string::npos, text.find("secret"));
+    const std::string documents[] = {
+        EntityBomb(1000, 2000),
+        EntityBomb(100000, 200),
+        Declaration + "<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + secret + "\">]><a>&x;</a>",
+        Declaration + "<!DOCTYPE a SYSTEM \"file://" + secret + "\"><a/>",
+        Declaration + "<!DOCTYPE a [<!ENTITY % p \"<!ENTITY x 'y'>\"> %p;]><a>&x;</a>",
+        Declaration + "<!DOCTYPE a [<!ATTLIST a b CDATA 'default'>]><a/>",
+        Declaration + "<!DOCTYPE a><a/>",
+        Declaration + "<!-- a comment first --><!DOCTYPE a><a/>",
+    };
+    for (const std::string& doc : documents) {
+        Vesk::XmlReader reader;
+        EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc.substr(0, 120);
+        EXPECT_EQ(nullptr, reader.GetRootElement());
+        const std::string path = dir.file("document.xml");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
+        EXPECT_FALSE(reader.Load(path)) << doc.substr(0, 120);
+    }
+    // Without the declaration the same attribute is an error of its own.
+    EXPECT_FALSE(Load(Declaration + "<a b=\"&x;\"/>"));
+}
+
+// What the parser does grows with the input, not faster: a start tag's attributes are compared with one another
+// and a namespace prefix is looked up through every declaration in scope, so both are held to what engine
+// documents use.
+TEST_F(XmlReaderTest, ParserWorkIsBoundedByTheInput) {
+    auto attributes = [](size_t count) {
+        std::string doc = Declaration + "<Vesk";
+        for (size_t i = 0; i < count; ++i)
+            doc += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return doc + "/>";
+    };
+    const struct {
+        std::string doc;
+        bool loads;
+    } cases[] = {
+        {attributes(Vesk::XmlShapeCheck::MaxAttributes), true},
+        {attributes(Vesk::XmlShapeCheck::MaxAttributes + 1), false},
+        {attributes(40000), false},
+        // '=', quotes and '>' inside values, comments, sections and instructions are not attributes.
+        {Declaration + "<Vesk a=\"" + std::string(1000, '=') + "\" b='\"=>=' c=\"'\"/>", true},
+        {Declaration + "<Vesk><!-- <a " + attributes(300).substr(Declaration.size()) + " --></Vesk>", true},
+        {Declaration + "<Vesk><![CDATA[<a " + std::string(1000, '=') + "\"]]><b c=\"1\"/></Vesk>", true},
+        {Declaration + "<Vesk><?pi " + std::string(1000, '=') + "?></Vesk>", true},
+        {Declaration + "<Vesk xmlnsx=\"1\" xmlns_=\"2\"/>", true},
+        {Declaration + "<Vesk xmlns=\"urn:a\"/>", false},
+        {Declaration + "<Vesk xmlns:p=\"urn:a\"><p:a/></Vesk>", false},
+        {Declaration + "<Vesk>\n<a\txmlns:p = 'urn:a'/></Vesk>", false},
+    };
+    for (const auto& c : cases) {
+        Vesk::XmlReader reader;
+        EXPECT_EQ(c.loads, reader.Load(c.doc.data(), c.doc.size())) << c.doc.substr(0, 200);
+    }
+}
+
+// The look-over before the parser follows a document's bytes only where each byte below 0x80 is that ASCII
+// character; others are refused, UTF-8 and single-byte sets load.
+TEST_F(XmlReaderTest, EncodingsTheLookOverCanFollow) {
+    auto declared = [](const std::string& encoding, const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + body;
+    };
+    const struct {
+        std::string doc;
+        bool loads;
+    } cases[] = {
+        {declared("utf-8", "<a b=\"\xc3\xa9\"/>"), true},
+        {"\xef\xbb\xbf" + declared("UTF-8", "<a/>"), true},
+        {declared("ISO-8859-1", "<a b=\"\xe9\"/>"), true},
+        {declared("windows-1252", "<a b=\"\x80\"/>"), true},
+        {declared("US-ASCII", "<a/>"), true},
+        {declared("UTF-16", "<a/>"), false},
+        {declared("UTF-32LE", std::string("<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16)), false},
+        {declared("UTF-7", "<a/>"), false},
+        {declared("ISO-2022-JP", "<a/>"), false},
+        {declared("SHIFT_JIS", "<a/>"), false},
+        {declared("EBCDIC-US", "<a/>"), false},
+        {std::string("\xff\xfe<\0?\0x\0m\0l\0 \0", 14) + "v", false},
+        {"<a/>", false},
+        {" " + declared("utf-8", "<a/>"), false},
+        {"<?xml version=\"1.0\"?><a/>", false},
+    };
+    for (const auto& c : cases) {
+        Vesk::XmlReader reader;
+        EXPECT_EQ(c.loads, reader.Load(c.doc.data(), c.doc.size())) << c.doc.substr(0, 60);
+    }
+}
+
+// The engine writes no log, and a document libxml2 read only in part is not a document.
+TEST_F(XmlReaderTest, LibxmlMessagesStayOffStandardErrorAndPartialReadsFail) {
+    // More than libxml2 keeps in one text node, in pieces it joins: it stops there and reports on its own.
+    std::string huge = Declaration + "<Vesk>";
+    const std::string piece = "xxxxxxxxxx&amp;x";
+    huge.reserve(huge.size() + 21 * 1024 * 1024);
+    while (huge.size() < 21 * 1024 * 1024)
+        huge += piece;
+    huge += "</Vesk>";
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    {
+        Vesk::XmlReader reader;
+        EXPECT_FALSE(reader.Load(huge.data(), huge.size()));
+        EXPECT_EQ(nullptr, reader.GetRootElement());
+    }
+    for (const std::string& doc : {Declaration + "<a><b></a>", Declaration + "<a>&undefined;</a>",
+                                   std::string("<?xml version=\"1.0\" encoding=\"no-such-encoding\"?>\n<a/>"),
+                                   Declaration + "<a>\xff\xfe</a>"}) {
+        Vesk::XmlReader reader;
+        EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc;
+    }
+    Vesk::XmlReader missing;
+    EXPECT_FALSE(missing.Load(dir.file("missing.xml")));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
 TEST_F(XmlReaderTest, CutAndDamagedDocumentsNeverCrash) {

@@ -28,10 +28,11 @@ constexpr std::size_t kFrameHead = 3; // key flag, then the payload length in tw
 } // namespace
 
 int Decoder(const std::uint8_t* data, std::size_t size) {
-    static const bool initialised = (av_log_set_level(AV_LOG_QUIET), nuv_decode_init(), true);
-    (void)initialised;
+    // Set up on the first input of all: libFuzzer's first, empty call counts no coverage.
     if (size < 2)
         return 0;
+    static const bool initialised = (av_log_set_level(AV_LOG_QUIET), nuv_decode_init(), true);
+    (void)initialised;
     const Size& picture = kSizes[data[0] % (sizeof kSizes / sizeof kSizes[0])];
     const int host = data[1] % 5;
     const int slot = nuv_decode_create();

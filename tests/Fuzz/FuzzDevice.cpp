@@ -1,19 +1,28 @@
-// The recorder's bytes into the device client: HTTP answers, RTSP answers and the stream after the PLAY.
+// The recorder's bytes into the device client: HTTP answers to every CGI call, RTSP answers with the requests they
+// lead to, and the stream after the PLAY.
 
+#include "tests/Fuzz/AnswerServer.h"
 #include "tests/Fuzz/FuzzCheck.h"
+#include "tests/Fuzz/FuzzHttpCalls.h"
 #include "tests/Fuzz/FuzzTargets.h"
 #include "tests/Fuzz/LoopbackFeed.h"
 
+#include "Bases/CryptoHashMd5.h"
 #include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
 #include "Frameworks/Common/ComMsg/Stream/Stream.h"
+#include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspExchange.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpService.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
+#include "tools/time/OrvTimeTables.h"
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,14 +79,208 @@ LoopbackFeed& Feed() {
     return feed;
 }
 
+using Call = HttpCall;
+
+constexpr int kMaxLogCount = 2000;
+
+bool KnownError(Vesk::Result error) {
+    using namespace Vesk::ResultCode;
+    return error == Ok || error == Failed || error == NotAuthorised || error == Refused || error == InvalidArgument;
+}
+
+// No field of an entry outside its range, the text ended inside its field.
+void CheckEntry(const Vesk::DvrLogUnit& unit, const Vesk::DvrTimeZone& zone) {
+    VESK_FUZZ_CHECK(std::memchr(unit.text, '\0', sizeof unit.text) != nullptr);
+    VESK_FUZZ_CHECK(unit.param == -1 && unit.spare == 0);
+    VESK_FUZZ_CHECK(unit.time.zone == zone.index && unit.time.dst == zone.dst);
+    VESK_FUZZ_CHECK(unit.time.month >= 1 && unit.time.month <= 12);
+    VESK_FUZZ_CHECK(unit.time.day >= 1 && unit.time.day <= 31);
+    VESK_FUZZ_CHECK(unit.time.hour <= 23 && unit.time.minute <= 59 && unit.time.second <= 60);
+}
+
+// One call of the service over a connection to a server that answers with the input.
+void CallService(Call call, std::uint16_t port) {
+    static Vesk::NuvH264DvrHttpService service;
+    Vesk::RtspInfo info;
+    info.host = "127.0.0.1";
+    info.webPort = std::to_string(port);
+    info.user = "admin";
+    info.password = "1234";
+    bool done = false;
+    switch (call) {
+    case Call::Network: {
+        Vesk::DvrNetworkInfo network;
+        done = service.GetNetworkInfo(info, network);
+        break;
+    }
+    case Call::Cameras: {
+        std::list<Vesk::DvrCamera> cameras;
+        done = service.GetCameraInfo(info, cameras);
+        // Each camera needs two lines of the answer.
+        VESK_FUZZ_CHECK(cameras.size() <= Vesk::NuvH264DvrHttpParser::kAnswerBytes / 2);
+        break;
+    }
+    case Call::System: {
+        Vesk::DvrSystemInfo system;
+        done = service.GetSystemInfo(info, system);
+        for (int64_t bytes : system.diskCapacities)
+            VESK_FUZZ_CHECK(bytes >= 0);
+        break;
+    }
+    case Call::AlarmInputs: {
+        std::list<Vesk::DvrAlarmIn> inputs;
+        done = service.GetAlarmInInfo(info, inputs);
+        for (const Vesk::DvrAlarmIn& input : inputs)
+            VESK_FUZZ_CHECK(input.type <= 1 && input.operation <= 1);
+        break;
+    }
+    case Call::Time: {
+        long long time = 0;
+        done = service.GetCurrentDvrTime(info, time);
+        break;
+    }
+    case Call::Zone: {
+        Vesk::DvrTimeZone zone{-7, -7};
+        done = service.GetDvrTimezone(info, zone);
+        if (done)
+            VESK_FUZZ_CHECK(zone.index >= 0 && zone.index < OrvTimeTables::ZONE_COUNT);
+        else
+            VESK_FUZZ_CHECK(zone.index == -7);
+        break;
+    }
+    case Call::LiveStatus: {
+        Vesk::DvrLiveStatus status{};
+        done = service.GetLiveStatus(info, &status);
+        VESK_FUZZ_CHECK(status.channelCount >= 0 && status.channelCount <= Vesk::DvrLiveStatus::kMaxChannels);
+        VESK_FUZZ_CHECK(status.loginGroup <= Vesk::DvrLiveStatus::kUser);
+        for (uint32_t state : status.channelState)
+            VESK_FUZZ_CHECK(state <= 0xF);
+        break;
+    }
+    case Call::Timeline: {
+        Vesk::DvrTimeline timeline;
+        done = service.GetTimeline(info, 1394150400, 600, 144, 0, timeline);
+        if (done)
+            VESK_FUZZ_CHECK(timeline.count > 0 &&
+                            timeline.slots.size() % static_cast<std::size_t>(timeline.count) == 0);
+        break;
+    }
+    case Call::EventLog: {
+        Vesk::DvrLog* log = nullptr;
+        done = service.GetEventLog(info, 1394150400, 1394236800, 1, 0x1FF, &log, kMaxLogCount);
+        std::unique_ptr<Vesk::DvrLog, void (*)(Vesk::DvrLog*)> owned(log, Vesk::ReleaseDvrLog);
+        VESK_FUZZ_CHECK(done == (log != nullptr));
+        if (log) {
+            VESK_FUZZ_CHECK(log->count >= 0 && log->count <= kMaxLogCount);
+            // The block is read with the zone the answer gave.
+            Vesk::DvrTimeZone zone{-7, -7};
+            if (log->count > 0) {
+                zone.index = Vesk::DvrLogEntries(log)[0].time.zone;
+                zone.dst = Vesk::DvrLogEntries(log)[0].time.dst;
+                VESK_FUZZ_CHECK(zone.index >= 0 && zone.index < OrvTimeTables::ZONE_COUNT);
+            }
+            for (int i = 0; i < log->count; ++i)
+                CheckEntry(Vesk::DvrLogEntries(log)[i], zone);
+        }
+        break;
+    }
+    case Call::AlarmOut:
+        done = service.SetAlarmOut(info, 0x5, 1);
+        // Sends nothing.
+        VESK_FUZZ_CHECK(service.SetAlarmIn(info, 0x5));
+        break;
+    case Call::Ptz:
+        done = service.SetPtzControl(info, 1, Vesk::DvrPtzTiltDown, 4, 5);
+        break;
+    case Call::PassThrough: {
+        std::string answer;
+        done = service.SendRequest(info, "/info/info.js", answer);
+        VESK_FUZZ_CHECK(!done || answer.size() == Vesk::NuvH264DvrHttpParser::kAnswerBytes);
+        break;
+    }
+    case Call::Count:
+        break;
+    }
+    if (call != Call::PassThrough) {
+        VESK_FUZZ_CHECK(KnownError(service.GetLastError()));
+        VESK_FUZZ_CHECK(!done || service.GetLastError() == Vesk::ResultCode::Ok || call == Call::Cameras ||
+                        call == Call::AlarmInputs || call == Call::EventLog);
+    }
+}
+
+// The fields of a Digest credentials line, name="value" pairs after the scheme, read in turn (a value holds no
+// quote, but may hold what looks like another field); empty when the line is not made of such pairs.
+std::map<std::string, std::string> DigestFields(const std::string& line) {
+    const std::string scheme = "Authorization: Digest ";
+    std::map<std::string, std::string> fields;
+    std::size_t at = scheme.size();
+    while (at < line.size()) {
+        const std::size_t equals = line.find("=\"", at);
+        const std::size_t close = equals == std::string::npos ? equals : line.find('"', equals + 2);
+        if (close == std::string::npos)
+            return {};
+        fields[line.substr(at, equals - at)] = line.substr(equals + 2, close - equals - 2);
+        at = close + 1;
+        if (line.compare(at, 2, ", ") == 0)
+            at += 2;
+        else if (at != line.size())
+            return {};
+    }
+    return fields;
+}
+
+std::string Md5Text(const std::string& text) {
+    Vesk::CryptoHashMd5::MD5Digest_struct digest;
+    Vesk::CryptoHashMd5::MD5Sum(reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<unsigned long>(text.size()), &digest);
+    return Vesk::CryptoHashMd5::MD5DigestToBase16(digest);
+}
+
+// A request the exchange sent: lines ended by CR LF with no other line break, closed by a blank line, and credentials
+// that answer the recorder's challenge.
+void CheckRequest(const std::string& request, const Vesk::RtspInfo& connection) {
+    VESK_FUZZ_CHECK(request.size() >= 4 && request.compare(request.size() - 4, 4, "\r\n\r\n") == 0);
+    for (std::size_t i = 0; i < request.size(); ++i) {
+        if (request[i] == '\r')
+            VESK_FUZZ_CHECK(i + 1 < request.size() && request[i + 1] == '\n');
+        if (request[i] == '\n')
+            VESK_FUZZ_CHECK(i > 0 && request[i - 1] == '\r');
+    }
+    VESK_FUZZ_CHECK(request.find("\r\n\r\n") == request.size() - 4);
+    const std::size_t at = request.find("Authorization: Digest ");
+    if (at == std::string::npos)
+        return;
+    const std::string line = request.substr(at, request.find("\r\n", at) - at);
+    const std::string method = request.substr(0, request.find(' '));
+    std::map<std::string, std::string> fields = DigestFields(line);
+    VESK_FUZZ_CHECK(fields.size() == 5);
+    VESK_FUZZ_CHECK(fields["username"] == connection.user);
+    const std::string ha1 = Md5Text(connection.user + ":" + fields["realm"] + ":" + connection.password);
+    const std::string ha2 = Md5Text(method + ":" + fields["uri"]);
+    VESK_FUZZ_CHECK(fields["response"] == Md5Text(ha1 + ":" + fields["nonce"] + ":" + ha2));
+}
+
 const Vesk::DvrRtspState kAnswerStates[] = {Vesk::DvrRtspWaitOptions,      Vesk::DvrRtspWaitDescribe,
                                             Vesk::DvrRtspWaitGetParameter, Vesk::DvrRtspWaitSetup,
                                             Vesk::DvrRtspPlaying,          Vesk::DvrRtspWaitPause};
 
+bool Waiting(Vesk::DvrRtspState state) {
+    return state == Vesk::DvrRtspWaitOptions || state == Vesk::DvrRtspWaitDescribe ||
+           state == Vesk::DvrRtspWaitGetParameter || state == Vesk::DvrRtspWaitSetup || state == Vesk::DvrRtspPlaying ||
+           state == Vesk::DvrRtspWaitPause;
+}
+
 } // namespace
 
 int HttpAnswer(const std::uint8_t* data, std::size_t size) {
-    ReadAnswer(data, size);
+    if (size < 1)
+        return 0;
+    ReadAnswer(data + 1, size - 1);
+    static AnswerServer server;
+    if (server.Port() == 0)
+        return 0;
+    server.Set(data + 1, std::min(size - 1, LoopbackFeed::kMaxBytes));
+    CallService(static_cast<Call>(data[0] % static_cast<int>(Call::Count)), server.Port());
     return 0;
 }
 
@@ -93,32 +296,48 @@ int RtspAnswer(const std::uint8_t* data, std::size_t size) {
     connection.password = "1234";
     if (!Feed().Feed(socket, data + 1, size - 1))
         return 0;
+    VESK_FUZZ_CHECK(Vesk::DvrRtspExchange::CanCarry(connection));
     Vesk::DvrRtspExchange exchange(socket, connection);
     exchange.Begin(live);
+    Vesk::DvrRtspExchange::PlayQuery query;
+    query.videoMaskText = "0x00000003";
+    query.audioMaskText = "0x00000000";
+    query.directionText = "Forward";
     constexpr unsigned long kAnswerBytes = 51200;
     std::vector<char> answer(kAnswerBytes, '\0');
-    // Answers follow one another on the connection until it ends.
+    // The first answer is read in the state the first byte picks; each later one in the state the exchange reached,
+    // after the request of that state went out.
     for (int round = 0; round < 8; ++round) {
         const int length = exchange.ReceiveAnswer(answer.data(), kAnswerBytes);
         if (length < 0)
             break;
         VESK_FUZZ_CHECK(static_cast<unsigned long>(length) < kAnswerBytes);
         VESK_FUZZ_CHECK(answer[static_cast<std::size_t>(length)] == '\0');
-        const int parsed = exchange.ParseAnswer(kind, answer.data());
+        const int parsed = round == 0 ? exchange.ParseAnswer(kind, answer.data()) : exchange.Parse(answer.data());
         VESK_FUZZ_CHECK(parsed == Vesk::DvrRtspExchange::BadAnswer || parsed == Vesk::DvrRtspExchange::NotPlay ||
                         parsed == Vesk::DvrRtspExchange::MaximumClient ||
                         (parsed >= 1 && static_cast<std::size_t>(parsed) < Vesk::DvrRtspExchange::ParsedAnswerBytes &&
                          static_cast<std::size_t>(parsed) <= static_cast<std::size_t>(std::max(length, 1))));
+        if (parsed < 0)
+            break;
+        if (!Waiting(exchange.State())) {
+            if (!exchange.SendRequest(query))
+                break;
+            CheckRequest(Feed().Sent("\r\n\r\n"), connection);
+        }
     }
     return 0;
 }
 
 int Interleaved(const std::uint8_t* data, std::size_t size) {
     // The buffers are large: one assembler for the whole run, attached to each input's connection.
+    // Set up on the first input of all: libFuzzer's first, empty call counts no coverage.
+    if (size < 1)
+        return 0;
     static Vesk::DvrFrameAssembler assembler;
     static const bool allocated = assembler.Allocate();
     static Vesk::NuvH264ResourceProperties store;
-    if (!allocated || size < 1)
+    if (!allocated)
         return 0;
     Vesk::DvrFrameConverter converter(store);
     Vesk::DvrFrameConverter::StreamTraits traits;

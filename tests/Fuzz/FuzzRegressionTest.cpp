@@ -18,22 +18,33 @@ namespace {
 using VeskFuzz::Target;
 
 const Target kTargets[] = {
-    {"http_answer", VeskFuzz::HttpAnswer},  {"rtsp_answer", VeskFuzz::RtspAnswer},
-    {"interleaved", VeskFuzz::Interleaved}, {"stream_parser", VeskFuzz::StreamParser},
-    {"message_xml", VeskFuzz::MessageXml},  {"config_xml", VeskFuzz::ConfigXml},
-    {"decoder", VeskFuzz::Decoder},
+    {"http_answer", VeskFuzz::HttpAnswer},     {"rtsp_answer", VeskFuzz::RtspAnswer},
+    {"interleaved", VeskFuzz::Interleaved},    {"stream_parser", VeskFuzz::StreamParser},
+    {"message_xml", VeskFuzz::MessageXml},     {"capability_tree", VeskFuzz::CapabilityTree},
+    {"config_xml", VeskFuzz::ConfigXml},       {"shm_ring", VeskFuzz::ShmRing},
+    {"time_zone", VeskFuzz::TimeZone},         {"decoder", VeskFuzz::Decoder},
+    {"recorder_page", VeskFuzz::RecorderPage}, {"log_text", VeskFuzz::LogText},
+    {"audio_decode", VeskFuzz::AudioDecode},   {"backup_writer", VeskFuzz::BackupWriter},
 };
 
-std::vector<std::string> Files(const std::string& folder) {
-    std::vector<std::string> files;
+// The entries of a folder, by name.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             if (entry->d_name[0] != '.')
-                files.push_back(folder + "/" + entry->d_name);
+                names.push_back(entry->d_name);
         }
         closedir(dir);
     }
-    std::sort(files.begin(), files.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const std::string& name : Names(folder))
+        files.push_back(folder + "/" + name);
     return files;
 }
 
@@ -56,6 +67,17 @@ TEST_P(KeptInputs, PassThroughTheirEntryPoint) {
         }
     }
     EXPECT_GT(count, 0u) << "no seeds for " << target.name;
+}
+
+// Kept inputs of a target the test does not know would never run.
+TEST(KeptInputs, BelongToAKnownTarget) {
+    for (const char* kind : {"seeds", "regressions"}) {
+        for (const std::string& folder : Names(std::string(VESK_FUZZ_DATA_DIR) + "/" + kind)) {
+            const bool known = std::any_of(std::begin(kTargets), std::end(kTargets),
+                                           [&](const Target& target) { return folder == target.name; });
+            EXPECT_TRUE(known) << kind << "/" << folder;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, KeptInputs, ::testing::ValuesIn(kTargets),

@@ -1,7 +1,10 @@
-// Writes the seed inputs of the fuzz targets into a folder (tests/Fuzz/seeds): answers and streams of the simulated
-// recorder as they travel, messages and a configuration document as the engine writes them, and frames of a test
-// clip. Run by hand when the formats change: fuzz-seeds <folder>.
+// Writes the seed inputs of the fuzz targets into a folder (tests/Fuzz/seeds): answers, pages and streams of the
+// simulated recorder as they travel, messages and configuration documents as the engine writes them, frames of a test
+// clip, and the inputs of the time-zone engine, the shared-memory ring and the client's decoders and backup writer.
+// Run by hand when the formats change: fuzz-seeds <folder> (the folder is emptied first).
 
+#include "Bases/CryptoHashMd5.h"
+#include "tests/Fuzz/FuzzHttpCalls.h"
 #include "tests/Fuzz/FuzzTargets.h"
 #include "tests/Media/H264Clip.h"
 #include "tests/Recorder/SimRecorder.h"
@@ -14,8 +17,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -88,33 +93,130 @@ private:
     int fd = -1;
 };
 
-std::string Request(const std::string& method, const std::string& uri, const std::string& headers = {}) {
-    // Each answer is parsed by a fresh exchange, whose first CSeq is 10.
-    return method + " " + uri + " RTSP/1.0\r\nCSeq: 10\r\n" + headers + "\r\n";
+std::string Request(const std::string& method, const std::string& uri, const std::string& headers, int cseq) {
+    return method + " " + uri + " RTSP/1.0\r\nCSeq: " + std::to_string(cseq) + "\r\n" + headers + "\r\n";
 }
 
-void RecorderSeeds() {
-    VeskSim::SimRecorder sim;
-    sim.Update([](VeskSim::SimRecorderState& state) {
-        state.rtsp.digest = false;
-        state.rtsp.fps = 2;
-        state.rtsp.paced = false;
-        state.rtsp.maxPayload = 600;
-    });
-    if (!sim.Start())
-        return;
-    for (const char* api : {"get_setup.network.ipsetup", "get_setup.system.manage", "get_setup.system.datetime",
-                            "get_setup.camera.camera", "get_setup.event.alarm_input", "get_live.live.status",
-                            "search.timeline", "set_live.live.alarm_mask"}) {
-        Connection http(sim.HttpPort());
-        const std::string payload = std::string("api=") + api;
-        http.Send("POST /cgi-bin/vandel_fcgi.fcgi HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                  std::to_string(payload.size()) + "\r\nAuthorization: Basic YWRtaW46MTIzNA==\r\n\r\n" + payload);
-        Write("http_answer", api, http.ReadUpTo(60000));
-    }
+// The recorder's clock and the day the seeds search.
+constexpr std::int64_t kDayStart = 1394150400; // 2014-03-07 00:00:00 UTC
+constexpr int kChannels = 16;
+constexpr int kLogEntries = 400;
 
-    // The answers of one exchange, each behind the byte that picks its state, then the stream after the PLAY.
+// A recorder with a full day of recordings on every channel and a long event log of every kind.
+void FillRecorder(VeskSim::SimRecorderState& state) {
+    state.currentTime = kDayStart + 12 * 3600;
+    state.channelCount = kChannels;
+    state.cameras.clear();
+    for (int i = 0; i < kChannels; ++i)
+        state.cameras.push_back({"CAM " + std::to_string(i + 1), i % 5 == 1, i % 3, true, i % 2 == 0, i % 7 == 3});
+    for (int channel = 0; channel < kChannels; ++channel) {
+        std::string digits;
+        for (int slot = 0; slot < 144; ++slot)
+            digits += static_cast<char>('0' + (slot + channel) % 5);
+        state.timeline[channel][kDayStart] = digits;
+    }
+    const int kinds[][2] = {{0, 0}, {4, 0}, {8, 2}, {12, 3}, {13, 4}, {14, 1}, {16, 0}, {21, 0}, {28, 9}, {29, 3}};
+    for (int i = 0; i < kLogEntries; ++i) {
+        const auto& kind = kinds[i % (sizeof kinds / sizeof kinds[0])];
+        state.eventLog.push_back({kDayStart + 60 * i, (i * 37) % 1000, kind[0], i % kChannels, kind[1],
+                                  i % 3 == 0 ? "admin" : "HDD" + std::to_string(i % 4)});
+    }
+    state.alarmInputs.resize(kChannels, VeskSim::SimRecorderState::AlarmInput{true, true, "SENSOR", false});
+    state.alarmOutputs.assign(kChannels, false);
+    state.live.recording = std::string(kChannels, '1');
+}
+
+std::string Post(const std::string& payload, const std::string& credentials = "YWRtaW46MTIzNA==") {
+    return "POST /cgi-bin/vandel_fcgi.fcgi HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+           std::to_string(payload.size()) + "\r\nAuthorization: Basic " + credentials + "\r\n\r\n" + payload;
+}
+
+std::string Get(const std::string& target) {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic YWRtaW46MTIzNA==\r\n\r\n";
+}
+
+Bytes Ask(std::uint16_t port, const std::string& request) {
+    Connection http(port);
+    http.Send(request);
+    return http.ReadUpTo(60000);
+}
+
+void HttpSeeds(VeskSim::SimRecorder& sim) {
+    using VeskFuzz::HttpCall;
+    const std::string eventLog =
+        "/cgi-bin/vandel_fcgi.fcgi?api=search.eventlog&start_time=" + std::to_string(kDayStart) +
+        "&start_time_msec=0&end_time=" + std::to_string(kDayStart + 86400) +
+        "&end_time_msec=0&alarmvent=1&motionevent=1&recordevent=1&setupevent=1&smartevent=1"
+        "&vlossevent=1&systemevent=1&netevent=1&ipcamevent=1&logsort=1";
+    const struct {
+        HttpCall call;
+        const char* name;
+        std::string request;
+    } calls[] = {
+        {HttpCall::Network, "network", Post("api=get_setup.network.ipsetup")},
+        {HttpCall::Cameras, "cameras", Post("api=get_setup.camera.camera")},
+        {HttpCall::System, "system", Post("api=get_setup.system.manage")},
+        {HttpCall::AlarmInputs, "alarm_inputs", Post("api=get_setup.event.alarm_input")},
+        {HttpCall::Time, "time", Post("api=get_setup.system.datetime")},
+        {HttpCall::Zone, "zone", Post("api=get_setup.system.datetime")},
+        {HttpCall::LiveStatus, "live_status", Post("api=get_live.live.status")},
+        {HttpCall::Timeline, "timeline",
+         Post("api=search.timeline&start_time=" + std::to_string(kDayStart) +
+              "&resolution=600&count=144&split_channel=1&")},
+        {HttpCall::EventLog, "event_log", Get(eventLog)},
+        {HttpCall::AlarmOut, "alarm_out", Post("api=set_live.live.alarm_mask&channel=0000000000000101&on=1")},
+        {HttpCall::Ptz, "ptz", Post("api=set_live.live.ptz&channel=1&cmd=3&param1=4&param2=5")},
+        {HttpCall::PassThrough, "info_script", Get("/info/info.js")},
+        // The recorder's challenge of wrong credentials.
+        {HttpCall::Network, "refused_credentials", Post("api=get_setup.network.ipsetup", "YWRtaW46d3Jvbmc=")},
+        {HttpCall::Ptz, "refused_channel", Post("api=set_live.live.ptz&channel=99&cmd=3")},
+    };
+    for (const auto& call : calls) {
+        Bytes seed = {static_cast<unsigned char>(call.call)};
+        const Bytes answer = Ask(sim.HttpPort(), call.request);
+        seed.insert(seed.end(), answer.begin(), answer.end());
+        Write("http_answer", call.name, seed);
+    }
+    // The pages the client reads through the plug-in's pass-through: what the recorder sends behind the head.
+    const struct {
+        unsigned char page;
+        const char* name;
+        std::string target;
+    } pages[] = {{0, "info_script", "/info/info.js"},
+                 {1, "date_time", "/cgi-bin/vandel_fcgi.fcgi?api=get_setup.system.datetime"}};
+    for (const auto& page : pages) {
+        const Bytes answer = Ask(sim.HttpPort(), Get(page.target));
+        const std::string text(answer.begin(), answer.end());
+        const std::size_t body = text.find("\r\n\r\n");
+        Bytes seed = {page.page};
+        seed.insert(seed.end(), answer.begin() + static_cast<std::ptrdiff_t>(body == std::string::npos ? 0 : body + 4),
+                    answer.end());
+        Write("recorder_page", page.name, seed);
+    }
+}
+
+std::string Md5Hex(const std::string& text) {
+    Vesk::CryptoHashMd5::MD5Digest_struct digest;
+    Vesk::CryptoHashMd5::MD5Sum(reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<unsigned long>(text.size()), &digest);
+    return Vesk::CryptoHashMd5::MD5DigestToBase16(digest);
+}
+
+// The credentials line a client gives after the recorder's challenge.
+std::string Authorization(const VeskSim::SimRecorderState& state, const std::string& method, const std::string& uri) {
+    const std::string ha1 = Md5Hex(state.user + ":" + state.rtsp.realm + ":" + state.password);
+    const std::string ha2 = Md5Hex(method + ":" + uri);
+    return "Authorization: Digest username=\"" + state.user + "\", realm=\"" + state.rtsp.realm + "\", nonce=\"" +
+           state.rtsp.nonce + "\", uri=\"" + uri + "\", response=\"" +
+           Md5Hex(ha1 + ":" + state.rtsp.nonce + ":" + ha2) + "\"\r\n";
+}
+
+void RtspSeeds(VeskSim::SimRecorder& sim) {
+    // The answers of one exchange with the recorder's Digest challenge: each alone behind the byte that picks its
+    // state, read by a fresh exchange (CSeq 10); all of them in turn behind the first state's byte; and the stream
+    // after the PLAY.
     const std::string base = "rtsp://127.0.0.1:" + std::to_string(sim.RtspPort());
+    const VeskSim::SimRecorderState state = sim.State();
     const std::string plays[] = {
         base + "/live?Live_video_channel_mask=0x00000003&Live_audio_channel_mask=0x00000000&Iframe_only=0&"
                "Stream_index=2/",
@@ -122,25 +224,56 @@ void RecorderSeeds() {
                "Pb_end_time=1394182002&Pb_speed=1&Pb_direction=Forward&Iframe_only=0&Stream_index=0/"};
     for (int p = 0; p < 2; ++p) {
         const std::string path = p == 0 ? "/live" : "/playback";
-        Connection rtsp(sim.RtspPort());
-        const std::string steps[][2] = {
-            {"options", Request("OPTIONS", base + path)},
-            {"describe", Request("DESCRIBE", base + path, "Accept: application/sdp\r\n")},
-            {"get_parameter", Request("GET_PARAMETER", base + path, "time_zone: \r\ndst_onoff: \r\n")},
-            {"setup",
-             Request("SETUP", base + path + "/trackID=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n")},
-            {"play", Request("PLAY", plays[p], "Session: 5A1E0C01\r\nRange: npt=0.000-\r\n")}};
-        for (int s = 0; s < 5; ++s) {
-            rtsp.Send(steps[s][1]);
-            Bytes answer = rtsp.ReadAnswer();
-            answer.insert(answer.begin(), static_cast<unsigned char>(s));
-            Write("rtsp_answer", path.substr(1) + "_" + steps[s][0], answer);
+        const std::string uri = base + path;
+        const unsigned char live = p == 0 ? 0x80 : 0;
+        const struct {
+            const char* name;
+            unsigned char state;
+            std::string method;
+            std::string uri;
+            std::string headers;
+        } steps[] = {
+            {"options", 0, "OPTIONS", uri, ""},
+            {"challenge", 1, "DESCRIBE", uri, "Accept: application/sdp\r\n"},
+            {"describe", 1, "DESCRIBE", uri, "Accept: application/sdp\r\n" + Authorization(state, "DESCRIBE", uri)},
+            {"get_parameter", 2, "GET_PARAMETER", uri, "time_zone: \r\ndst_onoff: \r\n"},
+            {"setup", 3, "SETUP", uri + "/trackID=0",
+             "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n" + Authorization(state, "SETUP", uri)},
+            {"play", 4, "PLAY", plays[p], "Session: " + state.rtsp.session + "\r\nRange: npt=0.000-\r\n"}};
+        Connection single(sim.RtspPort());
+        Connection whole(sim.RtspPort());
+        Bytes exchange = {live};
+        int cseq = 10;
+        for (const auto& step : steps) {
+            single.Send(Request(step.method, step.uri, step.headers, 10));
+            Bytes answer = single.ReadAnswer();
+            answer.insert(answer.begin(), static_cast<unsigned char>(step.state | live));
+            Write("rtsp_answer", path.substr(1) + "_" + step.name, answer);
+            whole.Send(Request(step.method, step.uri, step.headers, cseq++));
+            const Bytes next = whole.ReadAnswer();
+            exchange.insert(exchange.end(), next.begin(), next.end());
         }
+        Write("rtsp_answer", path.substr(1) + "_whole_exchange", exchange);
         // Live without a trailer, playback with one: the first byte picks the kind.
-        Bytes stream = rtsp.ReadUpTo(p == 0 ? 20000 : 60000);
+        Bytes stream = single.ReadUpTo(p == 0 ? 20000 : 60000);
         stream.insert(stream.begin(), static_cast<unsigned char>(p == 0 ? 0 : 1));
         Write("interleaved", path.substr(1), stream);
     }
+}
+
+void RecorderSeeds() {
+    VeskSim::SimRecorder sim;
+    sim.Update([](VeskSim::SimRecorderState& state) {
+        FillRecorder(state);
+        state.rtsp.digest = true;
+        state.rtsp.fps = 2;
+        state.rtsp.paced = false;
+        state.rtsp.maxPayload = 600;
+    });
+    if (!sim.Start())
+        return;
+    HttpSeeds(sim);
+    RtspSeeds(sim);
 }
 
 void DecoderSeeds() {
@@ -165,10 +298,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_folder = argv[1];
+    // Seeds of a format that changed would stay behind.
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
     mkdir(g_folder.c_str(), 0755);
     RecorderSeeds();
-    for (const VeskFuzz::Seed& seed : VeskFuzz::EngineSeeds())
-        Write(seed.target, seed.name, seed.bytes);
+    for (auto made : {VeskFuzz::EngineSeeds, VeskFuzz::ConfigSeeds, VeskFuzz::TimeZoneSeeds, VeskFuzz::ShmSeeds,
+                      VeskFuzz::ClientSeeds, VeskFuzz::AudioSeeds})
+        for (const VeskFuzz::Seed& seed : made())
+            Write(seed.target, seed.name, seed.bytes);
     DecoderSeeds();
     return 0;
 }

@@ -3,7 +3,11 @@
 
 #include "tests/Client/Backend/AdapterTestSupport.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <ctime>
@@ -199,6 +203,62 @@ TEST_P(PollWindows, LatePollLosesNoRowAndEarlyPollRepeatsNone) {
 INSTANTIATE_TEST_SUITE_P(WindowEnds, PollWindows,
                          ::testing::Values(WindowEnd{"HalfOpen", false}, WindowEnd{"Inclusive", true}),
                          [](const ::testing::TestParamInfo<WindowEnd>& info) { return info.param.name; });
+
+// The Qt messages of debug level, from any thread, while the object lives.
+class DebugLines {
+public:
+    DebugLines() {
+        current = this;
+        previous = qInstallMessageHandler(&DebugLines::Take);
+    }
+    ~DebugLines() {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    DebugLines(const DebugLines&) = delete;
+    DebugLines& operator=(const DebugLines&) = delete;
+
+    QStringList Lines() const {
+        QMutexLocker locker(&lock);
+        return lines;
+    }
+
+private:
+    static void Take(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg || !current)
+            return;
+        QMutexLocker locker(&current->lock);
+        current->lines.append(text);
+    }
+
+    static DebugLines* current;
+    QtMessageHandler previous = nullptr;
+    mutable QMutex lock;
+    QStringList lines;
+};
+
+DebugLines* DebugLines::current = nullptr;
+
+// Log texts are the recorder's: the trace on standard error shows their control characters escaped, never raw.
+TEST_F(AdapterRequests, LogTextReachesTheTraceWithControlCharactersEscaped) {
+    const std::string hostile = "\x1b]0;owned\x07\x1b[2J\rback\\x1b\x7f\x9b"
+                                "31m\x01";
+    sim.Update([&](VeskSim::SimRecorderState& state) { state.eventLog = {{kNow - 10, 0, 28, 0, 9, hostile}}; });
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    DebugLines debug;
+    Invoke("GetLogSlot", Q_ARG(long, kNow - 60), Q_ARG(long, kNow), Q_ARG(int, 0), Q_ARG(int, 1),
+           Q_ARG(QString, "111111111"));
+    ASSERT_TRUE(WaitUntil([&] { return !signalLog.searchRows.empty(); }));
+    QString trace;
+    for (const QString& line : debug.Lines())
+        if (line.startsWith("Event Log-------"))
+            trace = line;
+    ASSERT_FALSE(trace.isEmpty());
+    for (const QChar c : trace)
+        EXPECT_NE(QChar::Other_Control, c.category()) << trace.toStdString();
+    EXPECT_TRUE(trace.endsWith(":\\x1b]0;owned\\x07\\x1b[2J\\x0dback\\x5cx1b\\x7f\\x9b31m\\x01"))
+        << trace.toStdString();
+}
 
 TEST_F(AdapterRequests, PtzCommandsReachTheRecorderInOrder) {
     ASSERT_NO_FATAL_FAILURE(Connect());

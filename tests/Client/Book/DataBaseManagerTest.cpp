@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 class BookTest : public ::testing::Test {
@@ -339,6 +341,43 @@ TEST_F(BookTest, TwoManagersSeeEachOthersWrites) {
     _QDeviceInfo device = MakeDevice(QStringLiteral("A"));
     ASSERT_EQ(dialog->addDeviceInfo(device), 1);
     EXPECT_TRUE(main->deviceNameDupulicatCheck(QStringLiteral("A")));
+}
+
+// The book holds hosts and user ids: whatever the umask, it and the files SQLite keeps beside it are the owner's
+// alone, and a book an earlier version left readable to others is closed to them at the next open.
+TEST_F(BookTest, TheBookAndItsJournalsAreReadableByTheOwnerOnly) {
+    const mode_t umaskBefore = ::umask(022);
+    auto modeOf = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : mode_t(07777);
+    };
+    const QString path = home.bookPath();
+    {
+        auto book = OpenBook();
+        EXPECT_EQ(0600u, modeOf(path));
+        // A write in progress keeps a rollback journal.
+        ASSERT_TRUE(book->transaction());
+        _QDeviceInfo device = MakeDevice(QStringLiteral("A"));
+        ASSERT_EQ(book->addDeviceInfo(device), 1);
+        EXPECT_EQ(0600u, modeOf(path + QStringLiteral("-journal")));
+        ASSERT_TRUE(book->commit());
+        Exec(*book, QStringLiteral("PRAGMA journal_mode=WAL"));
+        _QDeviceInfo other = MakeDevice(QStringLiteral("B"));
+        ASSERT_EQ(book->addDeviceInfo(other), 2);
+        EXPECT_EQ(0600u, modeOf(path + QStringLiteral("-wal")));
+        EXPECT_EQ(0600u, modeOf(path + QStringLiteral("-shm")));
+        Exec(*book, QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    const struct {
+        mode_t before;
+        mode_t after;
+    } cases[] = {{0644, 0600}, {0666, 0600}, {0640, 0600}, {0600, 0600}, {0400, 0400}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, ::chmod(QFile::encodeName(path).constData(), c.before));
+        auto book = OpenBook();
+        EXPECT_EQ(c.after, modeOf(path)) << std::oct << c.before;
+    }
+    ::umask(umaskBefore);
 }
 
 TEST(MemoryCredentialStoreTest, ReadWriteRemoveAndRefusal) {

@@ -17,10 +17,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -147,6 +149,35 @@ TEST(BackupDialogNames, TheDeviceNameNeverLeadsOutOfTheFolder) {
     }
     // A name with a NUL inside.
     EXPECT_EQ(QString("a_b"), BackupDialog::SafeFileNamePart(QString::fromUtf8("a\0b", 3)));
+}
+
+// Folder and name are user text: a '%' with a digit in either stays as it is, and every channel has a file of its
+// own in the chosen folder.
+TEST(BackupDialogNames, PercentSignsInTheFolderAndNameStayText) {
+    const struct {
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"/backup/pct%1dir", "Front"}, {"/backup/pct%2dir", "Front"},
+        {"/backup/pct%4dir", "Front"}, {"/backup/here", "cam%1x"},
+        {"/backup/here", "cam%2x"},    {"/backup/here", "cam%4x%3"},
+        {"/b/%1%2%4", "%4%1"},         {"/b/%%1", "%L1"},
+        {"/b/%99", "%1%1%1"},
+    };
+    const QDateTime start(QDate(2014, 3, 7), QTime(8, 50, 0), Qt::UTC);
+    for (const auto& c : cases) {
+        const QString folder = QString::fromUtf8(c.folder);
+        const QString name = QString::fromUtf8(c.name);
+        QSet<QString> paths;
+        for (int channel = 0; channel < 16; ++channel) {
+            const QString path = BackupDialog::BackupFilePath(folder, name, start, channel);
+            EXPECT_EQ(folder + "/" + name + "_Fri Mar 7 08:50:00 2014_" + QString::number(channel + 1) + ".mpeg", path)
+                << c.folder << " " << c.name;
+            EXPECT_EQ(folder, QFileInfo(path).path()) << c.folder << " " << c.name;
+            paths.insert(path);
+        }
+        EXPECT_EQ(16, paths.size()) << c.folder << " " << c.name;
+    }
 }
 
 // The edits show and read recorder-local time, whatever the host's zone: here the host skips the hour that the

@@ -2,6 +2,7 @@
 
 #include "Platform/Configuration/CfgXmlReader.h"
 #include "tests/Bases/TempDir.h"
+#include "tests/Frameworks/Common/CfgRecordSamples.h"
 #include "tests/Frameworks/Common/CfgRecordText.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ using Vesk::Guid;
 
 namespace {
 
-const char* const FrontId = "6f1c2d3e-4a5b-4c6d-8e7f-0a1b2c3d4e5f";
-const char* const YardId = "00112233-4455-4677-8899-aabbccddeeff";
+const char* const FrontId = VeskTest::FrontVideoInId;
+const char* const YardId = VeskTest::YardVideoInId;
 
 Guid MakeId(const char* text) {
     Guid id = {};
@@ -24,39 +25,8 @@ Guid MakeId(const char* text) {
     return id;
 }
 
-// Every field away from its default, with values at the edges of their text forms.
-CfgResourceVideoInData::VideoIn FullVideoIn() {
-    CfgResourceVideoInData::VideoIn videoIn;
-    videoIn.Name = "Front door & <gate>";
-    videoIn.Use = 1;
-    videoIn.VideoStd = 255;
-    videoIn.FrameRate = 29.97;
-    videoIn.VideoResWidth = 1920;
-    videoIn.VideoResHeight = 1080;
-    videoIn.CodecId = MakeId(YardId);
-    videoIn.BitRateMode = 65535;
-    videoIn.BitRate = 3000000000u;
-    videoIn.UsePtz = 1;
-    videoIn.Ptz = {4294967295u, 9600, 7, 1, 2, 3, 8, 1};
-    videoIn.UseCovert = 1;
-    videoIn.UsePrivacyZone = 1;
-    CfgResourceVideoInData::PrivacyZone zone;
-    zone.UseLayer = -1;
-    zone.HorzBlockCount = 2;
-    zone.VertBlockCount = 65535;
-    zone.Blocks = {0, 1, 255};
-    videoIn.PrivacyZones = {zone, CfgResourceVideoInData::PrivacyZone()};
-    videoIn.Watermark = -7;
-    return videoIn;
-}
-
 CfgResourceVideoInData TwoInputs() {
-    CfgResourceVideoInData data;
-    data.VideoIns[MakeId(FrontId)] = FullVideoIn();
-    CfgResourceVideoInData::VideoIn yard;
-    yard.Name = "Yard";
-    data.VideoIns[MakeId(YardId)] = yard;
-    return data;
+    return VeskTest::TwoVideoIns();
 }
 
 // Every field, including those that equality leaves out.

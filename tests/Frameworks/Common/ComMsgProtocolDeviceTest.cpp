@@ -313,3 +313,35 @@ TEST(ComMsgProtocolDevice, CapabilityReadingEdges) {
     Vesk::ComMsgGetDeviceCapabilityReply wrong;
     EXPECT_EQ(ReadContent(wrong, "<GetDeviceCapability/>"), 1u);
 }
+
+// The 64-bit unsigned fields read back what the reply writes, also from 2^31 up; a negative text keeps the bits that
+// atoi and sign extension give it. Before, "-5" was written as 18446744073709551611 and read back as all ones.
+TEST(ComMsgProtocolDevice, WideUnsignedNumbersReadBack) {
+    struct Case {
+        const char* text;
+        unsigned long long value;
+    };
+    const Case cases[] = {{"7", 7u},
+                          {"-5", 18446744073709551611ull},
+                          {"2147483648", 2147483648ull},
+                          {"18446744073709551611", 18446744073709551611ull},
+                          {"x", 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string t = c.text;
+        Vesk::ComMsgGetDeviceCapabilityReply reply;
+        ASSERT_EQ(ReadContent(reply, "<GetDeviceCapabilityReply><DeviceCapability Id=\"" + IdText(1) +
+                                         "\"><MotionCapability ZoneMaxCount=\"" + t + "\" BlockHorzSplit=\"" + t +
+                                         "\"><SensitivityCapability ValueType=\"1\"><ValueList><Sensitivity>" + t +
+                                         "</Sensitivity></ValueList></SensitivityCapability></MotionCapability>"
+                                         "</DeviceCapability></GetDeviceCapabilityReply>"),
+                  0u);
+        const Vesk::DeviceCapability& device = *reply.Capabilities.at(MakeId(1));
+        EXPECT_EQ(device.ZoneMaxCount, c.value);
+        EXPECT_EQ(device.BlockHorzSplit, c.value);
+        EXPECT_EQ(device.Sensitivities, (std::list<unsigned long long>{c.value}));
+        auto again = RoundTrip(reply);
+        ASSERT_TRUE(again);
+        ExpectSameDevice(*again->Capabilities.at(MakeId(1)), device);
+    }
+}

@@ -328,7 +328,11 @@ bool NuvH264DvrHttpService::GetDvrTimezone(RtspInfo info, DvrTimeZone& zone) {
     zone.dst = ParseDecimal(dst);
     if (!Read(answer, "timezone=", index))
         return false;
-    zone.index = ParseDecimal(index);
+    // An index outside the zone table would be taken for the host's own zone.
+    const int32_t read = ParseDecimal(index);
+    if (read < 0 || read >= OrvTimeTables::ZONE_COUNT)
+        return false;
+    zone.index = read;
     return Succeed();
 }
 

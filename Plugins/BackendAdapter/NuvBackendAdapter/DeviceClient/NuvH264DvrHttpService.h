@@ -42,7 +42,8 @@ public:
     bool GetAlarmInInfo(RtspInfo info, std::list<DvrAlarmIn>& inputs);
     // The recorder's current time as engine time.
     bool GetCurrentDvrTime(RtspInfo info, long long& time);
-    // The zone index and daylight flag; a missing zone fails with the flag already written.
+    // The zone index (0-44) and daylight flag; a missing zone, or one outside the zone table, fails with the flag
+    // already written.
     bool GetDvrTimezone(RtspInfo info, DvrTimeZone& zone);
     bool GetLiveStatus(RtspInfo info, DvrLiveStatus* status);
 

@@ -3,6 +3,7 @@
 #include "Frameworks/Common/ComMsg/Xml/ComMsgCatalogHelper.h"
 #include "Frameworks/Common/ComMsg/Xml/XmlElementScope.h"
 
+#include <cstdlib>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -57,9 +58,12 @@ constexpr const char* DescAttr = "Desc";
 constexpr const char* LicenseAttr = "License";
 
 // Numbers are whole decimals as atoi reads them, narrowed (or sign-extended) to the field; frame rates are reals
-// with "." whatever the locale.
+// with "." whatever the locale. The 64-bit unsigned fields are written in full ("%llu"), so they are read in full:
+// through int a value from 2^31 up came back as another number. Within int's range both readings agree.
 template <class T> T FromText(const std::string& text) {
-    if constexpr (std::is_floating_point_v<T>) {
+    if constexpr (std::is_same_v<T, unsigned long long>) {
+        return std::strtoull(text.c_str(), nullptr, 10);
+    } else if constexpr (std::is_floating_point_v<T>) {
         std::istringstream in(text);
         in.imbue(std::locale::classic());
         double value = 0;

@@ -87,6 +87,36 @@ TEST_F(EventLogSearchTest, TimeZoneIsReadFromTheDateTimePage) {
     EXPECT_EQ(-7, partial.index);
 }
 
+// Only the zone table's indexes are zones; anything else would be taken for the host's own zone.
+TEST_F(EventLogSearchTest, TimeZoneOutsideTheTableIsRefused) {
+    const struct {
+        const char* text;
+        bool taken;
+        int index;
+    } cases[] = {
+        {"0", true, 0},           {"44", true, 44},          {"45", false, 0},
+        {"-1", false, 0},         {"-99999", false, 0},      {"2147483647", false, 0},
+        {"4294967296", false, 0}, {"-2147483648", false, 0}, {"99999999999", false, 0},
+        {"x", true, 0},
+    };
+    for (const auto& c : cases) {
+        SimHttpFault fault;
+        fault.mode = SimHttpFaultMode::CustomBody;
+        fault.body = std::string("return_code=0\r\ndst=1\r\ntimezone=") + c.text + "\r\n";
+        sim.SetHttpFault(fault);
+        DvrTimeZone zone{-7, -7};
+        EXPECT_EQ(c.taken, service.GetDvrTimezone(Info(), zone)) << c.text;
+        EXPECT_EQ(c.taken ? kOk : kFailed, service.GetLastError()) << c.text;
+        EXPECT_EQ(c.taken ? c.index : -7, zone.index) << c.text;
+        EXPECT_EQ(1, zone.dst) << c.text;
+        // The event-log search reads the zone first and gives up with it.
+        LogBlock block;
+        if (!c.taken) {
+            EXPECT_FALSE(Search(0, 60, kOldestFirst, kAllKinds, 100, block)) << c.text;
+        }
+    }
+}
+
 TEST_F(EventLogSearchTest, EntriesComeBackInRecorderLocalTime) {
     sim.Update([](SimRecorderState& state) {
         state.timeZone = kPacific;
