@@ -167,8 +167,13 @@ public:
         m_latencies.push_back((painted - arrival) / 1e6);
     }
     // Room for the latencies of a window, taken before the memory samples start so that the benchmark's own
-    // bookkeeping does not read as the program's growth.
-    void Reserve(size_t pictures) { m_latencies.reserve(pictures); }
+    // bookkeeping does not read as the program's growth. The room is written once: a reserved array this large is
+    // mapped untouched, and its pages would become resident one by one as the window fills it (about 0.5 MiB a
+    // minute in d1).
+    void Reserve(size_t pictures) {
+        m_latencies.assign(pictures, 0.0);
+        m_latencies.clear();
+    }
     void OpenWindow() {
         for (auto& count : m_arrived)
             count = 0;
@@ -297,6 +302,19 @@ public:
     std::atomic<long long> pushes{0};
     std::atomic<long long> pushNs{0};
     std::atomic<long long> pushCpuNs{0};
+    // Picture arrays the wall holds between paints (pending and kept spare) and their bytes; one more per tile may be
+    // in a worker's hands. GUI thread, between paints.
+    std::pair<int, size_t> HeldArrays() {
+        QMutexLocker lock(&frameMapLock);
+        std::pair<int, size_t> held{0, 0};
+        for (int tile = 0; tile < kMaxTiles; ++tile) {
+            for (const auto& spare : spares[tile])
+                held = {held.first + 1, held.second + spare->capacity};
+            if (pending[tile])
+                held = {held.first + 1, held.second + pending[tile]->capacity};
+        }
+        return held;
+    }
     // The tile size pictures of this size are scaled to.
     void ScaledSize(int width, int height, int& dw, int& dh) {
         const QRect rect = tileRects[0];
@@ -444,12 +462,19 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
     const pid_t xServer = XServer();
     std::vector<long> resident;
     resident.reserve(static_cast<size_t>(windowSeconds) + 8);
+    std::vector<int> held;
+    held.reserve(static_cast<size_t>(windowSeconds) + 8);
     // Every picture of the window and a quarter more.
     measurements.Reserve(static_cast<size_t>(run.recorders) * kCameras * kRate * windowSeconds * 5 / 4);
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { resident.push_back(ResidentKiB()); });
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        resident.push_back(ResidentKiB());
+        held.push_back(wall.HeldArrays().first);
+    });
     sampler.start(1000);
     resident.push_back(ResidentKiB());
+    const std::pair<int, size_t> heldStart = wall.HeldArrays();
+    held.push_back(heldStart.first);
     const struct mallinfo2 heapStart = mallinfo2();
     double recordersStart = 0;
     for (auto& recorder : recorders)
@@ -473,6 +498,8 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
     for (auto& recorder : recorders)
         recordersCpu += ProcessSeconds(recorder->Pid());
     resident.push_back(ResidentKiB());
+    const std::pair<int, size_t> heldEnd = wall.HeldArrays();
+    held.push_back(heldEnd.first);
     const struct mallinfo2 heapEnd = mallinfo2();
     sampler.stop();
     RunEvents(kDrainMs);
@@ -515,6 +542,12 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
     std::printf("rss_by_minute    ");
     for (size_t second = 0; second < resident.size(); second += 60)
         std::printf(" %.1f", resident[second] / 1024.0);
+    std::printf("\n");
+    std::printf("wall_arrays       %d (%.1f MiB) -> %d (%.1f MiB), most %d; by minute", heldStart.first,
+                heldStart.second / 1048576.0, heldEnd.first, heldEnd.second / 1048576.0,
+                *std::max_element(held.begin(), held.end()));
+    for (size_t second = 0; second < held.size(); second += 60)
+        std::printf(" %d", held[second]);
     std::printf("\n");
     std::printf("heap_mib          in use %.1f -> %.1f, arenas %.1f -> %.1f, free in arenas %.1f -> %.1f\n",
                 (heapStart.uordblks + heapStart.hblkhd) / 1048576.0, (heapEnd.uordblks + heapEnd.hblkhd) / 1048576.0,

@@ -9,6 +9,10 @@ namespace {
 
 // A read at least this long goes straight to the caller's memory when nothing is buffered: one copy fewer.
 constexpr std::size_t kDirectBytes = 16384;
+// Most one receive takes into the buffer, more than one interleaved packet. A receive as large as the buffer would
+// take a whole backlog of the socket after a stall, and each new peak would make more of a large buffer resident for
+// good.
+constexpr std::size_t kLongestReceive = 65536;
 
 } // namespace
 
@@ -25,7 +29,7 @@ bool InterleavedReader::Fill() {
         return false;
     begin = 0;
     end = 0;
-    ssize_t n = socket->Receive(buffer, capacity);
+    ssize_t n = socket->Receive(buffer, std::min(capacity, kLongestReceive));
     if (n <= 0)
         return false;
     end = static_cast<std::size_t>(n);

@@ -1,0 +1,130 @@
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/InterleavedReader.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::milliseconds kConnectLimit{5000};
+constexpr timeval kIoLimit{10, 0};
+constexpr std::size_t kSent = 1 << 20;
+constexpr std::size_t kBuffer = 1 << 20;
+constexpr std::size_t kLongestReceive = 65536;
+constexpr unsigned char kCanary = 0xA5;
+
+unsigned char Pattern(std::size_t at) {
+    return static_cast<unsigned char>(at * 7 + at / 251);
+}
+
+// A stream connection on 127.0.0.1 whose peer sends kSent bytes of a known pattern from a thread and then closes.
+class InterleavedReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 1), 0);
+        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        ASSERT_TRUE(client.Open());
+        ASSERT_TRUE(client.Connect(address, kConnectLimit));
+        ASSERT_TRUE(client.SetIoLimits(kIoLimit, kIoLimit));
+        pollfd ready{listener, POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 5000), 1);
+        peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(peer, 0);
+        sender = std::thread([this] {
+            std::vector<unsigned char> bytes(kSent);
+            for (std::size_t at = 0; at < kSent; ++at)
+                bytes[at] = Pattern(at);
+            std::size_t done = 0;
+            while (done < kSent) {
+                const ssize_t n = send(peer, bytes.data() + done, kSent - done, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+                sent = done;
+            }
+            shutdown(peer, SHUT_WR);
+        });
+    }
+
+    void TearDown() override {
+        client.Close(); // ends a sender still blocked in send
+        if (sender.joinable())
+            sender.join();
+        if (peer >= 0)
+            close(peer);
+        if (listener >= 0)
+            close(listener);
+    }
+
+    // Lets the peer fill the connection's buffers while nothing reads, as after a stall of the receive thread.
+    void Stall() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::size_t before = 0;
+        while (std::chrono::steady_clock::now() < deadline && sent < kSent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (sent == before && sent >= 4 * kLongestReceive)
+                break; // the buffers are full
+            before = sent;
+        }
+    }
+
+    int listener = -1;
+    int peer = -1;
+    Vesk::DvrTcpSocket client;
+    std::thread sender;
+    std::atomic<std::size_t> sent{0};
+};
+
+// After a stall, reads of every length give the stream's bytes in order, and the receives touch only the start of
+// a large buffer: the rest of it never becomes resident memory.
+TEST_F(InterleavedReaderTest, ReadsEveryLengthInOrderWithinTheFirstReceiveOfTheBuffer) {
+    std::vector<unsigned char> buffer(kBuffer, kCanary);
+    Vesk::InterleavedReader reader;
+    reader.Attach(&client, buffer.data(), buffer.size());
+    Stall();
+
+    // Headers, payloads below and above the direct length, a skip, and single bytes, over and over.
+    const std::size_t lengths[] = {4, 12, 24, 1400, 1, 16384, 40000, 3, 70000, 9};
+    std::vector<unsigned char> out;
+    std::size_t at = 0;
+    for (std::size_t step = 0; at < kSent; ++step) {
+        const std::size_t length = std::min(lengths[step % std::size(lengths)], kSent - at);
+        if (step % 7 == 6) {
+            ASSERT_TRUE(reader.Skip(length)) << "at " << at;
+        } else {
+            out.assign(length, 0);
+            ASSERT_TRUE(reader.Read(out.data(), length)) << "at " << at;
+            for (std::size_t k = 0; k < length; ++k)
+                ASSERT_EQ(out[k], Pattern(at + k)) << "at " << at + k;
+        }
+        at += length;
+    }
+    const auto touched = std::find_if(buffer.begin() + kLongestReceive, buffer.end(),
+                                      [](unsigned char byte) { return byte != kCanary; });
+    EXPECT_EQ(touched, buffer.end()) << "a receive wrote at offset " << (touched - buffer.begin());
+
+    // The peer's close ends the stream.
+    unsigned char byte = 0;
+    EXPECT_FALSE(reader.Read(&byte, 1));
+    EXPECT_FALSE(reader.Skip(1));
+}
+
+} // namespace
