@@ -4,7 +4,11 @@
 
 #include <QThread>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 // The frame head's field flag value for a single-field picture.
@@ -62,4 +66,23 @@ int FrameQueueHelper::WorkerCount(int asked) {
     if (asked <= 0)
         asked = QThread::idealThreadCount() / 2;
     return std::clamp(asked, 1, kChannels);
+}
+
+unsigned FrameQueueHelper::WorkerChannels(int worker, int count) {
+    unsigned channels = 0;
+    for (int channel = worker; channel < kChannels; channel += count)
+        channels |= 1u << channel;
+    return channels;
+}
+
+void FrameQueueHelper::RunPool(size_t count, const char* name, const std::function<void(size_t)>& serve) {
+    std::vector<std::thread> helpers;
+    for (size_t worker = 1; worker < count; ++worker)
+        helpers.emplace_back([&serve, name, worker] {
+            pthread_setname_np(pthread_self(), name);
+            serve(worker);
+        });
+    serve(0);
+    for (auto& helper : helpers)
+        helper.join();
 }

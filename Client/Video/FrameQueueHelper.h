@@ -3,6 +3,8 @@
 #include "Client/Video/NuvDecode.h"
 #include "Client/Video/StreamAdapter.h"
 
+#include <functional>
+
 namespace Vesk {
 class ComMsgStream;
 struct Stream;
@@ -25,4 +27,9 @@ public:
     static stFrameInfo* NewEndOfStream();
     // How many workers a queue runs: as asked, or for 0 one for every two processors; one to 16.
     static int WorkerCount(int asked);
+    // The channels of worker `worker` of `count` as bits: channel c belongs to worker c % count.
+    static unsigned WorkerChannels(int worker, int count);
+    // Runs serve(0) on the calling thread and serve(1) .. serve(count - 1) on threads named `name`, and returns once
+    // all have returned.
+    static void RunPool(size_t count, const char* name, const std::function<void(size_t)>& serve);
 };

@@ -9,12 +9,9 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -45,10 +42,8 @@ FrameQueueThread::FrameQueueThread(QObject* parent, FrameQueueClock* clock, int 
     clockStart.fill(-1);
     poolSize = FrameQueueHelper::WorkerCount(poolSize);
     for (int worker = 0; worker < poolSize; ++worker) {
-        unsigned own = worker == 0 ? 1u << kOtherLane : 0;
-        for (int channel = worker; channel < kChannels; channel += poolSize)
-            own |= 1u << channel;
-        workers.push_back(std::make_unique<Worker>(own));
+        const unsigned other = worker == 0 ? 1u << kOtherLane : 0;
+        workers.push_back(std::make_unique<Worker>(other | FrameQueueHelper::WorkerChannels(worker, poolSize)));
     }
 }
 
@@ -251,15 +246,7 @@ void FrameQueueThread::run() {
         QMutexLocker flow(&flowLock);
         recorderPaused = false;
     }
-    std::vector<std::thread> helpers;
-    for (size_t worker = 1; worker < workers.size(); ++worker)
-        helpers.emplace_back([this, worker] {
-            pthread_setname_np(pthread_self(), kWorkerName);
-            serve(*workers[worker]);
-        });
-    serve(*workers[0]);
-    for (auto& helper : helpers)
-        helper.join();
+    FrameQueueHelper::RunPool(workers.size(), kWorkerName, [this](size_t worker) { serve(*workers[worker]); });
 }
 
 void FrameQueueThread::serve(Worker& worker) {

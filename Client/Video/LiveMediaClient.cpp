@@ -6,10 +6,7 @@
 
 #include <QMutexLocker>
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -36,12 +33,8 @@ LiveMediaClient::LiveMediaClient(FrameQueueClock* clock, int poolSize)
     for (int& slot : decoderSlots)
         slot = nuv_decode_create();
     poolSize = FrameQueueHelper::WorkerCount(poolSize);
-    for (int worker = 0; worker < poolSize; ++worker) {
-        unsigned channels = 0;
-        for (int channel = worker; channel < kChannels; channel += poolSize)
-            channels |= 1u << channel;
-        workers.push_back(std::make_unique<Worker>(channels));
-    }
+    for (int worker = 0; worker < poolSize; ++worker)
+        workers.push_back(std::make_unique<Worker>(FrameQueueHelper::WorkerChannels(worker, poolSize)));
     resetRunState();
 }
 
@@ -210,15 +203,7 @@ void LiveMediaClient::run() {
     if (stop)
         return;
     resetRunState();
-    std::vector<std::thread> helpers;
-    for (size_t worker = 1; worker < workers.size(); ++worker)
-        helpers.emplace_back([this, worker] {
-            pthread_setname_np(pthread_self(), kWorkerName);
-            serve(*workers[worker]);
-        });
-    serve(*workers[0]);
-    for (auto& helper : helpers)
-        helper.join();
+    FrameQueueHelper::RunPool(workers.size(), kWorkerName, [this](size_t worker) { serve(*workers[worker]); });
 }
 
 void LiveMediaClient::serve(Worker& worker) {
