@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,6 +97,13 @@ ssize_t DvrTcpSocket::Receive(void* buffer, std::size_t length) {
             continue;
         return n;
     }
+}
+
+void DvrTcpSocket::AcknowledgeAtOnce() {
+    // Only a hint: where it fails the stream still flows, later.
+    int on = 1;
+    if (fd >= 0)
+        setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 void DvrTcpSocket::Shutdown() {

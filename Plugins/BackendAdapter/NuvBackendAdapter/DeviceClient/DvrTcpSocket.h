@@ -34,6 +34,9 @@ public:
     bool SendAll(const std::string& data) { return SendAll(data.data(), data.size()); }
     // One receive call: the byte count, 0 when the peer closed, -1 on a time-out or error.
     ssize_t Receive(void* buffer, std::size_t length);
+    // Acknowledges what came in at once instead of after the delayed-acknowledgement timer. The system falls back
+    // to delaying by itself, so a stream reader asks again after each receive.
+    void AcknowledgeAtOnce();
     // Ends both directions: a receive blocked on another thread returns at once.
     void Shutdown();
     void Close();

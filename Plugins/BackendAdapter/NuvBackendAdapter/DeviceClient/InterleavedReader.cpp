@@ -32,6 +32,7 @@ bool InterleavedReader::Fill() {
     ssize_t n = socket->Receive(buffer, std::min(capacity, kLongestReceive));
     if (n <= 0)
         return false;
+    socket->AcknowledgeAtOnce();
     end = static_cast<std::size_t>(n);
     return true;
 }
@@ -49,6 +50,7 @@ bool InterleavedReader::Read(void* out, std::size_t length) {
             ssize_t n = socket->Receive(to, length);
             if (n <= 0)
                 return false;
+            socket->AcknowledgeAtOnce();
             to += n;
             length -= static_cast<std::size_t>(n);
         } else if (!Fill()) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,26 +29,34 @@ unsigned char Pattern(std::size_t at) {
     return static_cast<unsigned char>(at * 7 + at / 251);
 }
 
+// A connection on 127.0.0.1: client connected, peer the accepted end (which keeps Nagle's algorithm, as a sender
+// that never asks otherwise).
+void ConnectPair(Vesk::DvrTcpSocket& client, int& listener, int& peer) {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_TRUE(client.Open());
+    ASSERT_TRUE(client.Connect(address, kConnectLimit));
+    ASSERT_TRUE(client.SetIoLimits(kIoLimit, kIoLimit));
+    pollfd ready{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+}
+
 // A stream connection on 127.0.0.1 whose peer sends kSent bytes of a known pattern from a thread and then closes.
 class InterleavedReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(listener, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(listen(listener, 1), 0);
-        ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        ASSERT_TRUE(client.Open());
-        ASSERT_TRUE(client.Connect(address, kConnectLimit));
-        ASSERT_TRUE(client.SetIoLimits(kIoLimit, kIoLimit));
-        pollfd ready{listener, POLLIN, 0};
-        ASSERT_EQ(poll(&ready, 1, 5000), 1);
-        peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        ASSERT_GE(peer, 0);
+        ConnectPair(client, listener, peer);
+        if (HasFatalFailure())
+            return;
         sender = std::thread([this] {
             std::vector<unsigned char> bytes(kSent);
             for (std::size_t at = 0; at < kSent; ++at)
@@ -125,6 +134,72 @@ TEST_F(InterleavedReaderTest, ReadsEveryLengthInOrderWithinTheFirstReceiveOfTheB
     unsigned char byte = 0;
     EXPECT_FALSE(reader.Read(&byte, 1));
     EXPECT_FALSE(reader.Skip(1));
+}
+
+// A sender that keeps Nagle's algorithm sends each step of a stream as several frames and a short packet after
+// them: a short send waits until what went before is acknowledged. Acknowledged only after the delayed-acknowledgement
+// timer, many steps would reach the reader about a frame period late, together with the next step.
+TEST(InterleavedReaderTiming, StepsOfASenderThatWaitsForAcknowledgementsComeWithoutDelay) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kSteps = 60;
+    constexpr int kSettled = 20; // a new connection acknowledges at once for its first segments anyway
+    constexpr int kFrames = 16;
+    constexpr std::size_t kFrame = 3000, kShort = 200;
+    constexpr int kPeriodMs = 30;
+    Vesk::DvrTcpSocket client;
+    int listener = -1, peer = -1;
+    ConnectPair(client, listener, peer);
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::vector<Clock::time_point> stepSent(kSteps);
+    std::atomic<int> stepsSent{0};
+    std::thread sender([&] {
+        // Requests and answers first, as a session is set up before its stream: they leave the reader's side in the
+        // mode that delays acknowledgements.
+        char request[64];
+        for (int i = 0; i < 4; ++i)
+            if (recv(peer, request, sizeof request, MSG_WAITALL) != sizeof request ||
+                send(peer, request, sizeof request, MSG_NOSIGNAL) != sizeof request)
+                return;
+        const std::vector<char> frame(kFrame, 'f'), last(kShort, 's');
+        for (int step = 0; step < kSteps; ++step) {
+            for (int i = 0; i < kFrames; ++i)
+                if (send(peer, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
+                    return;
+            stepSent[step] = Clock::now();
+            stepsSent = step + 1;
+            if (send(peer, last.data(), last.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(last.size()))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPeriodMs));
+        }
+    });
+
+    std::vector<unsigned char> buffer(kBuffer);
+    Vesk::InterleavedReader reader;
+    reader.Attach(&client, buffer.data(), buffer.size());
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(client.SendAll(std::string(64, 'r')));
+        char answer[64];
+        ASSERT_TRUE(reader.Read(answer, sizeof answer));
+    }
+    std::vector<unsigned char> step(kFrame * kFrames + kShort);
+    int counted = 0, late = 0;
+    for (int i = 0; i < kSteps && reader.Read(step.data(), step.size()); ++i) {
+        const auto read = Clock::now();
+        if (i < kSettled || stepsSent <= i)
+            continue;
+        ++counted;
+        if (read - stepSent[i] > std::chrono::milliseconds(20))
+            ++late;
+    }
+    client.Close();
+    sender.join();
+    close(peer);
+    close(listener);
+
+    ASSERT_EQ(counted, kSteps - kSettled);
+    // Held steps come about 30 ms late, a third of them or more; a few late ones are left to a loaded machine.
+    EXPECT_LE(late, counted / 10) << late << " of " << counted << " steps came more than 20 ms late";
 }
 
 } // namespace
