@@ -176,3 +176,7 @@ void AudioRenderer::warnOnce(const char* text) {
     if (!warned.exchange(true))
         qWarning("%s", text);
 }
+
+// Its meta-object code with it, not in the library's shared moc file: a program that does not use the renderer then
+// links neither it nor Qt Multimedia and the sound libraries that come with it.
+#include "moc_AudioRenderer.cpp"

@@ -201,6 +201,7 @@ void BackupDialog::OnClickedStart() {
         fileStart = startShown;
         writeFailed = false;
         failedFile.clear();
+        writerError.clear();
         progressPercent = 0;
         completed = false;
     }
@@ -243,6 +244,7 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         ChannelFile file{std::make_unique<Tessal>(), BackupFilePath(fileFolder, fileDevice, fileStart, channel)};
         if (!file.writer->CreateMpegFile(file.path.toUtf8().constData(), channel, frame->width, frame->height,
                                          kPicturesPerSecond)) {
+            writerError = Tessal::ModuleError();
             failLocked(file.path);
             return;
         }
@@ -326,10 +328,12 @@ void BackupDialog::OnBackupTimer() {
 void BackupDialog::OnBackupComplete() {
     bool failed;
     QString failedPath;
+    QString whyFailed;
     {
         QMutexLocker lock(&frameLock);
         failed = writeFailed;
         failedPath = failedFile;
+        whyFailed = writerError;
     }
     if (!failed)
         ui->progressBar->setValue(100);
@@ -341,7 +345,10 @@ void BackupDialog::OnBackupComplete() {
     if (failed) {
         auto* box =
             new QMessageBox(QMessageBox::Warning, tr("Backup"), tr("The backup failed."), QMessageBox::Ok, this);
-        box->setInformativeText(tr("%1 could not be written.").arg(QDir::toNativeSeparators(failedPath)));
+        if (whyFailed.isEmpty())
+            box->setInformativeText(tr("%1 could not be written.").arg(QDir::toNativeSeparators(failedPath)));
+        else
+            box->setInformativeText(tr("The backup writer could not be loaded: %1").arg(whyFailed));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

@@ -114,6 +114,8 @@ private:
     QDateTime fileStart;
     bool writeFailed = false;
     QString failedFile;
+    // Why the backup writer's module could not be loaded, when that failed the backup.
+    QString writerError;
     std::atomic<int> progressPercent{0};
     std::atomic<bool> completed{false};
 };

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -56,6 +58,19 @@ const char kSqlDriver[] = "QSQLITE";
 // The tab texts are padded so that the tabs keep their width in the skin.
 QString TabText(const char* text, int before) {
     return QString(before, QLatin1Char(' ')) + QLatin1String(text) + QString(13, QLatin1Char(' '));
+}
+
+// A tab page that holds a wall once it is made, black as the wall until then.
+QWidget* WallPage() {
+    auto* page = new QWidget(nullptr);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    page->setPalette(palette);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return page;
 }
 
 } // namespace
@@ -98,12 +113,10 @@ bool MainWindow::Initialize() {
     logView = new DvrLogViewWidget(nullptr);
     searchBottom = new SearchBottomWidget(nullptr);
     centerTabs = new CenterTabWidget(nullptr);
-    liveView = new GLWidget(nullptr);
-    searchView = new GLWidget(nullptr);
+    livePage = WallPage();
+    searchPage = WallPage();
     setupWidget = new SetupWidget(nullptr);
     controlBar = new VideoControlBarWidget(nullptr);
-    liveView->setObjectName(QStringLiteral("liveView"));
-    searchView->setObjectName(QStringLiteral("searchView"));
     deviceTree->setObjectName(QStringLiteral("deviceTree"));
 
     // Built beside the device list and never shown.
@@ -120,12 +133,8 @@ bool MainWindow::Initialize() {
     calendar->setFixedSize(kCalendarWidth, kCalendarHeight);
     calendar->setFixedHeight(0);
 
-    liveView->SetMode(0);
-    searchView->SetMode(1);
-    searchView->resize(0, 0);
-
-    centerTabs->addTab(liveView, TabText("Live", 14));
-    centerTabs->addTab(searchView, TabText("Search", 13));
+    centerTabs->addTab(livePage, TabText("Live", 14));
+    centerTabs->addTab(searchPage, TabText("Search", 13));
     centerTabs->addTab(setupWidget, TabText("Setup", 14));
     setTabsEnabled(false);
 
@@ -142,9 +151,57 @@ bool MainWindow::Initialize() {
     nuv_decode_init();
     wire();
 
+    // The Live tab as OnChangeCenterWidget enters it, before any recorder is connected and before the walls.
     centerMode = 0;
-    OnChangeCenterWidget(kLiveTab);
+    enterLive();
     return true;
+}
+
+void MainWindow::ensureWalls() {
+    if (liveView || finalized)
+        return;
+    liveView = new GLWidget(nullptr);
+    searchView = new GLWidget(nullptr);
+    liveView->setObjectName(QStringLiteral("liveView"));
+    searchView->setObjectName(QStringLiteral("searchView"));
+    liveView->SetMode(0);
+    searchView->SetMode(1);
+    searchView->resize(0, 0);
+    livePage->layout()->addWidget(liveView);
+    searchPage->layout()->addWidget(searchView);
+    TimeLineWidget* timeLine = searchBottom->GetTimeLineWidgetPrt();
+    wiring.insert(
+        wiring.end(),
+        {
+            connect(liveView, &GLWidget::ReqChangeChannelMask, this, &MainWindow::ReqChangeChannelMask),
+            connect(liveView, &GLWidget::ReqStopAllStreaming, this, &MainWindow::ReqStopAllStreaming),
+            connect(liveView, &GLWidget::ReqStartStreaming, this, &MainWindow::ReqStartStreaming),
+            connect(searchView, &GLWidget::ReqChangeChannelMask, this, &MainWindow::ReqChangeChannelMask),
+            connect(searchView, &GLWidget::ReqStopAllStreaming, this, &MainWindow::ReqStopAllStreaming),
+            connect(searchView, &GLWidget::ReqStartStreaming, this, &MainWindow::ReqStartStreaming),
+            connect(searchView, &GLWidget::CurrentDisplayTime, timeLine, &TimeLineWidget::OnTimeLineBarUpdate),
+        });
+    // Before the walls only the Live tab can have been entered, and no recorder connected.
+    liveView->SetStartVideo(centerMode == kModeLive);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QWindow* window = windowHandle();
+    if (!liveView && window && window != exposeWatched) {
+        window->installEventFilter(this);
+        exposeWatched = window;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The expose paints the window; the walls follow in the next turn.
+    if (watched == exposeWatched && event->type() == QEvent::Expose && exposeWatched->isExposed()) {
+        exposeWatched->removeEventFilter(this);
+        exposeWatched = nullptr;
+        QMetaObject::invokeMethod(this, &MainWindow::ensureWalls, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::placePanels() {
@@ -178,13 +235,6 @@ void MainWindow::wire() {
         connect(centerTabs, &QTabWidget::currentChanged, this, &MainWindow::OnChangeCenterWidget),
         connect(calendar, &SearchCalendarWidget::OnRequestTimeLine, this, &MainWindow::ReqSearchTimeLine),
         connect(searchBottom, &SearchBottomWidget::ReqSearchPlay, this, playControl),
-        connect(liveView, &GLWidget::ReqChangeChannelMask, this, &MainWindow::ReqChangeChannelMask),
-        connect(liveView, &GLWidget::ReqStopAllStreaming, this, &MainWindow::ReqStopAllStreaming),
-        connect(liveView, &GLWidget::ReqStartStreaming, this, &MainWindow::ReqStartStreaming),
-        connect(searchView, &GLWidget::ReqChangeChannelMask, this, &MainWindow::ReqChangeChannelMask),
-        connect(searchView, &GLWidget::ReqStopAllStreaming, this, &MainWindow::ReqStopAllStreaming),
-        connect(searchView, &GLWidget::ReqStartStreaming, this, &MainWindow::ReqStartStreaming),
-        connect(searchView, &GLWidget::CurrentDisplayTime, timeLine, &TimeLineWidget::OnTimeLineBarUpdate),
         connect(controlBar, &VideoControlBarWidget::OnStartStream, calendar, &SearchCalendarWidget::OnStartStream),
         connect(controlBar, &VideoControlBarWidget::OnStopClick, calendar, &SearchCalendarWidget::OnStopStream),
         connect(controlBar, &VideoControlBarWidget::OnStartStream, timeLine, &TimeLineWidget::OnStartStream),
@@ -217,6 +267,7 @@ void MainWindow::ReqStopAllStreaming() {
 }
 
 void MainWindow::OnChangeCenterWidget(int i) {
+    ensureWalls();
     ReqStopAllStreaming();
     liveView->SetStartVideo(false);
     searchView->SetStartVideo(false);
@@ -255,17 +306,21 @@ void MainWindow::enterLive() {
     controlBar->ShowPlaySpeedControl(false);
     controlBar->SetMode(0);
 
-    liveView->SetStartVideo(true);
-    const int path = StreamPath(liveView);
-    for (const auto& adapter : adapters) {
-        if (!adapter)
-            continue;
-        const long mask = liveView->getChannelMask(adapter->deviceIdx);
-        // The Search view may have narrowed the recorder's displayed channels.
-        QMetaObject::invokeMethod(adapter.get(), "ReqSetVideoChannelMask", Qt::QueuedConnection, Q_ARG(long, mask));
-        QMetaObject::invokeMethod(adapter.get(), "PlayLive", Qt::QueuedConnection, Q_ARG(long, mask), Q_ARG(int, path));
-        qDebug() << "Live Channel : " << mask;
-        QThread::usleep(kLivePauseUs);
+    // Before the walls are made no recorder is connected; they start their video as here (ensureWalls).
+    if (liveView) {
+        liveView->SetStartVideo(true);
+        const int path = StreamPath(liveView);
+        for (const auto& adapter : adapters) {
+            if (!adapter)
+                continue;
+            const long mask = liveView->getChannelMask(adapter->deviceIdx);
+            // The Search view may have narrowed the recorder's displayed channels.
+            QMetaObject::invokeMethod(adapter.get(), "ReqSetVideoChannelMask", Qt::QueuedConnection, Q_ARG(long, mask));
+            QMetaObject::invokeMethod(adapter.get(), "PlayLive", Qt::QueuedConnection, Q_ARG(long, mask),
+                                      Q_ARG(int, path));
+            qDebug() << "Live Channel : " << mask;
+            QThread::usleep(kLivePauseUs);
+        }
     }
     calendar->setFixedHeight(0);
     ptzPanel->setFixedHeight(kPtzHeight);
@@ -389,6 +444,8 @@ void MainWindow::Finalize() {
     liveView = nullptr;
     delete centerTabs;
     centerTabs = nullptr;
+    livePage = nullptr;
+    searchPage = nullptr;
     delete searchBottom;
     searchBottom = nullptr;
     delete logView;

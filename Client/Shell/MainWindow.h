@@ -28,6 +28,7 @@ class PtzControlWidget;
 class QTimer;
 class QTreeView;
 class QTreeWidgetItem;
+class QWindow;
 class SearchBottomWidget;
 class SearchCalendarWidget;
 class SetupWidget;
@@ -94,10 +95,18 @@ public slots:
     void GetLog();
     void ReqStartStreaming(int deviceNum, long channel_mask, int path);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Set-up and tabs.
     void placePanels();
     void wire();
+    // The Live and Search walls: their OpenGL contexts load the graphics driver and compile its shaders, a good part
+    // of the start, so they are made in the first turn after the window's first paint, or before that when something
+    // needs them. Every user of the walls calls this first.
+    void ensureWalls();
     void enterLive();
     bool enterSearch();
     bool enterSetup();
@@ -123,6 +132,10 @@ private:
     MainWidget* mainWidget = nullptr;
     GLWidget* liveView = nullptr;
     GLWidget* searchView = nullptr;
+    // The Live and Search tab pages, which hold the walls once they are made.
+    QWidget* livePage = nullptr;
+    QWidget* searchPage = nullptr;
+    QWindow* exposeWatched = nullptr; // the window whose first expose makes the walls
     SetupWidget* setupWidget = nullptr;
     DVRListTitleWidget* titleWidget = nullptr;
     DvrListTreeWidget* deviceTree = nullptr;

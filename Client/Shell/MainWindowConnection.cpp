@@ -229,6 +229,7 @@ BackendAdapter* MainWindow::adapterFor(DvrListTreeItem* row) {
                                        : std::make_unique<BackendAdapter>(pluginFolder.toStdString());
     BackendAdapter* adapter = made.get();
     lastAdapter = adapter;
+    ensureWalls();
     adapter->getLiveQueue()->setSink(liveView);
     adapter->getPlaybackQueue()->setSink(searchView);
     adapters.push_back(std::move(made));

@@ -44,6 +44,7 @@ void MainWindow::ReqSearchTimeLine(int deviceNum, int year, int month, int day) 
 
 void MainWindow::ReqSearchPlay(int deviceNum, long channelMask, long startTime, long endTime, int direction,
                                int playSpeed) {
+    ensureWalls();
     BackendAdapter* adapter = GetBackendAdapterPtr(deviceNum);
     // A new playback never starts over a running one.
     if (!adapter || adapter->isStreaming())
@@ -57,6 +58,7 @@ void MainWindow::ReqSearchPlay(int deviceNum, long channelMask, long startTime, 
 }
 
 void MainWindow::ReqSearchPlay(int direction, int mode) {
+    ensureWalls();
     if (mode == kModeStop) {
         searchBottom->GetTimeLineWidgetPrt()->SetStreaming(false);
         controlBar->SetPlayBtnDisable(false, 0);
@@ -80,6 +82,7 @@ void MainWindow::ReqSearchPlay(int direction, int mode) {
 }
 
 void MainWindow::ReqPtzControl(QString param) {
+    ensureWalls();
     int device = -1, channel = -1;
     liveView->SelectDeviceAndChannel(device, channel);
     if (device < 0)
@@ -119,10 +122,11 @@ void MainWindow::ReqStartStreaming(int deviceNum, long channel_mask, int path) {
 }
 
 void MainWindow::ReqChangeLayout(int rows, int cols) {
+    ensureWalls();
     QWidget* page = centerTabs->currentWidget();
-    if (page == liveView)
+    if (page == livePage)
         liveView->ChangeRenderLayout(rows, cols);
-    else if (page == searchView)
+    else if (page == searchPage)
         searchView->ChangeRenderLayout(rows, cols);
 }
 

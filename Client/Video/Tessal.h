@@ -1,15 +1,15 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
+class TessalWriter;
 
 // The backup's MPEG file writer: one file of MPEG-2 video in an MPEG program stream, made from planar YUV 4:2:0
 // pictures of one size (luma rows, then U, then V, rows packed) shown at a fixed rate. Every operation says whether
-// it succeeded, so that a full disk or an unwritable folder is noticed.
+// it succeeded, so that a full disk or an unwritable folder is noticed. The encoder lives in a module
+// (libVelmoraTessal.so beside the program, a BundleModule) loaded with the first file; without it no file is made.
 // Threads: one thread at a time (the backup dialog calls it under its frame lock).
 class Tessal {
 public:
@@ -20,8 +20,8 @@ public:
     Tessal& operator=(const Tessal&) = delete;
 
     // Creates the file (path in UTF-8, replaced if it exists) for pictures of width x height shown frameRate times a
-    // second. The channel is the caller's; the file does not record it. False when the file cannot be created or
-    // the size or rate cannot be encoded; nothing stays open then.
+    // second. The channel is the caller's; the file does not record it. False when the writer's module cannot be
+    // loaded, the file cannot be created or the size or rate cannot be encoded; nothing stays open then.
     bool CreateMpegFile(const char* path, int channel, int width, int height, int frameRate);
     // Appends one picture of the size given at creation as the file's next picture. False without an open file or
     // when encoding or writing failed; after a failure every further push fails too.
@@ -30,29 +30,9 @@ public:
     // an earlier push had failed; true when no file was open.
     bool CloseFile();
 
+    // Why the writer's module cannot be loaded (loading it if it is not yet); empty when it can. Any thread.
+    static QString ModuleError();
+
 private:
-    struct FormatCloser {
-        void operator()(AVFormatContext* format) const;
-    };
-    struct CodecCloser {
-        void operator()(AVCodecContext* codec) const;
-    };
-    struct FrameFreer {
-        void operator()(AVFrame* frame) const;
-    };
-    struct PacketFreer {
-        void operator()(AVPacket* packet) const;
-    };
-
-    bool open(const char* path, int width, int height, int frameRate);
-    // Sends one picture, or with null the end of the pictures, and writes every packet the encoder gives back.
-    bool encode(const AVFrame* frame);
-    void copyPicture(const unsigned char* picture);
-
-    std::unique_ptr<AVFormatContext, FormatCloser> formatContext;
-    std::unique_ptr<AVCodecContext, CodecCloser> codecContext;
-    std::unique_ptr<AVFrame, FrameFreer> inputFrame;
-    std::unique_ptr<AVPacket, PacketFreer> outputPacket;
-    long long nextPts = 0;
-    bool failed = false;
+    std::unique_ptr<TessalWriter> writer;
 };

@@ -8,7 +8,7 @@
 #include "Client/Backend/RecorderLogText.h"
 #include "Client/Backend/RecorderPageReader.h"
 #include "Client/Shell/BackupDialog.h"
-#include "Client/Video/Tessal.h"
+#include "Client/Video/TessalEncoder.h"
 #include "tests/Bases/TempDir.h"
 
 #include <QDate>
@@ -89,7 +89,7 @@ void BackupPictures(FuzzInput& in) {
     const int frameRate = in.Byte() % 61;
     const int pictures = in.Byte() % (kLargestPictures + 1);
     const std::string path = folder / "backup.mpeg";
-    Tessal writer;
+    TessalEncoder writer;
     if (!writer.CreateMpegFile(path.c_str(), 0, width, height, frameRate))
         return;
     VESK_FUZZ_CHECK(width > 0 && height > 0 && frameRate > 0);

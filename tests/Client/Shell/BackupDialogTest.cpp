@@ -3,6 +3,7 @@
 
 #include "Client/Shell/BackupDialog.h"
 
+#include "Client/Video/BundleModule.h"
 #include "Client/Video/FrameQueueThread.h"
 #include "Frameworks/Common/EngineTime.h"
 #include "tests/Client/Backend/AdapterTestSupport.h"
@@ -48,6 +49,12 @@ constexpr int kHeight = 240;
 // 2014-03-07 08:50:00 UTC, ten minutes before the simulated recorder's time.
 constexpr long kStart = kNow - 600;
 constexpr int kGmtZone = 13;
+
+// The backup writer's encoder comes from its module in the bundle folder, as in the program.
+const bool kEncoderFromTheBundle = [] {
+    BundleModule::SetFolder(QStringLiteral(VESK_TEST_BUNDLE_DIR));
+    return true;
+}();
 
 // HOME in a temporary folder while it lives: the dialog makes its default folder there.
 class ScopedHome {
@@ -571,10 +578,13 @@ TEST_F(BackupRecorder, AnUnsafeDeviceNameStaysInsideTheFolder) {
     EXPECT_GT(MpegFileReader::Read(expected.toStdString()).pictures, 0);
 }
 
-// A file that cannot be made or written shows a failure, not a finished backup, and stops the stream.
+// A file that cannot be made or written, or a writer that cannot be loaded, shows a failure, not a finished backup,
+// and stops the stream.
+enum class Cause { UnwritableFolder, FullDisk, WriterMissing };
+
 struct FailureCase {
     const char* name;
-    bool fullDisk; // otherwise an unwritable folder
+    Cause cause;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -585,13 +595,14 @@ class BackupFailure : public BackupRecorder, public ::testing::WithParamInterfac
 
 TEST_P(BackupFailure, IsShownAndStopsTheBackup) {
     ASSERT_NO_FATAL_FAILURE(Open());
-    QString failing;
+    const Cause cause = GetParam().cause;
+    QString failing = File(0);
     QTemporaryDir locked;
-    if (GetParam().fullDisk) {
+    QTemporaryDir noModules;
+    if (cause == Cause::FullDisk) {
         // Every write to the channel's file fails as on a full disk.
-        failing = File(0);
         ASSERT_TRUE(QFile::link("/dev/full", failing));
-    } else {
+    } else if (cause == Cause::UnwritableFolder) {
         // Permissions bind no root, whom sysfs refuses new files all the same.
         QString folder = "/sys";
         if (geteuid() != 0) {
@@ -602,27 +613,38 @@ TEST_P(BackupFailure, IsShownAndStopsTheBackup) {
         form->path->click();
         EXPECT_EQ(QDir(folder).dirName(), form->folder->toPlainText());
         failing = QDir(folder).filePath("Front door_Fri Mar 7 08:50:00 2014_1.mpeg");
+    } else {
+        // A bundle without the writer's module.
+        BundleModule::SetFolder(noModules.path());
     }
     ASSERT_NO_FATAL_FAILURE(Start({0}, 5));
-    ASSERT_TRUE(Ended());
+    const bool ended = Ended();
+    BundleModule::SetFolder(QStringLiteral(VESK_TEST_BUNDLE_DIR));
+    ASSERT_TRUE(ended);
 
     QMessageBox* box = FailureBox();
     ASSERT_NE(nullptr, box);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ("The backup failed.", box->text());
-    EXPECT_EQ(QDir::toNativeSeparators(failing) + " could not be written.", box->informativeText());
+    if (cause == Cause::WriterMissing)
+        EXPECT_TRUE(box->informativeText().startsWith("The backup writer could not be loaded: "))
+            << box->informativeText().toStdString();
+    else
+        EXPECT_EQ(QDir::toNativeSeparators(failing) + " could not be written.", box->informativeText());
     EXPECT_NE(100, form->bar->value());
     EXPECT_EQ("Close", form->cancel->text());
     EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; })) << "the stream runs on";
     box->close();
-    if (!GetParam().fullDisk) {
+    if (cause != Cause::FullDisk)
         EXPECT_FALSE(QFile::exists(failing));
+    if (cause == Cause::UnwritableFolder)
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, BackupFailure,
-                         ::testing::Values(FailureCase{"UnwritableFolder", false}, FailureCase{"FullDisk", true}),
+                         ::testing::Values(FailureCase{"UnwritableFolder", Cause::UnwritableFolder},
+                                           FailureCase{"FullDisk", Cause::FullDisk},
+                                           FailureCase{"WriterMissing", Cause::WriterMissing}),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 } // namespace

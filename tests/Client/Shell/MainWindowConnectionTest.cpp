@@ -9,6 +9,7 @@
 #include "Client/Video/GLWidget.h"
 
 #include <QPushButton>
+#include <QTest>
 
 namespace WindowTest {
 namespace {
@@ -73,6 +74,26 @@ TEST_F(Connection, ConnectOfAConnectedRecorderEndsItsWait) {
     // No longer animated.
     WaitUntil([] { return false; }, 1s);
     EXPECT_TRUE(ShowsIcon(RecorderRow(), kConnectedIcon));
+    EXPECT_TRUE(WaitForPictures(LiveView(), kTitles.size()));
+    EXPECT_EQ(boxes.boxes.size(), 0u);
+}
+
+// The window makes its video walls after its first paint; a recorder connected before that makes them at once and
+// plays into them.
+class HiddenWindow : public Connection {
+protected:
+    bool ShowsTheWindow() const override { return false; }
+};
+
+TEST_F(HiddenWindow, AConnectionBeforeTheWallsMakesThemAndPlaysLive) {
+    EXPECT_EQ(nullptr, window->findChild<GLWidget*>(QStringLiteral("liveView"))) << "walls made before the window";
+    DeviceTree()->setCurrentItem(RecorderRow());
+    window->ReqConnectFromDeviceTree(DeviceTree()->currentIndex());
+    ASSERT_NE(nullptr, window->findChild<GLWidget*>(QStringLiteral("liveView")));
+    ASSERT_NE(nullptr, window->findChild<GLWidget*>(QStringLiteral("searchView")));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(WaitUntil([&] { return RowShows(kConnectedIcon, "connect"); })) << "the recorder did not connect";
     EXPECT_TRUE(WaitForPictures(LiveView(), kTitles.size()));
     EXPECT_EQ(boxes.boxes.size(), 0u);
 }

@@ -1,6 +1,6 @@
 #include "Client/Shell/SetupWidget.h"
 
-#include "Client/Shell/SetupViewModule.h"
+#include "Client/Video/BundleModule.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -20,7 +20,7 @@ const int kWaitMs = 60000; // loaded machines and sanitizers: generous
 
 // The web view comes from the module in the bundle folder, as in the program.
 const bool kViewFromTheBundle = [] {
-    SetupViewModule::SetFolder(QStringLiteral(VESK_TEST_BUNDLE_DIR));
+    BundleModule::SetFolder(QStringLiteral(VESK_TEST_BUNDLE_DIR));
     return true;
 }();
 

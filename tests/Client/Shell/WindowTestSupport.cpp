@@ -29,8 +29,13 @@ namespace WindowTest {
 
 namespace {
 
-// Qt's event thread and the OpenGL driver's threads start with the first window and stay for the life of the
-// process: one window built, shown and taken down before the tests lets each test count only its own.
+// The window makes its video walls in the turn after its first paint.
+bool WaitForWalls(const MainWindow& window) {
+    return WaitUntil([&] { return window.findChild<GLWidget*>(QStringLiteral("liveView")) != nullptr; });
+}
+
+// Qt's event thread and the OpenGL driver's threads start with the first window and its walls and stay for the life
+// of the process: one window built, shown and taken down before the tests lets each test count only its own.
 class WarmUp : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -40,7 +45,7 @@ public:
         if (!window.Initialize())
             return;
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window) || !WaitForWalls(window))
             return;
         window.hide();
         window.Finalize();
@@ -173,8 +178,11 @@ void WindowFixture::SetUp() {
     window->SetPluginFolder(QStringLiteral(VESK_TEST_PLUGIN_DIR));
     ASSERT_TRUE(window->Initialize());
     window->setWindowTitle(QStringLiteral("Sarn-QEX"));
+    if (!ShowsTheWindow())
+        return;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(WaitForWalls(*window));
 }
 
 void WindowFixture::TearDown() {

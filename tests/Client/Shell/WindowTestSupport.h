@@ -63,6 +63,8 @@ protected:
     void TearDown() override;
     // Changes the recorder's state before it starts.
     virtual void Adjust(VeskSim::SimRecorderState&) {}
+    // Whether SetUp shows the window and waits for its video walls; otherwise the window is built and hidden.
+    virtual bool ShowsTheWindow() const { return true; }
     // What the device book keeps for the recorder.
     virtual QString BookUser() const { return QStringLiteral("admin"); }
     virtual QString BookPassword() const { return QStringLiteral("1234"); }

@@ -1,6 +1,9 @@
-// The backup's MPEG file writer, its files read back with stock libavformat and libavcodec.
+// The backup's MPEG file writer, its encoder loaded from its module in the bundle folder as in the program, its files
+// read back with stock libavformat and libavcodec.
 
 #include "Client/Video/Tessal.h"
+
+#include "Client/Video/BundleModule.h"
 
 #include "tests/Client/Video/MpegFileReader.h"
 #include "tests/Media/H264Clip.h"
@@ -20,6 +23,11 @@ namespace {
 using VeskTest::H264Clip;
 
 constexpr int kRate = 32;
+
+const bool kEncoderFromTheBundle = [] {
+    BundleModule::SetFolder(QStringLiteral(VESK_TEST_BUNDLE_DIR));
+    return true;
+}();
 
 // The mean absolute difference of two pictures' bytes in [begin, end).
 double MeanDifference(const MpegFileReader::Picture& a, const MpegFileReader::Picture& b, size_t begin, size_t end) {
@@ -112,6 +120,30 @@ TEST(Tessal, RefusesWhatItCannotWrite) {
     EXPECT_TRUE(writer.CloseFile());
     EXPECT_FALSE(writer.PushVideoStream(picture.data()));
     EXPECT_EQ(1, MpegFileReader::Read(good).pictures);
+}
+
+// Without its module the writer makes no file and says why; once the module is there it writes.
+TEST(Tessal, WithoutItsModuleMakesNoFile) {
+    QTemporaryDir folder;
+    QTemporaryDir empty;
+    ASSERT_TRUE(folder.isValid() && empty.isValid());
+    const std::string path = folder.filePath("backup.mpeg").toStdString();
+    const auto picture = H264Clip::Picture(352, 240, 0);
+
+    BundleModule::SetFolder(empty.path());
+    Tessal writer;
+    EXPECT_FALSE(Tessal::ModuleError().isEmpty());
+    EXPECT_FALSE(writer.CreateMpegFile(path.c_str(), 0, 352, 240, kRate));
+    EXPECT_FALSE(writer.PushVideoStream(picture.data()));
+    EXPECT_TRUE(writer.CloseFile()) << "nothing to close";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+
+    BundleModule::SetFolder(QStringLiteral(VESK_TEST_BUNDLE_DIR));
+    EXPECT_EQ(QString(), Tessal::ModuleError());
+    ASSERT_TRUE(writer.CreateMpegFile(path.c_str(), 0, 352, 240, kRate));
+    EXPECT_TRUE(writer.PushVideoStream(picture.data()));
+    EXPECT_TRUE(writer.CloseFile());
+    EXPECT_EQ(1, MpegFileReader::Read(path).pictures);
 }
 
 TEST(Tessal, AFullDiskIsReported) {
