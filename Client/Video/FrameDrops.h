@@ -22,8 +22,6 @@ public:
     void Count(Reason reason, quint64 frames = 1) { counts[reason].fetch_add(frames, std::memory_order_relaxed); }
     quint64 Read(Reason reason) const { return counts[reason].load(std::memory_order_relaxed); }
     quint64 Total() const;
-    // A short name of the reason for reports: "unknown_source", "before_key", ...
-    static const char* Name(Reason reason);
 
 private:
     std::array<std::atomic<quint64>, kReasons> counts{};
