@@ -17,6 +17,8 @@ inline constexpr Result CannotCreate = 102;
 inline constexpr Result InvalidArgument = 104;
 // A failure, or nothing delivered.
 inline constexpr Result Failed = 105;
+// A device's answer that came cut short, or whose stated length is not one it could have.
+inline constexpr Result IncompleteAnswer = 106;
 inline constexpr Result AlreadyExists = 115;
 // A configuration category that is not registered or holds no record.
 inline constexpr Result NoSuchRecord = 121;

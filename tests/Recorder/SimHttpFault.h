@@ -15,6 +15,7 @@ enum class SimHttpFaultMode {
     WrongReturnCode,   // a CGI call answers only "return_code=" with returnCode, whatever the call
     RejectCredentials, // answer 401 as for a wrong password, whatever the credentials
     CustomBody,        // a CGI call answers 200 with body instead of its own lines: odd lengths, lines left out
+    RawAnswer,         // body is the whole answer, head and all, sent as it stands before the close: lying lengths
 };
 
 // A fault the simulator injects into its HTTP answers.
@@ -25,7 +26,7 @@ struct SimHttpFault {
     std::string returnCode = "1"; // WrongReturnCode: the value text written after "return_code="
     std::chrono::milliseconds splitPause{300}; // SplitAtBlankLine: the pause between the two writes
     std::size_t oversizedBytes = 60000;        // Oversized: at least this many bytes in the whole answer
-    std::string body;                          // CustomBody: the answer's body, sent as it stands
+    std::string body; // CustomBody: the answer's body, sent as it stands; RawAnswer: every byte of the answer
 };
 
 } // namespace VeskSim

@@ -484,6 +484,12 @@ void SimRecorderHttp::Serve(SimConnection& connection) {
     case SimHttpFaultMode::Oversized:
         Pad(answer, fault.oversizedBytes);
         break;
+    case SimHttpFaultMode::RawAnswer:
+        if (connection.Write(fault.body, SimConnection::Clock::now() + kWriteTimeout)) {
+            connection.ShutdownWrite();
+            connection.WaitForPeerClose(SimConnection::Clock::now() + kLingerTimeout);
+        }
+        return;
     default:
         break;
     }

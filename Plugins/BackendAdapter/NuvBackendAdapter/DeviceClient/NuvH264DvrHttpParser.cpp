@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -91,8 +93,13 @@ bool StartsWithNoCase(const char* text, std::size_t length, const char* prefix, 
     return true;
 }
 
-// The Content-Length of the head [head, head + length), or false when it gives none that is a number.
-bool FindContentLength(const char* head, std::size_t length, std::size_t& value) {
+enum class ContentLength { Absent, Given, Invalid };
+
+// The Content-Length of the head [head, head + length): a plain decimal number between blanks. A number no answer
+// could have, a sign or any other character makes it invalid, and so do two lines that disagree.
+ContentLength FindContentLength(const char* head, std::size_t length, std::size_t& value) {
+    constexpr std::size_t kLargest = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+    ContentLength found = ContentLength::Absent;
     const char* end = head + length;
     for (const char* line = head; line < end;) {
         const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
@@ -100,25 +107,38 @@ bool FindContentLength(const char* head, std::size_t length, std::size_t& value)
             lineEnd = end;
         if (StartsWithNoCase(line, static_cast<std::size_t>(lineEnd - line), kContentLength, kContentLengthChars)) {
             const char* digit = line + kContentLengthChars;
-            while (digit < lineEnd && (*digit == ' ' || *digit == '\t'))
+            const char* stop = lineEnd;
+            while (stop > digit && (stop[-1] == '\r' || stop[-1] == ' ' || stop[-1] == '\t'))
+                --stop;
+            while (digit < stop && (*digit == ' ' || *digit == '\t'))
                 ++digit;
+            if (digit == stop)
+                return ContentLength::Invalid;
             std::size_t number = 0;
-            bool any = false;
-            for (; digit < lineEnd && *digit >= '0' && *digit <= '9'; ++digit) {
-                // Anything near this is beyond every answer buffer anyway.
-                if (number > NuvH264DvrHttpParser::kAnswerBytes)
-                    break;
-                number = number * 10 + static_cast<std::size_t>(*digit - '0');
-                any = true;
+            for (; digit < stop; ++digit) {
+                if (*digit < '0' || *digit > '9')
+                    return ContentLength::Invalid;
+                const auto next = static_cast<std::size_t>(*digit - '0');
+                if (number > (kLargest - next) / 10)
+                    return ContentLength::Invalid;
+                number = number * 10 + next;
             }
-            if (!any)
-                return false;
+            if (found == ContentLength::Given && number != value)
+                return ContentLength::Invalid;
             value = number;
-            return true;
+            found = ContentLength::Given;
         }
         line = lineEnd + 1;
     }
-    return false;
+    return found;
+}
+
+// Where the blank line after the head begins, or null.
+const char* FindHeadEnd(const char* answer, std::size_t received) {
+    for (std::size_t i = 0; i + kHeadEndChars <= received; ++i)
+        if (std::memcmp(answer + i, kHeadEnd, kHeadEndChars) == 0)
+            return answer + i;
+    return nullptr;
 }
 
 // Where the line that starts with key begins, or null.
@@ -192,7 +212,7 @@ NuvH264DvrHttpParser::~NuvH264DvrHttpParser() = default;
 
 int NuvH264DvrHttpParser::SendRequest(std::string host, std::string port, std::string user, std::string password,
                                       std::string /*path*/, HttpFormat format, std::string payload, char* answer,
-                                      int answerSize) {
+                                      int answerSize, bool* cut) {
     std::string encoded;
     if (!answer || answerSize < 2 || !Credentials(host, user, password, encoded))
         return kFailed;
@@ -216,22 +236,22 @@ int NuvH264DvrHttpParser::SendRequest(std::string host, std::string port, std::s
     }
     if (request.size() >= kRequestBytes)
         return kFailed;
-    return Exchange(host, port, request, answer, std::min(static_cast<std::size_t>(answerSize), kAnswerBytes));
+    return Exchange(host, port, request, answer, std::min(static_cast<std::size_t>(answerSize), kAnswerBytes), cut);
 }
 
 int NuvH264DvrHttpParser::SendHttpGet(std::string host, std::string port, std::string user, std::string password,
-                                      std::string path, char* answer) {
+                                      std::string path, char* answer, bool* cut) {
     std::string encoded;
     if (!answer || path.empty() || path[0] != '/' || !IsTargetSafe(path) || !Credentials(host, user, password, encoded))
         return kFailed;
     std::string request = GetRequest(path, host, encoded);
     if (request.size() >= kRequestBytes)
         return kFailed;
-    return Exchange(host, port, request, answer, kAnswerBytes);
+    return Exchange(host, port, request, answer, kAnswerBytes, cut);
 }
 
 int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& port, const std::string& request,
-                                   char* answer, std::size_t answerSize) {
+                                   char* answer, std::size_t answerSize, bool* cut) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (!DvrTcpSocket::ParsePort(port, address.sin_port) || !ResolveIpv4Host(host, address.sin_addr))
@@ -265,6 +285,13 @@ int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& p
     }
     if (received == 0)
         return kFailed;
+    if (AnswerCut(answer, received, received == limit)) {
+        // Nobody reads what is left of it by mistake.
+        std::memset(answer, 0, answerSize);
+        if (cut)
+            *cut = true;
+        return kFailed;
+    }
     answer[received] = '\0';
     std::size_t length = PercentDecode(answer);
     std::memset(answer + length, 0, answerSize - length);
@@ -300,20 +327,35 @@ std::size_t NuvH264DvrHttpParser::PercentDecode(char* text) {
 bool NuvH264DvrHttpParser::AnswerComplete(const char* answer, std::size_t received) {
     if (!answer)
         return false;
-    const char* headEnd = nullptr;
-    for (std::size_t i = 0; i + kHeadEndChars <= received; ++i) {
-        if (std::memcmp(answer + i, kHeadEnd, kHeadEndChars) == 0) {
-            headEnd = answer + i;
-            break;
-        }
-    }
+    const char* headEnd = FindHeadEnd(answer, received);
     if (!headEnd)
         return false;
     std::size_t bodyLength = 0;
-    if (!FindContentLength(answer, static_cast<std::size_t>(headEnd - answer), bodyLength))
+    if (FindContentLength(answer, static_cast<std::size_t>(headEnd - answer), bodyLength) != ContentLength::Given)
         return false;
     const std::size_t headLength = static_cast<std::size_t>(headEnd - answer) + kHeadEndChars;
     return received - headLength >= bodyLength;
+}
+
+bool NuvH264DvrHttpParser::AnswerCut(const char* answer, std::size_t received, bool bufferFull) {
+    if (!answer || received == 0)
+        return false;
+    if (std::memchr(answer, '\0', received))
+        return true;
+    const char* headEnd = FindHeadEnd(answer, received);
+    if (!headEnd)
+        return !bufferFull;
+    std::size_t bodyLength = 0;
+    switch (FindContentLength(answer, static_cast<std::size_t>(headEnd - answer), bodyLength)) {
+    case ContentLength::Invalid:
+        return true;
+    case ContentLength::Absent:
+        return false;
+    case ContentLength::Given:
+        break;
+    }
+    const std::size_t headLength = static_cast<std::size_t>(headEnd - answer) + kHeadEndChars;
+    return !bufferFull && received - headLength < bodyLength;
 }
 
 void NuvH264DvrHttpParser::GetParseData(const char* text, const char* key, std::string& value, int* length) {

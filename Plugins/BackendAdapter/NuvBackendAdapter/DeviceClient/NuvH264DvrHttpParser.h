@@ -35,15 +35,16 @@ public:
 
     // A GET (payload as the query) or POST (payload as the form body) of the CGI path. 1 when an answer arrived,
     // whatever its HTTP status; 0 on any failure, also when a text would change the request's lines (control
-    // characters anywhere, a space in a GET query) or the request does not fit. path is not used. answer must hold
+    // characters anywhere, a space in a GET query) or the request does not fit. An answer that came cut short
+    // (see AnswerCut) is a failure too, and sets *cut when cut is not null. path is not used. answer must hold
     // answerSize bytes; at most kAnswerBytes of them are used.
     int SendRequest(std::string host, std::string port, std::string user, std::string password, std::string path,
-                    HttpFormat format, std::string payload, char* answer, int answerSize);
+                    HttpFormat format, std::string payload, char* answer, int answerSize, bool* cut = nullptr);
 
     // A GET of path, an absolute path with any query, into an answer buffer of kAnswerBytes. 1 or 0 as SendRequest;
     // a path that does not start with "/" or holds a space or control character is refused.
     int SendHttpGet(std::string host, std::string port, std::string user, std::string password, std::string path,
-                    char* answer);
+                    char* answer, bool* cut = nullptr);
 
     // The value of the line that starts with key ("return_code=") up to its CR LF. The string form appends it to
     // value; the buffer form copies at most valueSize bytes without a terminating zero. The length of what was
@@ -64,9 +65,15 @@ public:
     // only when the recorder closes.
     static bool AnswerComplete(const char* answer, std::size_t received);
 
+    // Whether the received bytes of an answer that ended (the recorder closed, went quiet, or the buffer filled)
+    // are less than the recorder meant to send, or cannot be read as it meant them: a Content-Length that is not a
+    // plain number, or two that differ; a zero byte, which would end the text early; and, unless the buffer is
+    // full, a head without its blank line or a body shorter than its Content-Length.
+    static bool AnswerCut(const char* answer, std::size_t received, bool bufferFull);
+
 private:
     int Exchange(const std::string& host, const std::string& port, const std::string& request, char* answer,
-                 std::size_t answerSize);
+                 std::size_t answerSize, bool* cut);
 };
 
 } // namespace Vesk

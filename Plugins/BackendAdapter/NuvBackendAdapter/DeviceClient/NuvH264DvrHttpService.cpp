@@ -85,6 +85,19 @@ bool ParseHex(const std::string& text, unsigned long long& value) {
     return i > first;
 }
 
+// A zone index of the zone table written as a plain decimal number.
+bool ParseZoneIndex(const std::string& text, int32_t& index) {
+    constexpr std::size_t kMaxDigits = 9;
+    if (text.empty() || text.size() > kMaxDigits ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int32_t value = ParseDecimal(text);
+    if (value >= OrvTimeTables::ZONE_COUNT)
+        return false;
+    index = value;
+    return true;
+}
+
 // Seconds of the recorder's unsigned 32-bit clock, read from leading decimal digits.
 long ParseRecorderSeconds(const std::string& text) {
     constexpr long long kMax = std::numeric_limits<uint32_t>::max();
@@ -179,9 +192,13 @@ bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const 
     CsLocker locker(lock);
     std::memset(answer, 0, kAnswerBytes);
     lastError = Failed;
+    bool cut = false;
     if (!parser.SendRequest(info.host, info.webPort, info.user, info.password, NuvH264DvrHttpParser::kCgiPath, format,
-                            payload, answer, static_cast<int>(kAnswerBytes)))
+                            payload, answer, static_cast<int>(kAnswerBytes), &cut)) {
+        if (cut)
+            lastError = IncompleteAnswer;
         return false;
+    }
     if (std::strstr(answer, kUnauthorized)) {
         lastError = NotAuthorised;
         return false;
@@ -232,6 +249,17 @@ bool NuvH264DvrHttpService::Succeed() {
     return true;
 }
 
+bool NuvH264DvrHttpService::EndList(const char* answer) {
+    // Every line of a whole answer ends in CR LF. In one cut inside its last line the entries behind the cut are
+    // not absent but unknown, and an empty list could not be told from a recorder without any.
+    const std::size_t length = std::strlen(answer);
+    if (length < 2 || std::memcmp(answer + length - 2, "\r\n", 2) != 0) {
+        lastError = IncompleteAnswer;
+        return false;
+    }
+    return Succeed();
+}
+
 bool NuvH264DvrHttpService::GetNetworkInfo(RtspInfo info, DvrNetworkInfo& network) {
     CsLocker locker(lock);
     char answer[kAnswerBytes];
@@ -260,7 +288,7 @@ bool NuvH264DvrHttpService::GetCameraInfo(RtspInfo info, std::list<DvrCamera>& c
         DvrCamera camera;
         std::string covert, audio;
         if (!Read(answer, Key("cam_title", d).c_str(), camera.title) || !Read(answer, Key("covert", d).c_str(), covert))
-            return true;
+            return EndList(answer);
         camera.covert = covert == "1" ? 1 : 0;
         camera.audioChannel =
             Read(answer, Key("audio", d).c_str(), audio) && !audio.empty() ? ParseDecimal(audio) - 1 : -1;
@@ -302,7 +330,7 @@ bool NuvH264DvrHttpService::GetAlarmInInfo(RtspInfo info, std::list<DvrAlarmIn>&
         std::string type, operation;
         if (!Read(answer, Key("type", d).c_str(), type) || !Read(answer, Key("opration", d).c_str(), operation) ||
             !Read(answer, Key("desc", d).c_str(), input.description))
-            return true;
+            return EndList(answer);
         input.type = type == "1" ? 1 : 0;
         input.operation = operation == "1" ? 1 : 0;
         inputs.push_back(input);
@@ -328,9 +356,10 @@ bool NuvH264DvrHttpService::GetDvrTimezone(RtspInfo info, DvrTimeZone& zone) {
     zone.dst = ParseDecimal(dst);
     if (!Read(answer, "timezone=", index))
         return false;
-    // An index outside the zone table would be taken for the host's own zone.
-    const int32_t read = ParseDecimal(index);
-    if (read < 0 || read >= OrvTimeTables::ZONE_COUNT)
+    // Only a zone of the table is one: an index outside it would be taken for the host's own zone, and a text that
+    // is no number for zone 0.
+    int32_t read = 0;
+    if (!ParseZoneIndex(index, read))
         return false;
     zone.index = read;
     return Succeed();
@@ -462,8 +491,6 @@ bool NuvH264DvrHttpService::GetEventLog(RtspInfo info, long startTime, long endT
         ReadLogDate(date, zone, units[k]);
     }
     *log = block.release();
-    if (resultCount <= 0)
-        return true;
     return Succeed();
 }
 

@@ -21,9 +21,10 @@
 namespace Vesk {
 
 // One operation per recorder CGI api. Each call answers true on success and keeps its reason in the last error:
-// 0 after success, 105 for no usable answer or a missing key, 1203 for refused credentials, 136, 104 or 105 for the
-// recorder's return codes 1, 3 and 2. Any thread may call; the service's lock serialises the calls, so one service
-// has at most one request in flight. GetLastError may be read from any thread at any time.
+// 0 after success, 105 for no usable answer or a missing key, 106 for an answer cut short (or with a length it
+// cannot have), 1203 for refused credentials, 136, 104 or 105 for the recorder's return codes 1, 3 and 2. Any thread
+// may call; the service's lock serialises the calls, so one service has at most one request in flight. GetLastError may
+// be read from any thread at any time.
 class NuvH264DvrHttpService {
 public:
     NuvH264DvrHttpService();
@@ -35,15 +36,15 @@ public:
 
     // Set-up and status reads. Texts are appended to the records' fields; a failed call keeps what it wrote.
     bool GetNetworkInfo(RtspInfo info, DvrNetworkInfo& network);
-    // Reads cameras until one lacks a title or covert line; the last error stays 105 on success.
+    // Reads cameras until one lacks a title or covert line; in an answer cut inside its last line that fails (106).
     bool GetCameraInfo(RtspInfo info, std::list<DvrCamera>& cameras);
     bool GetSystemInfo(RtspInfo info, DvrSystemInfo& system);
-    // Reads inputs until one lacks a line; the last error stays 105 on success.
+    // Reads inputs until one lacks a line; in an answer cut inside its last line that fails (106).
     bool GetAlarmInInfo(RtspInfo info, std::list<DvrAlarmIn>& inputs);
     // The recorder's current time as engine time.
     bool GetCurrentDvrTime(RtspInfo info, long long& time);
-    // The zone index (0-44) and daylight flag; a missing zone, or one outside the zone table, fails with the flag
-    // already written.
+    // The zone index (0-44) and daylight flag; a missing zone, or one that is not a plain number of the zone table,
+    // fails with the flag already written.
     bool GetDvrTimezone(RtspInfo info, DvrTimeZone& zone);
     bool GetLiveStatus(RtspInfo info, DvrLiveStatus* status);
 
@@ -54,7 +55,7 @@ public:
     // Reads the recorder's zone first, then the entries between the two times whose kinds typeMask switches on
     // (bit 0 alarm, 1 motion, 2 recording, 3 set-up, 4 smart, 5 video loss, 6 system, 7 network, 8 IP camera),
     // newest first when sortOrder is 1, at most maxCount of them. On success *log is a block the caller releases;
-    // finding nothing also succeeds, with an empty block and the last error 105. On failure *log is null.
+    // finding nothing also succeeds, with an empty block. On failure *log is null.
     bool GetEventLog(RtspInfo info, long startTime, long endTime, int sortOrder, long typeMask, DvrLog** log,
                      int maxCount);
     // Bit i of mask is alarm output i.
@@ -75,6 +76,8 @@ private:
     // At most size bytes of key's value copied into buffer; false when it is missing.
     bool Read(const char* answer, const char* key, char* buffer, int size, int& length);
     bool Succeed();
+    // The end of a list read at its first missing entry: success in a whole answer, 106 in one cut short.
+    bool EndList(const char* answer);
 
     NuvH264DvrHttpParser parser;
     std::atomic<Result> lastError{0};

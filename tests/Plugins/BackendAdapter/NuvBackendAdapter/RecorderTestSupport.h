@@ -28,6 +28,7 @@ constexpr const char* kBasicAdmin1234 = "YWRtaW46MTIzNA=="; // "admin:1234"
 constexpr std::uint32_t kOk = 0;
 constexpr std::uint32_t kInvalidArgument = 104;
 constexpr std::uint32_t kFailed = 105;
+constexpr std::uint32_t kIncompleteAnswer = 106;
 constexpr std::uint32_t kRefused = 136;
 constexpr std::uint32_t kNotAuthorised = 1203;
 

@@ -87,17 +87,31 @@ TEST_F(EventLogSearchTest, TimeZoneIsReadFromTheDateTimePage) {
     EXPECT_EQ(-7, partial.index);
 }
 
-// Only the zone table's indexes are zones; anything else would be taken for the host's own zone.
+// Only the zone table's indexes, written as plain numbers, are zones; anything else would be taken for the host's own
+// zone, or for zone 0.
 TEST_F(EventLogSearchTest, TimeZoneOutsideTheTableIsRefused) {
     const struct {
         const char* text;
         bool taken;
         int index;
     } cases[] = {
-        {"0", true, 0},           {"44", true, 44},          {"45", false, 0},
-        {"-1", false, 0},         {"-99999", false, 0},      {"2147483647", false, 0},
-        {"4294967296", false, 0}, {"-2147483648", false, 0}, {"99999999999", false, 0},
-        {"x", true, 0},
+        {"0", true, 0},
+        {"44", true, 44},
+        {"45", false, 0},
+        {"-1", false, 0},
+        {"-99999", false, 0},
+        {"2147483647", false, 0},
+        {"4294967296", false, 0},
+        {"-2147483648", false, 0},
+        {"99999999999", false, 0},
+        {"x", false, 0},
+        {"", false, 0},
+        {"07", true, 7},
+        {"12x", false, 0},
+        {" 12", false, 0},
+        {"+12", false, 0},
+        {"1.5", false, 0},
+        {"0x1", false, 0},
     };
     for (const auto& c : cases) {
         SimHttpFault fault;
@@ -216,7 +230,7 @@ TEST_F(EventLogSearchTest, CountIsCappedByTheCallerAndNothingFoundIsAnEmptyBlock
         Result result;
     };
     const Case cases[] = {
-        {"nothing in the window", kNow + 10, 100, kFailed},
+        {"nothing in the window", kNow + 10, 100, kOk},
         {"negative cap counts as none", kNow - 2000, -5, kOk},
         {"zero cap", kNow - 2000, 0, kOk},
     };

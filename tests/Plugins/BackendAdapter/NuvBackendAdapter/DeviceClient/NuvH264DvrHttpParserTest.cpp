@@ -366,6 +366,35 @@ TEST_F(HttpParserTest, HeadAndBodyInSeparateSegmentsAreReadWhole) {
     EXPECT_NE(std::string::npos, answer.Text().find("\r\n\r\nreturn_code=0\r\n"));
 }
 
+TEST_F(HttpParserTest, AnAnswerShorterThanItsLengthIsAFailure) {
+    VeskSim::SimHttpFault fault;
+    fault.mode = VeskSim::SimHttpFaultMode::RawAnswer;
+    fault.body = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nreturn_code=0\r\n";
+    sim.SetHttpFault(fault);
+    AnswerBuffer answer;
+    bool cut = false;
+    EXPECT_EQ(0, parser.SendRequest(kHost, Port(), kUser, kPassword, "", HttpFormatPost, "api=x", answer.data(),
+                                    static_cast<int>(kAnswerBytes), &cut));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(std::vector<char>(kAnswerBytes, 0), answer.bytes) << "what came of it is not left to be read";
+
+    fault.api = "/info/info.js";
+    sim.SetHttpFault(fault);
+    cut = false;
+    EXPECT_EQ(0, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &cut));
+    EXPECT_TRUE(cut);
+
+    // Failures before any answer are no cut answers.
+    fault.mode = VeskSim::SimHttpFaultMode::CloseBeforeAnswer;
+    sim.SetHttpFault(fault);
+    cut = false;
+    EXPECT_EQ(0, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &cut));
+    EXPECT_FALSE(cut);
+    sim.ClearHttpFault();
+    EXPECT_EQ(1, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &cut));
+    EXPECT_FALSE(cut);
+}
+
 TEST(AnswerCompleteTest, HeadAndContentLengthDecideTheEnd) {
     struct Case {
         const char* name;
@@ -385,6 +414,39 @@ TEST(AnswerCompleteTest, HeadAndContentLengthDecideTheEnd) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.complete, NuvH264DvrHttpParser::AnswerComplete(c.received.data(), c.received.size())) << c.name;
+}
+
+// What ended (a close, a silence, a full buffer) is judged whole or cut short.
+TEST(AnswerCutTest, LengthHeadAndZeroBytesDecideWhetherAnEndedAnswerIsWhole) {
+    struct Case {
+        const char* name;
+        std::string received;
+        bool bufferFull;
+        bool cut;
+    };
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const Case cases[] = {
+        {"body as long as its length", ok + "Content-Length: 5\r\n\r\nabcde", false, false},
+        {"more body than its length", ok + "Content-Length: 2\r\n\r\nabcde", false, false},
+        {"no length: the close ends it", ok + "Connection: close\r\n\r\na=1\r\n", false, false},
+        {"body shorter than its length", ok + "Content-Length: 5\r\n\r\nab", false, true},
+        {"no body", ok + "Content-Length: 5\r\n\r\n", false, true},
+        {"a full buffer holds what it can", ok + "Content-Length: 60000\r\n\r\nab", true, false},
+        {"negative length", ok + "Content-Length: -5\r\n\r\nab", false, true},
+        {"length beyond any number", ok + "Content-Length: 99999999999999999999999999\r\n\r\nab", false, true},
+        {"length beyond any number, buffer full", ok + "Content-Length: 99999999999999999999999999\r\n\r\nab", true,
+         true},
+        {"length with a tail", ok + "Content-Length: 2 2\r\n\r\nab", false, true},
+        {"empty length", ok + "Content-Length:\r\n\r\nab", false, true},
+        {"two lengths that differ", ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nab", false, true},
+        {"two lengths alike", ok + "Content-Length: 2\r\ncontent-length:2\r\n\r\nab", false, false},
+        {"head without its blank line", ok + "Content-Length: 0\r\n", false, true},
+        {"head filling the buffer", ok + "X: " + std::string(100, 'x'), true, false},
+        {"a zero byte in the body", ok + "Content-Length: 3\r\n\r\na" + std::string(1, '\0') + "b", false, true},
+        {"a zero byte, buffer full", ok + "\r\na" + std::string(1, '\0') + "b", true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.cut, NuvH264DvrHttpParser::AnswerCut(c.received.data(), c.received.size(), c.bufferFull)) << c.name;
 }
 
 } // namespace

@@ -87,8 +87,8 @@ TEST_F(HttpServiceTest, CameraListIsReadUntilAnEntryIsIncomplete) {
     });
     std::list<DvrCamera> cameras;
     ASSERT_TRUE(service.GetCameraInfo(Info(), cameras));
-    // A list read succeeds without setting the last error.
-    EXPECT_EQ(kFailed, service.GetLastError());
+    // A list read that succeeds leaves no error behind.
+    EXPECT_EQ(kOk, service.GetLastError());
     struct Expected {
         std::string title;
         int covert;
@@ -110,9 +110,81 @@ TEST_F(HttpServiceTest, CameraListIsReadUntilAnEntryIsIncomplete) {
     sim.SetHttpFault(Body("return_code=0\r\ncam_title0=A\r\ncovert0=1\r\ncovert1=0\r\naudio1=2\r\n"));
     std::list<DvrCamera> partial;
     ASSERT_TRUE(service.GetCameraInfo(Info(), partial));
+    EXPECT_EQ(kOk, service.GetLastError());
     ASSERT_EQ(1u, partial.size());
     EXPECT_EQ(1, partial.front().covert);
     EXPECT_EQ(-1, partial.front().audioChannel);
+
+    // A recorder without cameras.
+    sim.SetHttpFault(Body("return_code=0\r\n"));
+    std::list<DvrCamera> none;
+    ASSERT_TRUE(service.GetCameraInfo(Info(), none));
+    EXPECT_EQ(kOk, service.GetLastError());
+    EXPECT_TRUE(none.empty());
+}
+
+// An answer cut short, or one whose length it cannot have, fails with its own code: a list cut short is not taken for
+// a shorter list, nor an empty one for a recorder without cameras, nor a cut answer for a control carried out.
+TEST_F(HttpServiceTest, AnswersCutShortFailWithTheirOwnCode) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: ";
+    const std::string body = "return_code=0\r\ncam_title0=A\r\ncovert0=0\r\naudio0=\r\n";
+    const std::string length = std::to_string(body.size());
+    auto raw = [&](const std::string& lengthText, const std::string& sent) {
+        SimHttpFault fault = Fault(SimHttpFaultMode::RawAnswer);
+        fault.body = head + lengthText + "\r\n\r\n" + sent;
+        return fault;
+    };
+    SimHttpFault unended = Fault(SimHttpFaultMode::RawAnswer);
+    unended.body = head + length + "\r\n";
+    struct Case {
+        const char* name;
+        SimHttpFault fault;
+        std::size_t cameras; // kept from before the cut
+    };
+    const Case cases[] = {
+        {"closed before the body", raw(length, ""), 0},
+        {"cut after the return code", raw(length, body.substr(0, body.find('\n') + 1)), 0},
+        {"cut inside a line", raw(length, body.substr(0, body.size() - 4)), 0},
+        {"huge length", raw("99999999999999999999999999", body), 0},
+        {"negative length", raw("-5", body), 0},
+        {"length not a number", raw(length + "x", body), 0},
+        {"empty length", raw("", body), 0},
+        {"two lengths that differ", raw(length + "\r\nContent-Length: 3", body), 0},
+        {"head without its blank line", unended, 0},
+        {"a zero byte in the body", Body(std::string("return_code=0\r\ncam_title0=A") + '\0' + "B\r\ncovert0=0\r\n"),
+         0},
+        {"no line end after the last key", Body(body + "cam_title1=B\r\ncovert1=0"), 1},
+        {"cut inside an optional key", Body("return_code=0\r\ncam_title0=A\r\ncovert0=0\r\naudio0="), 1},
+    };
+    for (const auto& c : cases) {
+        sim.SetHttpFault(c.fault);
+        std::list<DvrCamera> cameras;
+        auto start = Clock::now();
+        EXPECT_FALSE(service.GetCameraInfo(Info(), cameras)) << c.name;
+        EXPECT_LT(Clock::now() - start, kReceiveLimitBound) << c.name;
+        EXPECT_EQ(kIncompleteAnswer, service.GetLastError()) << c.name;
+        EXPECT_EQ(c.cameras, cameras.size()) << c.name;
+    }
+
+    // A control whose answer came cut short was not seen to be carried out.
+    sim.SetHttpFault(raw("40", "return_code=0\r\n"));
+    EXPECT_FALSE(service.SetAlarmOut(Info(), 1, 1));
+    EXPECT_EQ(kIncompleteAnswer, service.GetLastError());
+
+    // Whole answers stay good, with the length's name in any case, blanks around its number, or said twice alike.
+    const SimHttpFault whole[] = {
+        raw(length, body),
+        raw("  " + length + " ", body),
+        raw(length + "\r\ncontent-length: " + length, body),
+    };
+    for (const auto& fault : whole) {
+        sim.SetHttpFault(fault);
+        std::list<DvrCamera> cameras;
+        EXPECT_TRUE(service.GetCameraInfo(Info(), cameras)) << fault.body;
+        EXPECT_EQ(kOk, service.GetLastError()) << fault.body;
+        ASSERT_EQ(1u, cameras.size()) << fault.body;
+        EXPECT_EQ("A", cameras.front().title);
+    }
 }
 
 TEST_F(HttpServiceTest, SystemRecordGivesTheModelAndDiskSizes) {
@@ -165,7 +237,7 @@ TEST_F(HttpServiceTest, AlarmInputsTimeAndTheirRequests) {
     });
     std::list<DvrAlarmIn> inputs;
     ASSERT_TRUE(service.GetAlarmInInfo(Info(), inputs));
-    EXPECT_EQ(kFailed, service.GetLastError());
+    EXPECT_EQ(kOk, service.GetLastError());
     ASSERT_EQ(2u, inputs.size());
     EXPECT_EQ(0, inputs.front().type);
     EXPECT_EQ(1, inputs.front().operation);
@@ -325,7 +397,7 @@ TEST_F(HttpServiceTest, ReturnCodesMapToResults) {
         bool list = std::string(operation.name) == "cameras" || std::string(operation.name) == "alarm inputs";
         bool control = std::string(operation.name) == "alarm out" || std::string(operation.name) == "ptz";
         EXPECT_EQ(list || control, ok) << operation.name;
-        EXPECT_EQ(control ? kOk : kFailed, service.GetLastError()) << operation.name;
+        EXPECT_EQ(list || control ? kOk : kFailed, service.GetLastError()) << operation.name;
     }
 }
 
