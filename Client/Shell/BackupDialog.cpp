@@ -36,6 +36,11 @@ constexpr int kMaskChannels = 16;
 constexpr int kForward = 1;
 constexpr int kNormalSpeed = 1;
 constexpr int kSingleTilePath = 0;
+// A file reaches the range's end when its last picture lies within this, or within one picture's length, of it.
+constexpr int64_t kReachSlackMs = 1000;
+// An end of the stream this long after the last picture is put down to the pictures that stopped coming.
+constexpr std::chrono::seconds kQuietEnd{5};
+const char* const kTimeShown = "yyyy-MM-dd hh:mm:ss";
 
 // The time stamp of the previous trace line, of whichever channel.
 std::atomic<int64_t> beforeTime{0};
@@ -53,7 +58,7 @@ BackupDialog::BackupDialog(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     setFixedSize(size());
     for (QDateTimeEdit* edit : {ui->dateTimeEditStart, ui->dateTimeEditEnd}) {
         edit->setTimeSpec(Qt::UTC);
-        edit->setDisplayFormat("yyyy-MM-dd hh:mm:ss");
+        edit->setDisplayFormat(kTimeShown);
     }
 
     backupFolder = QDir::home();
@@ -89,9 +94,11 @@ void BackupDialog::SetDeviceInfo(BackendAdapter::DeviceInfo info) {
     int i = static_cast<int>(channelBoxes.size());
     for (const Vesk::ResourceVideoIn& input : info.videoIns) {
         auto* box = new QCheckBox(ui->gridLayoutWidget);
-        showTitle(box, QString::fromStdString(input.Name));
+        const QString title = QString::fromStdString(input.Name);
+        showTitle(box, title);
         ui->layoutChannelList->addWidget(box, i / kBoxesPerRow, i % kBoxesPerRow);
         channelBoxes.append(box);
+        channelNames.append(title);
         ++i;
     }
     fitChannelRows();
@@ -202,6 +209,11 @@ void BackupDialog::OnClickedStart() {
         writeFailed = false;
         failedFile.clear();
         writerError.clear();
+        cancelled = false;
+        lastPicture = std::chrono::steady_clock::now();
+        shortChannels.clear();
+        endCause = EndCause::Recorder;
+        quietSeconds = 0;
         progressPercent = 0;
         completed = false;
     }
@@ -224,12 +236,13 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     if (completed)
         return;
     if (frame->status == kEndOfStream) {
+        const int written = judgeEndLocked();
         const QString unclosed = closeFilesLocked();
         if (!unclosed.isEmpty()) {
             writeFailed = true;
             failedFile = unclosed;
         } else {
-            progressPercent = 100;
+            progressPercent = written;
         }
         completed = true;
         emit SetBackupComplete();
@@ -238,6 +251,7 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     const int channel = frame->channel;
     if (!selectedChannels.contains(channel) || !picture)
         return;
+    lastPicture = std::chrono::steady_clock::now();
 
     auto found = files.find(channel);
     if (found == files.end()) {
@@ -284,7 +298,52 @@ bool BackupDialog::writePicture(ChannelFile& file, const stFrameInfo& frame, con
     for (int i = 0; i < times; ++i)
         if (!file.writer->PushVideoStream(picture))
             return false;
+    if (times > 0) {
+        file.pictures += times;
+        file.lastWritten = frame.timeStamp;
+        file.lastRate = frame.frameRate;
+    }
     return true;
+}
+
+int BackupDialog::judgeEndLocked() {
+    shortChannels.clear();
+    const int64_t endMs = static_cast<int64_t>(backupEnd) * 1000;
+    const double span = static_cast<double>(backupEnd - backupStart);
+    double written = 0;
+    QList<int> chosen = selectedChannels.values();
+    std::sort(chosen.begin(), chosen.end());
+    for (int channel : chosen) {
+        ShortChannel result;
+        result.channel = channel;
+        const auto found = files.find(channel);
+        if (found != files.end() && found->second.pictures > 0) {
+            const ChannelFile& file = found->second;
+            result.anyPicture = true;
+            result.seconds = static_cast<double>(file.pictures) / kPicturesPerSecond;
+            const int64_t lastMs = file.lastWritten - Vesk::Ms1601To1970;
+            result.reachedUtc = static_cast<long>(lastMs / 1000);
+            written += std::min(result.seconds, span);
+            const int64_t slack = std::max<int64_t>(kReachSlackMs, file.lastRate > 0 ? 1000 / file.lastRate : 0);
+            if (endMs - lastMs <= slack)
+                continue;
+        }
+        shortChannels.append(result);
+    }
+    if (shortChannels.isEmpty())
+        return 100;
+
+    const auto quiet = std::chrono::steady_clock::now() - lastPicture;
+    quietSeconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(quiet).count());
+    if (cancelled)
+        endCause = EndCause::Cancelled;
+    else if (quiet >= kQuietEnd)
+        endCause = EndCause::NoPicture;
+    else
+        endCause = EndCause::Recorder;
+    // The share of the range in the files; a short backup never shows a whole one.
+    const double share = chosen.isEmpty() || span <= 0 ? 0 : written * 100 / (span * chosen.size());
+    return std::min(99, static_cast<int>(share));
 }
 
 void BackupDialog::trace(const stFrameInfo& frame) {
@@ -329,14 +388,20 @@ void BackupDialog::OnBackupComplete() {
     bool failed;
     QString failedPath;
     QString whyFailed;
+    QList<ShortChannel> shortfall;
+    EndCause cause;
+    int quiet;
     {
         QMutexLocker lock(&frameLock);
         failed = writeFailed;
         failedPath = failedFile;
         whyFailed = writerError;
+        shortfall = shortChannels;
+        cause = endCause;
+        quiet = quietSeconds;
     }
     if (!failed)
-        ui->progressBar->setValue(100);
+        ui->progressBar->setValue(progressPercent);
     ui->pushButtonStart->setEnabled(true);
     ui->pushButtonFilePath->setEnabled(true);
     if (ui->pushButtonCancel->text() == tr("Cancel"))
@@ -351,10 +416,54 @@ void BackupDialog::OnBackupComplete() {
             box->setInformativeText(tr("The backup writer could not be loaded: %1").arg(whyFailed));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
+    } else if (!shortfall.isEmpty()) {
+        showShortfall(shortfall, cause, quiet);
     }
 }
 
+void BackupDialog::showShortfall(const QList<ShortChannel>& channels, EndCause cause, int quietSeconds) {
+    QStringList lines;
+    long span = 0;
+    {
+        QMutexLocker lock(&frameLock);
+        span = backupEnd - backupStart;
+    }
+    for (const ShortChannel& channel : channels) {
+        const QString name = channel.channel < channelNames.size() ? channelNames[channel.channel]
+                                                                   : tr("Channel %1").arg(channel.channel + 1);
+        if (!channel.anyPicture) {
+            lines << tr("%1 got no picture.").arg(name);
+            continue;
+        }
+        const QString reached = RecorderLocal(channel.reachedUtc, timeZone, dst).toString(kTimeShown);
+        lines << tr("%1 reaches %2: %3 s of %4 s written.")
+                     .arg(name, reached, QString::number(channel.seconds, 'f', 1), QString::number(span));
+    }
+    switch (cause) {
+    case EndCause::Cancelled:
+        lines << tr("Cancelled by the user.");
+        break;
+    case EndCause::NoPicture:
+        lines << tr("No picture came for %1 s.").arg(quietSeconds);
+        break;
+    case EndCause::Recorder:
+        lines << tr("The recorder ended the playback.");
+        break;
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, tr("Backup"), tr("The backup is incomplete."), QMessageBox::Ok, this);
+    box->setInformativeText(lines.join(QLatin1Char('\n')));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 void BackupDialog::OnClickedCancel() {
+    {
+        QMutexLocker lock(&frameLock);
+        // A stop the user asked for, while the backup runs.
+        if (!completed && ui->pushButtonCancel->text() == tr("Cancel"))
+            cancelled = true;
+    }
     stopStreaming();
     ui->pushButtonStart->setEnabled(true);
     ui->pushButtonFilePath->setEnabled(true);
@@ -374,6 +483,8 @@ void BackupDialog::done(int result) {
         closeFilesLocked();
         // Frames still on their way would otherwise make the closed files anew, empty.
         completed = true;
+        // Nor is a closed dialog's backup reported when an end that came just before is handled.
+        shortChannels.clear();
     }
     progressTimer.stop();
     QDialog::done(result);

@@ -10,9 +10,11 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -24,7 +26,8 @@ class Ui_BackupDialog;
 // Backs up a recorded time range of chosen channels of one recorder into MPEG files, one per channel: while shown it
 // is the sink of the recorder's playback frame queue, asks the back-end adapter to play the range and writes the
 // pictures of a chosen channel, each repeated or dropped as its frame rate asks, so that each file carries 32
-// pictures a second of recording.
+// pictures a second of recording. A backup whose files do not all reach the end of the range says so when it ends:
+// which channels are short, how far each got, and why where that is known.
 // Threads: OnPushStream on the playback queue's thread, or on the adapter's thread for the end of a stream it stops;
 // everything else on the GUI thread.
 class BackupDialog : public QDialog, public StreamAdapter {
@@ -73,7 +76,20 @@ private:
         // 1 / rate of a picture: a rate that does not divide 32 spreads its repetitions (or drops) evenly.
         int rate = 0;
         int owed = 0;
+        // Pictures in the file, and the time stamp and rate of the last frame written to it.
+        long long pictures = 0;
+        int64_t lastWritten = 0;
+        int lastRate = 0;
     };
+
+    // A chosen channel whose file does not reach the end of the range.
+    struct ShortChannel {
+        int channel = 0;
+        bool anyPicture = false;
+        long reachedUtc = 0; // the last picture's second
+        double seconds = 0;  // of recording in the file
+    };
+    enum class EndCause { Recorder, Cancelled, NoPicture };
 
     // Labels a channel's box with its title as the recorder gives it, cut short to its quarter of the row with the
     // whole title as the box's tool tip.
@@ -84,6 +100,11 @@ private:
     QString closeFilesLocked();
     // With the frame lock held. Ends the backup because a file could not be written.
     void failLocked(const QString& path);
+    // With the frame lock held, at the end of the stream before the files close: the chosen channels whose files
+    // fall short of the range's end, why the stream ended, and the share of the range written, in percent.
+    int judgeEndLocked();
+    // The message of a backup that ended short, on the GUI thread.
+    void showShortfall(const QList<ShortChannel>& channels, EndCause cause, int quietSeconds);
     // With the frame lock held. Writes the picture as often as 32 pictures a second of recording ask at its frame
     // rate (once without a rate): over a second of pictures, 32 writes; false when the file did not take it.
     static bool writePicture(ChannelFile& file, const stFrameInfo& frame, const unsigned char* picture);
@@ -95,6 +116,7 @@ private:
     std::unique_ptr<Ui_BackupDialog> ui;
     BackendAdapter* adapter = nullptr;
     QList<QCheckBox*> channelBoxes;
+    QStringList channelNames; // the recorder's titles, by channel
     QDir backupFolder;
     int timeZone = -1;
     int dst = -1;
@@ -116,6 +138,12 @@ private:
     QString failedFile;
     // Why the backup writer's module could not be loaded, when that failed the backup.
     QString writerError;
+    // What the end of the stream found: the channels short of the range's end, and why it ended.
+    bool cancelled = false;
+    std::chrono::steady_clock::time_point lastPicture;
+    QList<ShortChannel> shortChannels;
+    EndCause endCause = EndCause::Recorder;
+    int quietSeconds = 0;
     std::atomic<int> progressPercent{0};
     std::atomic<bool> completed{false};
 };

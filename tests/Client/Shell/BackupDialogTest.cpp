@@ -267,6 +267,7 @@ protected:
     QString File(int channel) const {
         return home.BackupFolder() + QString("/Gate_Fri Mar 7 08:50:00 2014_%1.mpeg").arg(channel + 1);
     }
+    QMessageBox* Message() const { return dialog->findChild<QMessageBox*>(); }
 
     ScopedHome home;
     std::unique_ptr<BackendAdapter> adapter;
@@ -354,25 +355,81 @@ TEST_F(BackupFrames, ProgressFollowsTheFramesTimeAndEndsAtTheEndOfStream) {
     EXPECT_TRUE(WaitUntil([&] { return form->bar->value() == 50; }));
     // A channel not chosen makes no file.
     Push(1, 8, kStart + 31, 2);
+    // The last picture within a second of the range's end: the file reaches it.
+    Push(0, 8, kStart + 59, 3);
     End();
     ASSERT_TRUE(Completed());
     EXPECT_EQ(100, form->bar->value());
+    EXPECT_EQ(nullptr, Message()) << "a backup that reached the end says nothing more";
     EXPECT_EQ("Close", form->cancel->text());
     EXPECT_TRUE(form->path->isEnabled());
     EXPECT_FALSE(QFile::exists(File(1)));
-    EXPECT_EQ(8, MpegFileReader::Read(File(0).toStdString()).pictures);
+    EXPECT_EQ(12, MpegFileReader::Read(File(0).toStdString()).pictures);
 
     // Frames after the end are dropped: the file is not made anew.
     Push(0, 8, kStart + 40, 3);
-    EXPECT_EQ(8, MpegFileReader::Read(File(0).toStdString()).pictures);
+    EXPECT_EQ(12, MpegFileReader::Read(File(0).toStdString()).pictures);
 }
 
-TEST_F(BackupFrames, AnEndOfStreamBeforeAnyFrameCompletesWithoutFiles) {
+TEST_F(BackupFrames, AnEndOfStreamBeforeAnyFrameNamesTheChannelsWithoutFiles) {
     Start({0, 1});
     End();
     ASSERT_TRUE(Completed());
-    EXPECT_EQ(100, form->bar->value());
+    EXPECT_EQ(0, form->bar->value());
     EXPECT_TRUE(FilesBelow(home.Path()).isEmpty());
+    QMessageBox* box = Message();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("The backup is incomplete.", box->text());
+    EXPECT_EQ("CAM 1 got no picture.\nCAM 2 got no picture.\nThe recorder ended the playback.", box->informativeText());
+}
+
+// Where the files end against the range's end: within a second of it, or of one picture's length, is whole.
+TEST_F(BackupFrames, AShortBackupSaysHowFarEachChannelGotAndWhy) {
+    struct Case {
+        const char* name;
+        int seconds;  // the range
+        int rate;     // pictures a second
+        int pictures; // pushed, one a second from the start for rate 1, else all within the first second
+        bool cancel;
+        int bar;
+        const char* message; // empty: none
+    };
+    const Case cases[] = {
+        {"a second short of the end", 3, 1, 3, false, 100, ""},
+        {"two seconds short", 3, 1, 1, false, 33,
+         "CAM 1 reaches 2014-03-07 08:50:00: 1.0 s of 3 s written.\nThe recorder ended the playback."},
+        {"cancelled", 60, 1, 5, true, 8,
+         "CAM 1 reaches 2014-03-07 08:50:04: 5.0 s of 60 s written.\nCancelled by the user."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->endTime->setDateTime(form->startTime->dateTime().addSecs(c.seconds));
+        Start({0});
+        for (int i = 0; i < c.pictures; ++i)
+            Push(0, c.rate, kStart + i, i % 3);
+        if (c.cancel) {
+            form->cancel->click();
+            EXPECT_EQ("Close", form->cancel->text());
+        }
+        End();
+        // Cancel enables the start at once; the end's news comes later.
+        ASSERT_TRUE(WaitUntil([&] { return form->start->isEnabled() && (*c.message == '\0' || Message()); }));
+        EXPECT_EQ(c.bar, form->bar->value());
+        QMessageBox* box = Message();
+        if (*c.message == '\0') {
+            EXPECT_EQ(nullptr, box);
+        } else {
+            ASSERT_NE(nullptr, box);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ("Backup", box->windowTitle());
+            EXPECT_EQ("The backup is incomplete.", box->text());
+            EXPECT_EQ(c.message, box->informativeText());
+            // The file stays, under its name, closed.
+            EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
+            delete box;
+        }
+        dialog->findChildren<QCheckBox*>().at(0)->setChecked(false);
+    }
 }
 
 // ---- Backups of the simulated recorder's recordings -------------------------------------------------------------
@@ -537,13 +594,24 @@ TEST_P(BackupStopped, StopsTheStreamAndLeavesClosedFiles) {
 
     if (closeAtOnce) {
         dialog->close();
+        EXPECT_EQ(nullptr, FailureBox()) << "a closed dialog has nothing more to say";
     } else {
         form->cancel->click();
         EXPECT_EQ("Close", form->cancel->text());
         EXPECT_TRUE(form->start->isEnabled());
-        // The end of the stream closes the files and completes the backup.
-        ASSERT_TRUE(WaitUntil([&] { return form->bar->value() == 100; }, BackendTest::kStreamWait));
+        // The end of the stream closes the files and says how far they got: the bar shows the share written.
+        ASSERT_TRUE(WaitUntil([&] { return FailureBox() != nullptr; }, BackendTest::kStreamWait));
+        QMessageBox* box = FailureBox();
+        EXPECT_EQ("The backup is incomplete.", box->text());
+        const QStringList lines = box->informativeText().split('\n');
+        ASSERT_EQ(2, lines.size()) << box->informativeText().toStdString();
+        EXPECT_TRUE(lines[0].startsWith("CAM 2 reaches 2014-03-07 08:50:")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(" s of 60 s written.")) << lines[0].toStdString();
+        EXPECT_EQ("Cancelled by the user.", lines[1]);
+        EXPECT_GE(form->bar->value(), 3);
+        EXPECT_LT(form->bar->value(), 100);
         EXPECT_TRUE(dialog->isVisible());
+        box->close();
         form->cancel->click();
     }
     EXPECT_FALSE(dialog->isVisible());
@@ -558,12 +626,74 @@ TEST_P(BackupStopped, StopsTheStreamAndLeavesClosedFiles) {
     EXPECT_EQ(0, file.pictures % 4);
     EXPECT_LT(file.pictures, 32 * 60);
     EXPECT_EQ((QStringList{File(1)}), FilesBelow(home.Path()));
+    // It decodes to its last picture.
+    const Probed probed = Probe(File(1));
+    EXPECT_EQ(file.pictures, probed.pictures);
+    EXPECT_NEAR(file.pictures / 32.0, probed.seconds, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BackupStopped, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "CloseAtOnce" : "CancelThenClose";
                          });
+
+// A recorder whose recordings end inside the range: the files hold what there was, and the dialog says how far each
+// got and that the recorder ended the playback.
+class BackupCutShort : public BackupRecorder {
+protected:
+    void Adjust(VeskSim::SimRecorderState& state) override {
+        BackupRecorder::Adjust(state);
+        state.rtsp.recordedUntil = kStart + 4;
+    }
+};
+
+TEST_F(BackupCutShort, TheRecorderEndingThePlaybackEarlyIsShown) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Start({0, 2}, 10));
+    ASSERT_TRUE(Ended());
+    ASSERT_TRUE(WaitUntil([&] { return FailureBox() != nullptr; }));
+    QMessageBox* box = FailureBox();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ("The backup is incomplete.", box->text());
+    EXPECT_EQ("CAM 1 reaches 2014-03-07 08:50:03: 4.0 s of 10 s written.\n"
+              "CAM 3 reaches 2014-03-07 08:50:03: 4.0 s of 10 s written.\n"
+              "The recorder ended the playback.",
+              box->informativeText());
+    EXPECT_EQ(40, form->bar->value());
+    EXPECT_EQ("Close", form->cancel->text());
+    for (int channel : {0, 2}) {
+        const Probed probed = Probe(File(channel));
+        EXPECT_NEAR(4.0, probed.seconds, 0.1) << channel;
+        EXPECT_EQ(4 * 32, probed.pictures) << channel;
+    }
+}
+
+// A recorder that stops answering part way: the stream ends when the device client gives up on it, and the dialog
+// says for how long no picture came.
+TEST_F(BackupRecorder, ARecorderThatStopsAnsweringIsShown) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 30));
+    ASSERT_TRUE(WaitUntil([&] { return form->bar->value() >= 7; }, BackendTest::kStreamWait));
+    sim.SetStalled(true);
+    const bool ended = Ended();
+    sim.SetStalled(false);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WaitUntil([&] { return FailureBox() != nullptr; }));
+    QMessageBox* box = FailureBox();
+    EXPECT_EQ("The backup is incomplete.", box->text());
+    const QStringList lines = box->informativeText().split('\n');
+    ASSERT_EQ(2, lines.size()) << box->informativeText().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("CAM 2 reaches 2014-03-07 08:50:")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" s of 30 s written.")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("No picture came for ")) << lines[1].toStdString();
+    EXPECT_GE(lines[1].mid(20).section(' ', 0, 0).toInt(), 5) << lines[1].toStdString();
+    EXPECT_GE(form->bar->value(), 6);
+    EXPECT_LT(form->bar->value(), 100);
+    const Probed probed = Probe(File(1));
+    EXPECT_GT(probed.seconds, 1.5);
+    EXPECT_LT(probed.seconds, 29.0);
+    EXPECT_TRUE(MpegFileReader::Read(File(1).toStdString()).endCode);
+}
 
 TEST_F(BackupRecorder, AnUnsafeDeviceNameStaysInsideTheFolder) {
     const QString unsafe = QString::fromUtf8("../../x/..\\y\x01z");
