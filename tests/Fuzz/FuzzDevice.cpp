@@ -85,7 +85,8 @@ constexpr int kMaxLogCount = 2000;
 
 bool KnownError(Vesk::Result error) {
     using namespace Vesk::ResultCode;
-    return error == Ok || error == Failed || error == NotAuthorised || error == Refused || error == InvalidArgument;
+    return error == Ok || error == Failed || error == IncompleteAnswer || error == NotAuthorised || error == Refused ||
+           error == InvalidArgument;
 }
 
 // No field of an entry outside its range, the text ended inside its field.
@@ -203,8 +204,8 @@ void CallService(Call call, std::uint16_t port) {
     }
     if (call != Call::PassThrough) {
         VESK_FUZZ_CHECK(KnownError(service.GetLastError()));
-        VESK_FUZZ_CHECK(!done || service.GetLastError() == Vesk::ResultCode::Ok || call == Call::Cameras ||
-                        call == Call::AlarmInputs || call == Call::EventLog);
+        // A call that succeeds leaves no error behind, whatever it read.
+        VESK_FUZZ_CHECK(!done || service.GetLastError() == Vesk::ResultCode::Ok);
     }
 }
 
