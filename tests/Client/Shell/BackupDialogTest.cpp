@@ -680,6 +680,7 @@ TEST_F(BackupRecorder, ARecorderThatStopsAnsweringIsShown) {
     ASSERT_TRUE(ended);
     ASSERT_TRUE(WaitUntil([&] { return FailureBox() != nullptr; }));
     QMessageBox* box = FailureBox();
+    RecordProperty("message", box->informativeText().toStdString());
     EXPECT_EQ("The backup is incomplete.", box->text());
     const QStringList lines = box->informativeText().split('\n');
     ASSERT_EQ(2, lines.size()) << box->informativeText().toStdString();
@@ -690,6 +691,7 @@ TEST_F(BackupRecorder, ARecorderThatStopsAnsweringIsShown) {
     EXPECT_GE(form->bar->value(), 6);
     EXPECT_LT(form->bar->value(), 100);
     const Probed probed = Probe(File(1));
+    RecordProperty("file_seconds", std::to_string(probed.seconds));
     EXPECT_GT(probed.seconds, 1.5);
     EXPECT_LT(probed.seconds, 29.0);
     EXPECT_TRUE(MpegFileReader::Read(File(1).toStdString()).endCode);
