@@ -180,7 +180,7 @@ bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const 
     std::memset(answer, 0, kAnswerBytes);
     lastError = Failed;
     if (!parser.SendRequest(info.host, info.webPort, info.user, info.password, NuvH264DvrHttpParser::kCgiPath, format,
-                            payload, answer, static_cast<int>(kAnswerBytes)))
+                            payload, answer, static_cast<int>(kAnswerBytes), cancel))
         return false;
     if (std::strstr(answer, kUnauthorized)) {
         lastError = NotAuthorised;
@@ -497,7 +497,7 @@ bool NuvH264DvrHttpService::SetAlarmIn(RtspInfo /*info*/, long /*mask*/) {
 bool NuvH264DvrHttpService::SendRequest(RtspInfo info, const std::string& path, std::string& answer) {
     CsLocker locker(lock);
     char buffer[kAnswerBytes] = {};
-    if (!parser.SendHttpGet(info.host, info.webPort, info.user, info.password, path, buffer))
+    if (!parser.SendHttpGet(info.host, info.webPort, info.user, info.password, path, buffer, cancel))
         return false;
     answer.append(buffer, kAnswerBytes);
     return true;
