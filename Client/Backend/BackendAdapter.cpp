@@ -97,17 +97,21 @@ void BackendAdapter::bindPlugin(const std::string& pluginFolder) {
 }
 
 BackendAdapter::~BackendAdapter() {
-    // The plug-in stops first, which ends the connection and joins its threads: no observer call, and so no frame
-    // for the queues, comes after it. A slot in hand that waits for the recorder through it (a page read, a connect)
-    // gives up at once, so the thread is not waited for below as long as a recorder that does not answer would
-    // make it wait.
+    // The plug-in stops first: a slot in hand that waits for the recorder through it (a page read, a connect) gives
+    // up at once, so that the thread is not waited for below as long as a recorder that does not answer would make
+    // it wait. A slot that runs after it finds the plug-in stopped.
     if (plugin)
         plugin->Destroy();
-    // No queued slot may run during or after the destruction; one that still runs finds the plug-in stopped.
+    // No queued slot may run during or after the destruction.
     quit();
     wait();
 
-    plugin.reset();
+    if (plugin) {
+        plugin->Disconnect();
+        // Joins the plug-in's threads: no observer call, and so no frame for the queues, comes after it.
+        plugin->Destroy();
+        plugin.reset();
+    }
     service.reset();
     factory.reset();
 
