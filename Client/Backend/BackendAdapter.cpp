@@ -97,6 +97,11 @@ void BackendAdapter::bindPlugin(const std::string& pluginFolder) {
 }
 
 BackendAdapter::~BackendAdapter() {
+    // The plug-in stops first: a slot in hand that waits for the recorder through it (a page read, a connect) gives
+    // up at once, so that the thread is not waited for below as long as a recorder that does not answer would make
+    // it wait. A slot that runs after it finds the plug-in stopped.
+    if (plugin)
+        plugin->Destroy();
     // No queued slot may run during or after the destruction.
     quit();
     wait();

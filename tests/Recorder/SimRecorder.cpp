@@ -24,6 +24,12 @@ bool SimRecorder::Start(std::uint16_t httpPort, std::uint16_t rtspPort) {
     return true;
 }
 
+bool SimRecorder::SetGap(bool gap) {
+    store.SetStalled(gap);
+    const bool http = httpServer.SetGap(gap);
+    return rtspServer.SetGap(gap) && http;
+}
+
 void SimRecorder::Stop() {
     rtspServer.Stop();
     httpServer.Stop();

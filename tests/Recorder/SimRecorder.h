@@ -73,6 +73,10 @@ public:
     // Stalled, the recorder takes connections but answers nothing and sends no frame until it is no longer stalled,
     // as a process that was stopped and then continued. Stop ends a stalled recorder as any other.
     void SetStalled(bool stalled) { store.SetStalled(stalled); }
+    // Behind a network gap, neither port answers a connection attempt (the client's connect times out, it is not
+    // refused) and the connections already open carry nothing, as stalled. Ending the gap brings both back as they
+    // were. False when a port could not be held.
+    bool SetGap(bool gap);
 
     // The first frames sent after every PLAY, and the count of all.
     std::vector<SimSentFrame> SentFrames() const { return store.SentFrames(); }

@@ -30,12 +30,10 @@ SimTcpServer::~SimTcpServer() {
     Stop();
 }
 
-bool SimTcpServer::Start(std::uint16_t wantedPort) {
-    if (listenFd >= 0)
-        return false;
+int SimTcpServer::Listen(std::uint16_t wantedPort, int backlog, std::uint16_t* bound) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return -1;
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
@@ -43,27 +41,80 @@ bool SimTcpServer::Start(std::uint16_t wantedPort) {
     address.sin_port = htons(wantedPort);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, kBacklog) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0 ||
         !SetNonBlocking(fd) || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(fd);
-        return false;
+        return -1;
     }
+    if (bound)
+        *bound = ntohs(address.sin_port);
+    return fd;
+}
+
+bool SimTcpServer::Start(std::uint16_t wantedPort) {
+    std::lock_guard<std::mutex> lock(listenLock);
+    if (acceptThread.joinable())
+        return false;
+    int fd = Listen(wantedPort, kBacklog, &port);
+    if (fd < 0)
+        return false;
     listenFd = fd;
-    port = ntohs(address.sin_port);
     stopping = false;
     acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
 }
 
 void SimTcpServer::Stop() {
-    if (listenFd < 0)
+    if (!acceptThread.joinable())
         return;
     stopping = true;
-    if (acceptThread.joinable())
-        acceptThread.join();
+    acceptThread.join();
     JoinWorkers(false);
+    std::lock_guard<std::mutex> lock(listenLock);
+    CloseGap();
+    if (listenFd >= 0)
+        close(listenFd);
+    listenFd = -1;
+}
+
+void SimTcpServer::CloseGap() {
+    if (gapFillerFd >= 0)
+        close(gapFillerFd);
+    if (gapFd >= 0)
+        close(gapFd);
+    gapFillerFd = -1;
+    gapFd = -1;
+}
+
+bool SimTcpServer::SetGap(bool gap) {
+    std::lock_guard<std::mutex> lock(listenLock);
+    if (!gap) {
+        if (gapFd < 0)
+            return listenFd >= 0;
+        CloseGap();
+        listenFd = Listen(port, kBacklog, nullptr);
+        return listenFd >= 0;
+    }
+    if (gapFd >= 0)
+        return true;
+    if (listenFd < 0)
+        return false;
     close(listenFd);
     listenFd = -1;
+    // With a backlog of 0 the queue holds one connection; the system drops every attempt beyond it unanswered.
+    gapFd = Listen(port, 0, nullptr);
+    if (gapFd < 0)
+        return false;
+    gapFillerFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (gapFillerFd < 0 || connect(gapFillerFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        CloseGap();
+        return false;
+    }
+    return true;
 }
 
 void SimTcpServer::AcceptLoop() {
@@ -73,10 +124,20 @@ void SimTcpServer::AcceptLoop() {
             poll(nullptr, 0, kAcceptSliceMs);
             continue;
         }
-        pollfd p{listenFd, POLLIN, 0};
-        if (poll(&p, 1, kAcceptSliceMs) <= 0)
-            continue;
-        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        int fd = -1;
+        {
+            std::unique_lock<std::mutex> lock(listenLock);
+            if (listenFd < 0) {
+                // A gap: nothing to accept until it ends.
+                lock.unlock();
+                poll(nullptr, 0, kAcceptSliceMs);
+                continue;
+            }
+            pollfd p{listenFd, POLLIN, 0};
+            if (poll(&p, 1, kAcceptSliceMs) <= 0)
+                continue;
+            fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        }
         if (fd < 0)
             continue;
         auto done = std::make_shared<std::atomic<bool>>(false);

@@ -294,5 +294,22 @@ TEST_F(AdapterConnect, DestroyingAStreamingAdapterEndsEveryThread) {
     EXPECT_EQ(pushed, liveSink.Frames().size());
 }
 
+// The window program closes while a recorder stalls: the adapter's own thread waits for the recorder's page and the
+// plug-in's threads for their answers. None of it is waited out.
+TEST_F(AdapterConnect, DestroyingTheAdapterOfAStalledRecorderDoesNotWaitForIt) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0x1));
+    Invoke("PlayLive", Q_ARG(long, 0x1), Q_ARG(int, 1));
+    ASSERT_TRUE(WaitUntil([&] { return liveSink.Pictures(0) > 0; }, kStreamWait));
+    sim.SetStalled(true);
+    // The log poll's page read, on the adapter's thread.
+    Invoke("GetLogSlot", Q_ARG(long, -1), Q_ARG(long, 0), Q_ARG(int, 0), Q_ARG(int, 0), Q_ARG(QString, ""));
+    QThread::msleep(300);
+    const auto begun = Clock::now();
+    adapter.reset();
+    EXPECT_LT(Clock::now() - begun, 1s) << "the adapter waited for the recorder";
+    sim.SetStalled(false);
+}
+
 } // namespace
 } // namespace BackendTest

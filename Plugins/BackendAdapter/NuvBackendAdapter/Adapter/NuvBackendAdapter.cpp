@@ -17,6 +17,9 @@ using namespace ResultCode;
 NuvBackendAdapter::NuvBackendAdapter()
     : controlService(std::make_unique<NuvH264DvrRtspControlService>(this)),
       streamManager(std::make_unique<NuvH264DvrServiceMgr>()) {
+    controlService->SetCancelFlag(&stopping);
+    properties.SetCancelFlag(&stopping);
+    streamManager->SetCancelFlag(&stopping);
     // Manual reset, unsignalled; open for the object's life.
     sendEvent.Create(1, 0);
     replyEvent.Create(1, 0);
@@ -160,6 +163,9 @@ Result NuvBackendAdapter::GetAccount(std::string& outUser, std::string& outPassw
 }
 
 Result NuvBackendAdapter::Disconnect() {
+    // A stream start in hand holds the connection until its play ends: it gives up waiting for the recorder now.
+    if (IsConnected() && streamManager)
+        streamManager->CancelPlays();
     CsLocker connecting(connectLock);
     if (!IsConnected())
         return Ok;

@@ -289,6 +289,10 @@ protected:
     // never while holding one, and never held while waiting for the send or reply thread.
     Cs connectLock;
     std::atomic<unsigned int> cameraPollPeriod{DefaultCameraPollPeriodMs};
+    // Set by Stop before anything else, cleared by Start: every wait for the recorder in the adapter's threads and
+    // calls (connects, answers, the reachability probe) gives up within 50 ms while it is set, so that a stop never
+    // waits on a recorder that does not answer.
+    std::atomic<bool> stopping{false};
     // Test seam: when set, runs right after a guarded step found the connection up, before it acts on it. Set it
     // before any thread can reach the step.
     std::function<void(GuardedStep)> afterConnectionCheck;
@@ -314,6 +318,9 @@ private:
     void DeliverReplyItem(AsyncReplyItem& item);
     // False when the recorder did not answer the camera list.
     bool PollCameras();
+    // Whether the recorder has gone: its RTSP port refuses connections. A probe that gets no answer at all (a
+    // network gap) does not count.
+    bool RecorderRefuses();
     void AfterConnectionCheck(GuardedStep step);
     void StartPollThreads();
     void StopPollThreads();

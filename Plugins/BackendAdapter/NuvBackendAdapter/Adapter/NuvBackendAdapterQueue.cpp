@@ -25,12 +25,13 @@ namespace {
 // How long a queue thread waits for work before it looks at its stop request again.
 constexpr uint32_t QueueWaitMs = 100;
 constexpr uint32_t CovertState = 4;
-// Camera polls in a row that find the recorder taking no connection at all before it counts as gone.
+// Camera polls in a row that find the recorder refusing connections before it counts as gone.
 constexpr int PollsBeforeGone = 2;
 
 } // namespace
 
 Result NuvBackendAdapter::Start() {
+    stopping = false;
     sendThread.SetThreadHandler(this);
     sendThread.StartThread(0);
     replyThread.SetThreadHandler(this);
@@ -39,6 +40,10 @@ Result NuvBackendAdapter::Start() {
 }
 
 void NuvBackendAdapter::Stop() {
+    // First of all: whatever waits for the recorder now gives up, so that nothing below waits on it.
+    stopping = true;
+    if (streamManager)
+        streamManager->CancelPlays();
     {
         // A login or stream start in hand ends first, or finds the connection gone.
         CsLocker connecting(connectLock);
@@ -199,13 +204,18 @@ void NuvBackendAdapter::OnTriggerMsgThreadEntry() {
             unreachable = 0;
             continue;
         }
-        // A recorder that does not answer may only be slow or stalled, and its streams come back when it answers;
-        // one that takes no connection on either port has ended (or restarts): the client is told it is gone, once.
-        if (PollCameras() || streamManager->IsAvailableRtspServer(CurrentRtspInfo()))
+        // A recorder that does not answer may only be slow or stalled, or behind a network gap, and its streams
+        // come back when it answers; one whose host refuses connections has ended (or restarts): the client is
+        // told it is gone, once.
+        if (PollCameras() || !RecorderRefuses())
             unreachable = 0;
         else if (++unreachable == PollsBeforeGone)
             AddAsyncReplyMsg(ReplyItemRecorderLost, NotConnected);
     }
+}
+
+bool NuvBackendAdapter::RecorderRefuses() {
+    return streamManager->ProbeRtspServer(CurrentRtspInfo(), &stopping) == NuvH264DvrStreamService::Reach::Refused;
 }
 
 bool NuvBackendAdapter::PollCameras() {

@@ -16,8 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A cancelled connect is noticed within this slice.
-constexpr std::chrono::milliseconds kConnectSlice{50};
+// A cancelled wait is noticed within this slice.
+constexpr std::chrono::milliseconds kCancelSlice{50};
 
 } // namespace
 
@@ -39,34 +39,61 @@ bool DvrTcpSocket::SetBlocking(bool blocking) {
     return fcntl(fd, F_SETFL, flags) == 0;
 }
 
+bool DvrTcpSocket::FailConnect(int error) {
+    connectError = error;
+    return false;
+}
+
 bool DvrTcpSocket::Connect(const sockaddr_in& address, std::chrono::milliseconds limit,
                            const std::atomic<bool>* cancel) {
+    connectError = 0;
     if (fd < 0 || !SetBlocking(false))
-        return false;
+        return FailConnect(fd < 0 ? EBADF : errno);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS && errno != EINTR)
-            return false;
+            return FailConnect(errno);
         const auto deadline = Clock::now() + limit;
         for (;;) {
             if (cancel && cancel->load())
-                return false;
+                return FailConnect(ECANCELED);
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() < 0)
-                return false;
+                return FailConnect(ETIMEDOUT);
             pollfd entry{fd, POLLOUT, 0};
             // Rounded up so that the wait never ends before the limit.
-            int ready = poll(&entry, 1, static_cast<int>(std::min(left, kConnectSlice).count()) + 1);
+            int ready = poll(&entry, 1, static_cast<int>(std::min(left, kCancelSlice).count()) + 1);
             if (ready < 0 && errno != EINTR)
-                return false;
+                return FailConnect(errno);
             if (ready > 0)
                 break;
         }
         int error = 0;
         socklen_t length = sizeof error;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-            return false;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return FailConnect(errno);
+        if (error != 0)
+            return FailConnect(error);
     }
-    return SetBlocking(true);
+    return SetBlocking(true) || FailConnect(errno);
+}
+
+bool DvrTcpSocket::WaitReadable(std::chrono::microseconds limit, const std::atomic<bool>* cancel) {
+    if (fd < 0)
+        return false;
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        if (cancel && cancel->load())
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() < 0)
+            return false;
+        pollfd entry{fd, POLLIN, 0};
+        int ready = poll(&entry, 1, static_cast<int>(std::min(left, kCancelSlice).count()) + 1);
+        if (ready < 0 && errno != EINTR)
+            return true; // the receive reports the error
+        if (ready > 0)
+            return true;
+    }
 }
 
 bool DvrTcpSocket::SetIoLimits(const timeval& receiveLimit, const timeval& sendLimit) {

@@ -23,9 +23,17 @@ public:
 
     // A new IPv4 stream socket; an open one is closed first.
     bool Open();
-    // Connects within limit and leaves the socket blocking. A set cancel flag gives up within 50 ms.
+    // Connects within limit and leaves the socket blocking. A set cancel flag gives up within 50 ms. After a failure
+    // ConnectError tells why.
     bool Connect(const sockaddr_in& address, std::chrono::milliseconds limit,
                  const std::atomic<bool>* cancel = nullptr);
+    // The errno of the last failed Connect: ECONNREFUSED when the host answered that nothing listens on the port,
+    // ETIMEDOUT when the limit passed without an answer, ECANCELED when the cancel flag ended the wait, another
+    // value (EHOSTUNREACH, ENETUNREACH, ...) as the system reported it; 0 after a connect that succeeded.
+    int ConnectError() const { return connectError; }
+    // Waits until a receive would not block (data, the peer's close or an error) within limit; false on the
+    // limit or when the cancel flag is set, which is looked at every 50 ms.
+    bool WaitReadable(std::chrono::microseconds limit, const std::atomic<bool>* cancel = nullptr);
     // Each later send and receive call gives up after its limit without progress.
     bool SetIoLimits(const timeval& receiveLimit, const timeval& sendLimit);
     bool SetReceiveLimit(const timeval& limit);
@@ -49,8 +57,10 @@ public:
 
 private:
     bool SetBlocking(bool blocking);
+    bool FailConnect(int error);
 
     int fd = -1;
+    int connectError = 0;
 };
 
 } // namespace Vesk

@@ -212,7 +212,7 @@ NuvH264DvrHttpParser::~NuvH264DvrHttpParser() = default;
 
 int NuvH264DvrHttpParser::SendRequest(std::string host, std::string port, std::string user, std::string password,
                                       std::string /*path*/, HttpFormat format, std::string payload, char* answer,
-                                      int answerSize, bool* cut) {
+                                      int answerSize, bool* cut, const std::atomic<bool>* cancel) {
     std::string encoded;
     if (!answer || answerSize < 2 || !Credentials(host, user, password, encoded))
         return kFailed;
@@ -236,28 +236,29 @@ int NuvH264DvrHttpParser::SendRequest(std::string host, std::string port, std::s
     }
     if (request.size() >= kRequestBytes)
         return kFailed;
-    return Exchange(host, port, request, answer, std::min(static_cast<std::size_t>(answerSize), kAnswerBytes), cut);
+    return Exchange(host, port, request, answer, std::min(static_cast<std::size_t>(answerSize), kAnswerBytes), cut,
+                    cancel);
 }
 
 int NuvH264DvrHttpParser::SendHttpGet(std::string host, std::string port, std::string user, std::string password,
-                                      std::string path, char* answer, bool* cut) {
+                                      std::string path, char* answer, bool* cut, const std::atomic<bool>* cancel) {
     std::string encoded;
     if (!answer || path.empty() || path[0] != '/' || !IsTargetSafe(path) || !Credentials(host, user, password, encoded))
         return kFailed;
     std::string request = GetRequest(path, host, encoded);
     if (request.size() >= kRequestBytes)
         return kFailed;
-    return Exchange(host, port, request, answer, kAnswerBytes, cut);
+    return Exchange(host, port, request, answer, kAnswerBytes, cut, cancel);
 }
 
 int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& port, const std::string& request,
-                                   char* answer, std::size_t answerSize, bool* cut) {
+                                   char* answer, std::size_t answerSize, bool* cut, const std::atomic<bool>* cancel) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (!DvrTcpSocket::ParsePort(port, address.sin_port) || !ResolveIpv4Host(host, address.sin_addr))
         return kFailed;
     DvrTcpSocket socket;
-    if (!socket.Open() || !socket.Connect(address, kConnectLimit) || !socket.SetIoLimits(kIoLimit, kIoLimit) ||
+    if (!socket.Open() || !socket.Connect(address, kConnectLimit, cancel) || !socket.SetIoLimits(kIoLimit, kIoLimit) ||
         !socket.SendAll(request))
         return kFailed;
 
@@ -274,7 +275,7 @@ int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& p
         const long long ioLimitUs = kIoLimit.tv_sec * 1000000LL + kIoLimit.tv_usec;
         const long long waitUs = std::min<long long>(ioLimitUs, left.count());
         const timeval wait{static_cast<time_t>(waitUs / 1000000), static_cast<suseconds_t>(waitUs % 1000000)};
-        if (!socket.SetReceiveLimit(wait))
+        if (!socket.SetReceiveLimit(wait) || !socket.WaitReadable(std::chrono::microseconds(waitUs), cancel))
             break;
         ssize_t n = socket.Receive(answer + received, std::min(kReceiveChunk, limit - received));
         if (n <= 0)
@@ -288,7 +289,8 @@ int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& p
     if (AnswerCut(answer, received, received == limit)) {
         // Nobody reads what is left of it by mistake.
         std::memset(answer, 0, answerSize);
-        if (cut)
+        // A wait ended by a stop is no fault of the recorder's.
+        if (cut && !(cancel && cancel->load()))
             *cut = true;
         return kFailed;
     }

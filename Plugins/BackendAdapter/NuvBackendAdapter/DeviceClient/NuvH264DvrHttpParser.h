@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,14 +38,16 @@ public:
     // whatever its HTTP status; 0 on any failure, also when a text would change the request's lines (control
     // characters anywhere, a space in a GET query) or the request does not fit. An answer that came cut short
     // (see AnswerCut) is a failure too, and sets *cut when cut is not null. path is not used. answer must hold
-    // answerSize bytes; at most kAnswerBytes of them are used.
+    // answerSize bytes; at most kAnswerBytes of them are used. A set cancel flag ends the connect and the wait for
+    // the answer within 50 ms, as a failure.
     int SendRequest(std::string host, std::string port, std::string user, std::string password, std::string path,
-                    HttpFormat format, std::string payload, char* answer, int answerSize, bool* cut = nullptr);
+                    HttpFormat format, std::string payload, char* answer, int answerSize, bool* cut = nullptr,
+                    const std::atomic<bool>* cancel = nullptr);
 
     // A GET of path, an absolute path with any query, into an answer buffer of kAnswerBytes. 1 or 0 as SendRequest;
     // a path that does not start with "/" or holds a space or control character is refused.
     int SendHttpGet(std::string host, std::string port, std::string user, std::string password, std::string path,
-                    char* answer, bool* cut = nullptr);
+                    char* answer, bool* cut = nullptr, const std::atomic<bool>* cancel = nullptr);
 
     // The value of the line that starts with key ("return_code=") up to its CR LF. The string form appends it to
     // value; the buffer form copies at most valueSize bytes without a terminating zero. The length of what was
@@ -73,7 +76,7 @@ public:
 
 private:
     int Exchange(const std::string& host, const std::string& port, const std::string& request, char* answer,
-                 std::size_t answerSize, bool* cut);
+                 std::size_t answerSize, bool* cut, const std::atomic<bool>* cancel);
 };
 
 } // namespace Vesk

@@ -194,7 +194,7 @@ bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const 
     lastError = Failed;
     bool cut = false;
     if (!parser.SendRequest(info.host, info.webPort, info.user, info.password, NuvH264DvrHttpParser::kCgiPath, format,
-                            payload, answer, static_cast<int>(kAnswerBytes), &cut)) {
+                            payload, answer, static_cast<int>(kAnswerBytes), &cut, cancel)) {
         if (cut)
             lastError = IncompleteAnswer;
         return false;
@@ -524,7 +524,7 @@ bool NuvH264DvrHttpService::SetAlarmIn(RtspInfo /*info*/, long /*mask*/) {
 bool NuvH264DvrHttpService::SendRequest(RtspInfo info, const std::string& path, std::string& answer) {
     CsLocker locker(lock);
     char buffer[kAnswerBytes] = {};
-    if (!parser.SendHttpGet(info.host, info.webPort, info.user, info.password, path, buffer))
+    if (!parser.SendHttpGet(info.host, info.webPort, info.user, info.password, path, buffer, nullptr, cancel))
         return false;
     answer.append(buffer, kAnswerBytes);
     return true;

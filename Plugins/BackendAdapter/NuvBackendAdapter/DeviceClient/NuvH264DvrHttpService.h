@@ -33,6 +33,9 @@ public:
     NuvH264DvrHttpService& operator=(const NuvH264DvrHttpService&) = delete;
 
     Result GetLastError() const { return lastError; }
+    // Once the flag is set, every call gives up its connect and its wait for the answer within 50 ms and fails.
+    // Not owned; set before any call is made.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancel = flag; }
 
     // Set-up and status reads. Texts are appended to the records' fields; a failed call keeps what it wrote.
     bool GetNetworkInfo(RtspInfo info, DvrNetworkInfo& network);
@@ -81,6 +84,7 @@ private:
 
     NuvH264DvrHttpParser parser;
     std::atomic<Result> lastError{0};
+    const std::atomic<bool>* cancel = nullptr;
     Cs lock;
 };
 

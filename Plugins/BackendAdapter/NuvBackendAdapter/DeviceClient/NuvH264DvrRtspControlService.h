@@ -7,6 +7,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtpType.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
 
+#include <atomic>
 #include <list>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
 
     // Must be set before Connect; not owned.
     void SetRtspControlObserver(NuvH264DvrRtspControlObserver* observer);
+    // Once set, every CGI call of the facade gives up within 50 ms (NuvH264DvrHttpService::SetCancelFlag).
+    void SetCancelFlag(const std::atomic<bool>* flag) { cgiService.SetCancelFlag(flag); }
     // The result of the last CGI call on this facade.
     Result GetLastError() const;
 

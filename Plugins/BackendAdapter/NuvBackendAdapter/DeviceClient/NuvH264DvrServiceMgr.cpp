@@ -1,5 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrServiceMgr.h"
 
+#include <vector>
+
 namespace Vesk {
 
 namespace {
@@ -21,15 +23,34 @@ void NuvH264DvrServiceMgr::SetRtspStreamObserver(NuvH264DvrStreamServiceObserver
     observer = newObserver;
 }
 
+void NuvH264DvrServiceMgr::SetCancelFlag(const std::atomic<bool>* flag) {
+    CsLocker locker(lock);
+    cancelFlag = flag;
+}
+
+void NuvH264DvrServiceMgr::CancelPlays() {
+    std::vector<std::shared_ptr<NuvH264DvrStreamService>> current;
+    {
+        CsLocker locker(lock);
+        for (const auto& entry : services)
+            current.push_back(entry.second);
+    }
+    for (const auto& service : current)
+        service->CancelPlays();
+}
+
 Result NuvH264DvrServiceMgr::CreateService(const MediaKey& key, RtspInfo info, const NuvH264ResourceProperties& store) {
     NuvH264DvrStreamServiceObserver* current = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
     {
         CsLocker locker(lock);
         current = observer;
+        cancel = cancelFlag;
     }
     if (!current)
         return NoStreamService;
     auto service = std::make_shared<NuvH264DvrStreamService>(store);
+    service->SetCancelFlag(cancel);
     service->SetRtpType(RTP_TYPE_RTSP_TCP);
     service->SetRtspInfo(std::move(info));
     service->SetObserver(current);
@@ -200,8 +221,13 @@ Result NuvH264DvrServiceMgr::PushAudioStream(const Stream* frame, long channel) 
     return service ? service->PushAudioOutStream(key, frame, static_cast<unsigned int>(channel)) : Failed;
 }
 
-bool NuvH264DvrServiceMgr::IsAvailableRtspServer(const RtspInfo& info) {
-    return NuvH264DvrStreamService::IsAvailableRtspServer(info);
+bool NuvH264DvrServiceMgr::IsAvailableRtspServer(const RtspInfo& info, const std::atomic<bool>* cancel) {
+    return NuvH264DvrStreamService::IsAvailableRtspServer(info, cancel);
+}
+
+NuvH264DvrStreamService::Reach NuvH264DvrServiceMgr::ProbeRtspServer(const RtspInfo& info,
+                                                                     const std::atomic<bool>* cancel) {
+    return NuvH264DvrStreamService::ProbeRtspServer(info, cancel);
 }
 
 } // namespace Vesk

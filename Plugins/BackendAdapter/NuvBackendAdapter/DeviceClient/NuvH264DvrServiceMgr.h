@@ -11,6 +11,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264ResourceProperties.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,11 @@ public:
 
     // Handed to every service created later; not owned.
     void SetRtspStreamObserver(NuvH264DvrStreamServiceObserver* observer);
+    // Handed to every service created later (NuvH264DvrStreamService::SetCancelFlag); not owned.
+    void SetCancelFlag(const std::atomic<bool>* flag);
+    // From any thread: every service gives up the play in hand at once and plays no more
+    // (NuvH264DvrStreamService::CancelPlays). For a stop or a disconnect, which deletes the services next.
+    void CancelPlays();
     // 122 without an observer; 0 otherwise (a key that has a service keeps it).
     Result CreateService(const MediaKey& key, RtspInfo info, const NuvH264ResourceProperties& store);
     std::shared_ptr<NuvH264DvrStreamService> GetStreamService(const MediaKey& key);
@@ -56,7 +62,9 @@ public:
     Result StartAudioStream(long channel);
     Result StopAudioStream(long channel);
     Result PushAudioStream(const Stream* frame, long channel);
-    bool IsAvailableRtspServer(const RtspInfo& info);
+    bool IsAvailableRtspServer(const RtspInfo& info, const std::atomic<bool>* cancel = nullptr);
+    // The recorder's RTSP port as a connection attempt finds it (NuvH264DvrStreamService::ProbeRtspServer).
+    NuvH264DvrStreamService::Reach ProbeRtspServer(const RtspInfo& info, const std::atomic<bool>* cancel = nullptr);
 
 private:
     // The service of the last live key, and that key.
@@ -65,6 +73,7 @@ private:
     Cs lock;
     std::map<MediaKey, std::shared_ptr<NuvH264DvrStreamService>> services;
     NuvH264DvrStreamServiceObserver* observer = nullptr;
+    const std::atomic<bool>* cancelFlag = nullptr;
     MediaKey liveKey;
 };
 

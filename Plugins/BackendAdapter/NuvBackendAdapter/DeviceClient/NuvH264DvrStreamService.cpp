@@ -4,6 +4,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -106,7 +107,13 @@ void NuvH264DvrStreamService::SetRecordMasks(unsigned int videoMask, unsigned in
 }
 
 bool NuvH264DvrStreamService::StopRequested() const {
-    return stopRequested.load();
+    return stopRequested.load() || (cancelFlag && cancelFlag->load());
+}
+
+void NuvH264DvrStreamService::CancelPlays() {
+    stopRequested = true;
+    CsLocker locker(lock);
+    socket.Shutdown();
 }
 
 DvrFrameConverter::StreamTraits NuvH264DvrStreamService::FrameTraits() const {
@@ -248,13 +255,22 @@ void NuvH264DvrStreamService::Disconnect() {
     socket.Close();
 }
 
-bool NuvH264DvrStreamService::IsAvailableRtspServer(const RtspInfo& info) {
+NuvH264DvrStreamService::Reach NuvH264DvrStreamService::ProbeRtspServer(const RtspInfo& info,
+                                                                        const std::atomic<bool>* cancel) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) || !ResolveIpv4Host(info.host, address.sin_addr))
-        return false;
+        return Reach::Unanswered;
     DvrTcpSocket probe;
-    return probe.Open() && probe.Connect(address, kConnectLimit);
+    if (!probe.Open())
+        return Reach::Unanswered;
+    if (probe.Connect(address, kConnectLimit, cancel))
+        return Reach::Taken;
+    return probe.ConnectError() == ECONNREFUSED ? Reach::Refused : Reach::Unanswered;
+}
+
+bool NuvH264DvrStreamService::IsAvailableRtspServer(const RtspInfo& info, const std::atomic<bool>* cancel) {
+    return ProbeRtspServer(info, cancel) == Reach::Taken;
 }
 
 // ---- Reception ----

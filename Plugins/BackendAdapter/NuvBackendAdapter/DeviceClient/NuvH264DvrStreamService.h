@@ -82,8 +82,14 @@ public:
     // MD5 of the parts joined by ":", as 32 lower-case hexadecimal characters and a terminator.
     static void md5_hash(const char* const* parts, int count, char* out);
     void Disconnect();
-    // Whether a TCP connection to the host and RTSP port can be opened; it is closed at once.
-    static bool IsAvailableRtspServer(const RtspInfo& info);
+    // What a connection attempt to a recorder's RTSP port found: it was taken; the host answered that nothing
+    // listens there (the recorder's process has gone); or no answer came (a time-out, an unreachable network, a
+    // host name that does not resolve, a cancel), which says nothing about the recorder.
+    enum class Reach { Taken, Refused, Unanswered };
+    // Whether a TCP connection to the host and RTSP port can be opened; it is closed at once. A set cancel flag ends
+    // the attempt within 50 ms as unanswered.
+    static Reach ProbeRtspServer(const RtspInfo& info, const std::atomic<bool>* cancel = nullptr);
+    static bool IsAvailableRtspServer(const RtspInfo& info, const std::atomic<bool>* cancel = nullptr);
     void SetRtspInfo(RtspInfo info);
     void SetRtpType(eRTP_TYPE type);
     // The zone the recorder reports is kept from the exchange; nothing is set here.
@@ -136,6 +142,13 @@ public:
     DvrStreamState GetVideoStates() const;
     // The stream manager marks a stream being stopped, so that a break meanwhile does not play it again.
     void SetStopFlag(uint32_t flag);
+    // Not owned. While it is set, the service plays nothing and its receive thread ends as for a stop: the flag of
+    // an adapter that stops. Set before the first play.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag = flag; }
+    // From any thread: the play in hand gives up its connect or its wait for an answer at once, a break does not
+    // lead to another play, and neither does any later play until the service is deleted. For an adapter that
+    // stops or disconnects, which deletes the service next.
+    void CancelPlays();
     int ConfirmPtr() const { return 1; }
 
 private:
@@ -198,6 +211,7 @@ private:
     // Guards the stream state record and the socket descriptor against the thread that stops the stream.
     Cs lock;
     std::atomic<bool> stopRequested{false};
+    const std::atomic<bool>* cancelFlag = nullptr;
     // On the socket and the connection data above.
     DvrRtspExchange exchange;
     // The receive thread's; its buffers live as long as the thread.

@@ -7,6 +7,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrResourcePropertiesObserver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/RtspInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -102,6 +103,8 @@ public:
     // Not owned; null switches the reports off.
     void SetObserver(NuvH264DvrResourcePropertiesObserver* observer);
     void SetRtspInfo(const RtspInfo& info);
+    // Ends the camera-list read of Create within 50 ms once set (NuvH264DvrHttpService::SetCancelFlag).
+    void SetCancelFlag(const std::atomic<bool>* flag) { httpService.SetCancelFlag(flag); }
 
     // Builds the store from the recorder's camera list for the families 1 to 3 (the model's last digit): 1. Any other
     // family: 0, and nothing changes.

@@ -18,6 +18,11 @@ namespace {
 
 constexpr unsigned int kPollMs = 100;
 constexpr std::uint32_t kCovert = 4;
+// Behind a gap a poll waits out two connect limits of 3.5 s (the camera list, then the RTSP probe).
+constexpr std::chrono::seconds kGapPolls{60};
+// After a gap the stream's next try comes within its longest pause (8 s), behind a try still waiting for its connect
+// (3.5 s) when the gap ended.
+constexpr std::chrono::seconds kVideoBack{25};
 
 bool IsTrigger(const Vesk::ComMsgHdr& message) {
     return (message.GetMsgHdr()->MsgId >> 16) == 0x300c;
@@ -235,6 +240,24 @@ TEST_F(RecorderGoneTest, RecorderThatTakesNoConnectionIsReportedGoneOnceAndConne
     EXPECT_TRUE(Eventually([&] { return CameraReads() >= reads; }));
     EXPECT_TRUE(adapter->IsConnected());
     EXPECT_EQ(1u, Disconnections());
+}
+
+TEST_F(RecorderGoneTest, RecorderBehindANetworkGapStaysConnectedAndItsVideoComesBackAfterIt) {
+    StartLive();
+    ASSERT_TRUE(observer.WaitForMessage(Vesk::MsgIdStream));
+    ASSERT_TRUE(sim.SetGap(true));
+    // The gap outlasts two whole polls, each of which finds neither port answering (every connect times out).
+    const std::size_t looks = adapter->pollLooks + 3;
+    ASSERT_TRUE(Eventually([&] { return adapter->pollLooks >= looks; }, kGapPolls));
+    EXPECT_TRUE(adapter->IsConnected());
+    EXPECT_EQ(0u, Disconnections());
+
+    const std::size_t frames = FramesSeen();
+    ASSERT_TRUE(sim.SetGap(false));
+    // The live stream plays again by itself, at its next try after the gap.
+    EXPECT_TRUE(Eventually([&] { return FramesSeen() > frames + 10; }, kVideoBack));
+    EXPECT_TRUE(adapter->IsConnected());
+    EXPECT_EQ(0u, Disconnections());
 }
 
 TEST_F(RecorderGoneTest, RecorderThatTakesConnectionsIsNotGoneWhateverItAnswers) {

@@ -4,6 +4,7 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
 
 #include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStartStreaming.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -125,15 +127,6 @@ protected:
         EXPECT_FALSE(adapter->IsAuthenticated());
         EXPECT_EQ(kNotConnected, adapter->GetStatus());
     }
-    void StartLive() {
-        Vesk::ComMsgStartStreaming request;
-        request.MediaRoute = Vesk::MediaRouteLive;
-        request.FlowId = 0;
-        Vesk::StreamId stream;
-        stream.AvId = adapter->properties.GetVideoInIdByChannel(0);
-        request.VideoStreams = {stream};
-        ASSERT_EQ(kOk, adapter->SendPacket(request));
-    }
     std::size_t PlaysSeen() const {
         std::size_t plays = 0;
         for (const auto& request : sim.RtspRequests())
@@ -200,4 +193,133 @@ TEST_F(ShutdownTest, StopEndsTheStreamsAndTheCameraPoll) {
     const std::size_t readsAfter = CameraReads();
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs * 5));
     EXPECT_EQ(readsAfter, CameraReads());
+}
+
+namespace {
+
+// What the recorder does while the adapter goes.
+enum class Trouble {
+    SilentCameraList, // the camera poll's request is taken and never answered
+    Stalled,          // nothing is answered, neither a request in hand nor the live stream
+    Gap,              // behind a network gap: no connection is taken or refused
+    SilentPlay,       // a stream start waits for the answer to its DESCRIBE
+};
+
+// A disconnect and the adapter's destruction, as the window program does them, return within this whatever the
+// recorder does: no wait for the recorder outlasts a stop.
+constexpr std::chrono::milliseconds kGoneBound{1000};
+
+class StopBoundTest : public ShutdownTest, public ::testing::WithParamInterface<Trouble> {
+protected:
+    // Brings the adapter's threads into their waits for the recorder.
+    void MakeTrouble(Trouble trouble) {
+        switch (trouble) {
+        case Trouble::SilentCameraList: {
+            VeskSim::SimHttpFault silent;
+            silent.mode = VeskSim::SimHttpFaultMode::Silence;
+            silent.api = "get_setup.camera.camera";
+            sim.SetHttpFault(silent);
+            const std::size_t reads = CameraReads();
+            ASSERT_TRUE(Eventually([&] { return CameraReads() > reads; }));
+            break;
+        }
+        case Trouble::Stalled:
+            StartLive();
+            ASSERT_TRUE(observer.WaitForMessage(Vesk::MsgIdStream));
+            sim.SetStalled(true);
+            ASSERT_EQ(kOk, Send(Vesk::MsgIdGetSystemInfo));
+            break;
+        case Trouble::Gap: {
+            ASSERT_TRUE(sim.SetGap(true));
+            const std::size_t looks = adapter->pollLooks + 1;
+            ASSERT_TRUE(Eventually([&] { return adapter->pollLooks >= looks; }));
+            ASSERT_EQ(kOk, Send(Vesk::MsgIdGetSystemInfo));
+            break;
+        }
+        case Trouble::SilentPlay: {
+            VeskSim::SimRtspFault silent;
+            silent.mode = VeskSim::SimRtspFaultMode::Silence;
+            silent.method = "DESCRIBE";
+            sim.SetRtspFault(silent);
+            StartLive();
+            ASSERT_TRUE(Eventually([&] {
+                for (const auto& request : sim.RtspRequests())
+                    if (request.method == "DESCRIBE")
+                        return true;
+                return false;
+            }));
+            break;
+        }
+        }
+        // Well inside the waits: each of them lasts seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+};
+
+} // namespace
+
+TEST_P(StopBoundTest, DisconnectAndDestructionDoNotWaitForTheRecorder) {
+    ConnectAndLogIn();
+    ASSERT_NO_FATAL_FAILURE(MakeTrouble(GetParam()));
+    const auto begun = std::chrono::steady_clock::now();
+    adapter->Disconnect();
+    adapter.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, kGoneBound);
+    sim.SetStalled(false);
+    ASSERT_TRUE(sim.SetGap(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, StopBoundTest,
+                         ::testing::Values(Trouble::SilentCameraList, Trouble::Stalled, Trouble::Gap,
+                                           Trouble::SilentPlay),
+                         [](const ::testing::TestParamInfo<Trouble>& info) {
+                             switch (info.param) {
+                             case Trouble::SilentCameraList:
+                                 return "SilentCameraList";
+                             case Trouble::Stalled:
+                                 return "Stalled";
+                             case Trouble::Gap:
+                                 return "Gap";
+                             case Trouble::SilentPlay:
+                                 return "SilentPlay";
+                             }
+                             return "";
+                         });
+
+// The window program destroys its adapters one after another: several recorders that stall cost no more than one.
+TEST_F(ShutdownTest, SeveralAdaptersOfStalledRecordersGoWithinTheBoundTogether) {
+    constexpr int kMore = 2;
+    struct Other {
+        RecordingObserver observer;
+        std::unique_ptr<TestableAdapter> adapter;
+    };
+    std::vector<std::unique_ptr<Other>> others;
+    ConnectAndLogIn();
+    StartLive();
+    for (int i = 0; i < kMore; ++i) {
+        auto other = std::make_unique<Other>();
+        other->adapter = std::make_unique<TestableAdapter>();
+        other->adapter->SetObserver(&other->observer);
+        other->adapter->SetFactory(&factory);
+        other->adapter->SetCameraPollPeriod(kPollMs);
+        ASSERT_EQ(kOk, other->adapter->Start());
+        ASSERT_EQ(kOk, other->adapter->Connect(service.get(), DeviceTest::kHost, Port(), DeviceTest::kUser,
+                                               DeviceTest::kPassword));
+        ASSERT_TRUE(other->observer.WaitFor([](const Event& e) { return e.kind == Event::Authentication; }));
+        others.push_back(std::move(other));
+    }
+    ASSERT_TRUE(observer.WaitForMessage(Vesk::MsgIdStream));
+    sim.SetStalled(true);
+    ASSERT_EQ(kOk, Send(Vesk::MsgIdGetSystemInfo));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const auto begun = std::chrono::steady_clock::now();
+    adapter->Disconnect();
+    adapter.reset();
+    for (auto& other : others) {
+        other->adapter->Disconnect();
+        other->adapter.reset();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, kGoneBound);
+    sim.SetStalled(false);
 }

@@ -5,6 +5,8 @@
 
 #include "Frameworks/Common/ComMsg/Messages/Av/ComMsgSetPtzControl.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
+#include "Frameworks/Common/ComMsg/Messages/Media/ComMsgStartStreaming.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 #include "Frameworks/Common/FrontendAdapter.h"
 #include "Frameworks/Common/FrontendAdapterObserver.h"
@@ -280,11 +282,14 @@ public:
         return NuvBackendAdapter::ReqSetPlayStreamingPath(mode, index, time);
     }
 
-    // Counts the camera poll's looks that found the connection down.
+    // Counts the camera poll's looks at the connection, and those that found it down.
     int IsConnected() override {
         const int connected = NuvBackendAdapter::IsConnected();
-        if (onCameraPoll && !connected)
-            ++idlePollLooks;
+        if (onCameraPoll) {
+            ++pollLooks;
+            if (!connected)
+                ++idlePollLooks;
+        }
         return connected;
     }
     int OnThreadHandlerEntry(Vesk::Thread& thread) override {
@@ -292,6 +297,7 @@ public:
         return NuvBackendAdapter::OnThreadHandlerEntry(thread);
     }
     std::atomic<std::size_t> idlePollLooks{0};
+    std::atomic<std::size_t> pollLooks{0};
 
     pthread_t ReplyThreadId() const { return replyThread.GetThreadId(); }
     bool AnyQueueThreadRunning() const { return sendThread.IsThreadRunning() || replyThread.IsThreadRunning(); }
@@ -355,6 +361,18 @@ protected:
             count += request.Param("api") == "get_setup.camera.camera";
         return count;
     }
+    // Asks for live video of the first camera.
+    void StartLive() {
+        Vesk::ComMsgStartStreaming request;
+        request.MediaRoute = Vesk::MediaRouteLive;
+        request.FlowId = 0;
+        Vesk::StreamId stream;
+        stream.AvId = adapter->properties.GetVideoInIdByChannel(0);
+        request.VideoStreams = {stream};
+        ASSERT_EQ(kOk, adapter->SendPacket(request));
+    }
+    // Stream messages that reached the observer.
+    std::size_t FramesSeen() const { return observer.MessagesOf(Vesk::MsgIdStream).size(); }
     // Sends a default request of the identifier, made by the shared factory.
     Vesk::Result Send(std::uint32_t msgId) {
         std::unique_ptr<Vesk::ComMsg> request(factory.CreateMsg(msgId));

@@ -3,10 +3,13 @@
 #include "DeviceTestSupport.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace DeviceTest;
@@ -594,3 +597,58 @@ TEST_F(HttpServiceTest, GetOfAPathHandsBackTheWholeBufferAndLeavesTheLastError) 
 }
 
 } // namespace
+
+// A set cancel flag ends a call that waits for the recorder, whatever the recorder does, well before its own limits
+// (3.5 s to connect, 15 s for an answer); cleared, the next call goes through.
+TEST_F(HttpServiceTest, CancelEndsTheWaitForARecorderThatDoesNotAnswer) {
+    enum class Trouble { Silent, Stalled, Gap };
+    struct Case {
+        const char* name;
+        Trouble trouble;
+    };
+    const Case cases[] = {
+        {"takes the request, never answers", Trouble::Silent},
+        {"stalled", Trouble::Stalled},
+        {"behind a network gap", Trouble::Gap},
+    };
+    std::atomic<bool> cancel{false};
+    service.SetCancelFlag(&cancel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearHttpRequests();
+        cancel = false;
+        if (c.trouble == Trouble::Silent)
+            sim.SetHttpFault(Fault(SimHttpFaultMode::Silence));
+        else if (c.trouble == Trouble::Stalled)
+            sim.SetStalled(true);
+        else
+            ASSERT_TRUE(sim.SetGap(true));
+
+        std::atomic<bool> returned{false};
+        std::atomic<bool> answered{true};
+        std::thread caller([&] {
+            std::list<DvrCamera> cameras;
+            answered = service.GetCameraInfo(Info(), cameras);
+            returned = true;
+        });
+        // The call waits for the answer (the silent recorder logs the request) or for the connection.
+        if (c.trouble == Trouble::Silent)
+            EXPECT_TRUE(sim.WaitForHttpRequests(1, std::chrono::seconds(10)));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(returned.load());
+        const auto cancelled = std::chrono::steady_clock::now();
+        cancel = true;
+        caller.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+        EXPECT_FALSE(answered.load());
+
+        sim.ClearHttpFault();
+        sim.SetStalled(false);
+        ASSERT_TRUE(sim.SetGap(false));
+        cancel = false;
+        std::list<DvrCamera> cameras;
+        EXPECT_TRUE(service.GetCameraInfo(Info(), cameras));
+        EXPECT_FALSE(cameras.empty());
+    }
+}

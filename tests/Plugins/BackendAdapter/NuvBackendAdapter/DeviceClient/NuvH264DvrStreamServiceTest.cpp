@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace StreamTest;
@@ -286,6 +288,35 @@ TEST_F(StreamServiceTest, InvalidPlaysReachNoRecorder) {
     EXPECT_EQ(kNotConnected, service->PlayStream(closed, 1, 0, 0, 0, 1, 1, 1));
     EXPECT_TRUE(service->IsAvailableRtspServer(info));
     EXPECT_FALSE(service->IsAvailableRtspServer(closed));
+}
+
+// Only a host that answers "nothing listens here" counts as a recorder that is gone; one that does not answer at
+// all (a network gap) may come back, and a stop ends the wait for it at once.
+TEST_F(StreamServiceTest, ProbeTellsARecorderThatRefusesFromOneBehindAGap) {
+    using Reach = NuvH264DvrStreamService::Reach;
+    EXPECT_EQ(Reach::Taken, NuvH264DvrStreamService::ProbeRtspServer(info));
+
+    ASSERT_TRUE(sim.SetGap(true));
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(Reach::Unanswered, NuvH264DvrStreamService::ProbeRtspServer(info));
+    // Given up at the connect limit, not refused at once.
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::seconds(3));
+    EXPECT_FALSE(NuvH264DvrStreamService::IsAvailableRtspServer(info));
+
+    std::atomic<bool> cancel{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const auto cancelled = std::chrono::steady_clock::now();
+    EXPECT_EQ(Reach::Unanswered, NuvH264DvrStreamService::ProbeRtspServer(info, &cancel));
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+    stopper.join();
+
+    ASSERT_TRUE(sim.SetGap(false));
+    EXPECT_EQ(Reach::Taken, NuvH264DvrStreamService::ProbeRtspServer(info));
+    sim.Stop();
+    EXPECT_EQ(Reach::Refused, NuvH264DvrStreamService::ProbeRtspServer(info));
 }
 
 TEST_F(StreamServiceTest, FramesInOnePacketOrManyAreHandedUpWhole) {
