@@ -758,17 +758,19 @@ TEST_P(BackupFailure, IsShownAndStopsTheBackup) {
     ASSERT_NE(nullptr, box);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ("The backup failed.", box->text());
-    if (cause == Cause::WriterMissing)
+    if (cause == Cause::WriterMissing) {
         EXPECT_TRUE(box->informativeText().startsWith("The backup writer could not be loaded: "))
             << box->informativeText().toStdString();
-    else
+    } else {
         EXPECT_EQ(QDir::toNativeSeparators(failing) + " could not be written.", box->informativeText());
+    }
     EXPECT_NE(100, form->bar->value());
     EXPECT_EQ("Close", form->cancel->text());
     EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; })) << "the stream runs on";
     box->close();
-    if (cause != Cause::FullDisk)
+    if (cause != Cause::FullDisk) {
         EXPECT_FALSE(QFile::exists(failing));
+    }
     if (cause == Cause::UnwritableFolder)
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
