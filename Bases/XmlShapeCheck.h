@@ -24,7 +24,7 @@ public:
     static constexpr std::size_t MaxDistinctNames = 4096;
     // Elements, comments, instructions and character sections: each is a node of the parser's tree.
     static constexpr std::size_t MaxElements = 100000;
-    static constexpr std::size_t MaxDocumentAttributes = 400000;
+    static constexpr std::size_t MaxDocumentAttributes = 200000;
 
     static bool Admit(const char* bytes, std::size_t length);
 };

@@ -49,6 +49,8 @@ std::string AttributeNames(std::size_t names, std::size_t count, std::size_t per
     return doc + Tail;
 }
 
+const std::string EightAttributes = "<a b=\"\" c=\"\" d=\"\" e=\"\" f=\"\" g=\"\" h=\"\" i=\"\"/>";
+
 std::string Repeated(const std::string& unit, std::size_t times) {
     std::string doc = Head;
     doc.reserve(Head.size() + unit.size() * times + Tail.size());
@@ -57,14 +59,15 @@ std::string Repeated(const std::string& unit, std::size_t times) {
     return doc + Tail;
 }
 
-// The largest file the reader takes: texts of 16 kB in elements, spaces after the root to the last byte.
+// The largest file the reader takes: elements with a long value each, the last one longer. (Texts that reach beyond
+// the parser's first ten million bytes stop it.)
 std::string LargestFile() {
+    const std::string element = "<e v=\"" + std::string(200, 'x') + "\"/>";
     std::string doc = Head;
-    while (doc.size() + 16400 < Vesk::XmlReader::LargestFile)
-        doc += "<e>" + std::string(16384, 'x') + "</e>";
-    doc += Tail;
-    doc.resize(Vesk::XmlReader::LargestFile, '\n');
-    return doc;
+    while (doc.size() + 2 * element.size() + Tail.size() < Vesk::XmlReader::LargestFile)
+        doc += element;
+    return doc + "<e v=\"" + std::string(Vesk::XmlReader::LargestFile - doc.size() - Tail.size() - 9, 'x') + "\"/>" +
+           Tail;
 }
 
 double Seconds(const timeval& t) {
@@ -142,11 +145,13 @@ int main() {
         {"<a/> to the element bound", [=] { return Repeated("<a/>", elements - 1); }, false},
         {"<a/> one element beyond", [=] { return Repeated("<a/>", elements); }, false},
         {"<a b=\"\"/> to the element bound", [=] { return Repeated("<a b=\"\"/>", elements - 1); }, false},
-        {"<a b=\"\" c=\"\" d=\"\" e=\"\"/> to the attribute bound",
-         [=] { return Repeated("<a b=\"\" c=\"\" d=\"\" e=\"\"/>", attributes / 4); }, false},
+        {"<a b=\"\" ... i=\"\"/> to the attribute bound", [=] { return Repeated(EightAttributes, attributes / 8); },
+         false},
+        {"<a b=\"\" ... i=\"\"/> one attribute beyond",
+         [=] { return Repeated(EightAttributes, attributes / 8).insert(Head.size(), "<a b=\"\"/>"); }, false},
         {"16 MiB of <a/> (refused at the element bound)",
          [] { return Repeated("<a/>", Vesk::XmlReader::LargestFile / 4 - 20); }, false},
-        {"file: largest size, 16 kB texts", [] { return LargestFile(); }, true},
+        {"file: the largest size, elements with long values", [] { return LargestFile(); }, true},
         {"file: 16 MiB of <a/>", [] { return Repeated("<a/>", Vesk::XmlReader::LargestFile / 4 - 20); }, true},
         {"file: 100 MB of <a/> (refused by its size)", [] { return Repeated("<a/>", 25 * 1000 * 1000); }, true},
     };
