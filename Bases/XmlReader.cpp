@@ -8,10 +8,13 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <locale.h>
 #include <vector>
@@ -73,6 +76,30 @@ public:
 private:
     locale_t m_locale;
 };
+
+// The whole of a regular file no larger than XmlReader::LargestFile, its size taken before a byte is read; false for
+// anything else (a folder, a pipe or a device, which would never end).
+bool ReadWholeFile(const std::string& path, std::vector<char>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              static_cast<unsigned long long>(st.st_size) <= XmlReader::LargestFile;
+    if (ok) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
 
 void IgnoreGenericError(void*, const char*, ...) {}
 
@@ -211,11 +238,8 @@ bool XmlReader::Opened() {
 bool XmlReader::Load(const std::string& path) {
     if (Opened())
         return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
+    std::vector<char> bytes;
+    if (!ReadWholeFile(path, bytes))
         return false;
     return Parse(bytes.data(), bytes.size(), path.c_str());
 }

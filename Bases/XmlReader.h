@@ -16,6 +16,9 @@ public:
     class Element;
     class Attribute;
 
+    // The largest file Load(path) reads, as large as a message body may be; its size is looked at before reading.
+    static constexpr unsigned long LargestFile = 16UL * 1024 * 1024;
+
     XmlReader();
     virtual ~XmlReader();
     XmlReader(const XmlReader&) = delete;

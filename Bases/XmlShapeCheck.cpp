@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace Vesk {
 
@@ -142,34 +144,108 @@ bool DeclaresNamespace(const Bytes& bytes, const char* at) {
     return next == bytes.end || *next == ':' || *next == '=' || IsSpace(*next);
 }
 
-// Walks a start tag from just after its '<'; the position after its '>' (or the end), null when it is refused.
-const char* StartTag(const Bytes& bytes, const char* at) {
+bool EndsName(char c) {
+    return IsSpace(c) || c == '=' || c == '"' || c == '\'' || c == '/' || c == '>' || c == '<';
+}
+
+// The parser keeps one copy of each name in a table, and with them the texts short enough to be shared: values and
+// texts of up to three bytes and runs of white space shorter than sixty. A value whose references the parser replaces
+// may come out that short from a longer text.
+constexpr std::size_t SharedTextLength = 3;
+constexpr std::size_t SharedReplacedLength = 32;
+constexpr std::size_t SharedSpaceLength = 59;
+
+bool SharedValue(const char* value, std::size_t length) {
+    return length <= SharedTextLength || (length <= SharedReplacedLength && std::memchr(value, '&', length));
+}
+
+bool SharedText(const char* text, std::size_t length) {
+    if (length <= SharedTextLength)
+        return true;
+    if (length > SharedSpaceLength)
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (!IsSpace(text[i]))
+            return false;
+    return true;
+}
+
+// What the document holds so far, against the bounds.
+class Tally {
+public:
+    bool AddNode() { return ++nodes <= XmlShapeCheck::MaxElements; }
+
+    bool AddAttribute() { return ++attributes <= XmlShapeCheck::MaxDocumentAttributes; }
+
+    bool AddName(const char* name, std::size_t length) {
+        if (names.size() < XmlShapeCheck::MaxDistinctNames) {
+            names.emplace(name, length);
+            return true;
+        }
+        return names.count(std::string_view(name, length)) != 0;
+    }
+
+private:
+    std::size_t nodes = 0;
+    std::size_t attributes = 0;
+    std::unordered_set<std::string_view> names;
+};
+
+// What the walks below give for a document that is refused; null stands for an unterminated comment or section.
+const char RefusedMark = 0;
+const char* const Refused = &RefusedMark;
+
+// Walks a start tag from just after its '<'; the position after its '>' (or the end), Refused when it is refused. Every
+// word outside the quotes is a name: the element's first, then each attribute's (anything else stops the parser).
+const char* StartTag(const Bytes& bytes, const char* at, Tally& tally) {
     std::size_t attributes = 0;
     char quote = 0;
+    const char* value = nullptr;
     bool afterSpace = false;
     for (; at < bytes.end; ++at) {
         const char c = *at;
         if (quote) {
-            if (c == quote)
+            if (c == quote) {
                 quote = 0;
+                const std::size_t length = static_cast<std::size_t>(at - value);
+                if (SharedValue(value, length) && !tally.AddName(value, length))
+                    return Refused;
+            }
             continue;
         }
         if (c == '>')
             return at + 1;
         if (c == '"' || c == '\'') {
             quote = c;
+            value = at + 1;
         } else if (c == '=') {
-            if (++attributes > XmlShapeCheck::MaxAttributes)
-                return nullptr;
+            if (++attributes > XmlShapeCheck::MaxAttributes || !tally.AddAttribute())
+                return Refused;
         } else if (IsSpace(c)) {
             afterSpace = true;
             continue;
         } else if (afterSpace && DeclaresNamespace(bytes, at)) {
-            return nullptr;
+            return Refused;
+        } else if (c != '/' && EndsName(at[-1])) {
+            const char* name = at;
+            while (at + 1 < bytes.end && !EndsName(at[1]))
+                ++at;
+            if (!tally.AddName(name, static_cast<std::size_t>(at + 1 - name)))
+                return Refused;
         }
         afterSpace = false;
     }
     return at;
+}
+
+// Walks an instruction from just after its "<?": its target is a name as well. As After, or Refused.
+const char* Instruction(const Bytes& bytes, const char* at, Tally& tally) {
+    const char* name = at;
+    while (at < bytes.end && !EndsName(*at) && *at != '?')
+        ++at;
+    if (at > name && !tally.AddName(name, static_cast<std::size_t>(at - name)))
+        return Refused;
+    return bytes.After(at, "?>");
 }
 
 } // namespace
@@ -190,23 +266,33 @@ bool XmlShapeCheck::Admit(const char* data, std::size_t length) {
         return false;
 
     at = declarationEnd;
+    Tally tally;
     while (at && at < bytes.end) {
         const void* open = std::memchr(at, '<', static_cast<std::size_t>(bytes.end - at));
         if (!open)
             break;
+        const char* text = at;
         at = static_cast<const char*>(open);
+        const std::size_t textLength = static_cast<std::size_t>(at - text);
+        if (textLength > 0 && SharedText(text, textLength) && !tally.AddName(text, textLength))
+            return false;
+        const bool endTag = bytes.StartsWith(at, "</");
+        if (!endTag && !tally.AddNode())
+            return false;
         // An unterminated comment, section or instruction ends the document for the parser as well.
         if (bytes.StartsWith(at, "<!--"))
             at = bytes.After(at + 4, "-->");
         else if (bytes.StartsWith(at, "<![CDATA["))
             at = bytes.After(at + 9, "]]>");
         else if (bytes.StartsWith(at, "<?"))
-            at = bytes.After(at + 2, "?>");
+            at = Instruction(bytes, at + 2, tally);
         else if (bytes.StartsWith(at, "<!"))
             return false; // a document type or other declaration
-        else if (bytes.StartsWith(at, "</"))
+        else if (endTag)
             at = bytes.After(at + 2, ">");
-        else if (!(at = StartTag(bytes, at + 1)))
+        else
+            at = StartTag(bytes, at + 1, tally);
+        if (at == Refused)
             return false;
     }
     return true;

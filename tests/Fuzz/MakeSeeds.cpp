@@ -141,6 +141,26 @@ Bytes Ask(std::uint16_t port, const std::string& request) {
     return http.ReadUpTo(60000);
 }
 
+// One answer carrying the keys of both: the head of the second with its length grown, the first's body, then the
+// second's. The target's server answers every request of a call with the same bytes, so a call that asks twice (the
+// event log asks for the time zone first) needs what both of its answers say.
+Bytes Joined(const Bytes& first, const Bytes& second) {
+    const std::string one(first.begin(), first.end());
+    const std::string two(second.begin(), second.end());
+    const std::size_t oneBody = one.find("\r\n\r\n");
+    const std::size_t twoBody = two.find("\r\n\r\n");
+    const std::string lengthKey = "Content-Length: ";
+    const std::size_t length = two.find(lengthKey);
+    if (oneBody == std::string::npos || twoBody == std::string::npos || length == std::string::npos || length > twoBody)
+        return second;
+    const std::string extra = one.substr(oneBody + 4);
+    const std::size_t lengthEnd = two.find("\r\n", length);
+    const std::size_t oldLength = std::stoul(two.substr(length + lengthKey.size()));
+    const std::string joined = two.substr(0, length + lengthKey.size()) + std::to_string(oldLength + extra.size()) +
+                               two.substr(lengthEnd, twoBody + 4 - lengthEnd) + extra + two.substr(twoBody + 4);
+    return Bytes(joined.begin(), joined.end());
+}
+
 void HttpSeeds(VeskSim::SimRecorder& sim) {
     using VeskFuzz::HttpCall;
     const std::string eventLog =
@@ -148,22 +168,24 @@ void HttpSeeds(VeskSim::SimRecorder& sim) {
         "&start_time_msec=0&end_time=" + std::to_string(kDayStart + 86400) +
         "&end_time_msec=0&alarmvent=1&motionevent=1&recordevent=1&setupevent=1&smartevent=1"
         "&vlossevent=1&systemevent=1&netevent=1&ipcamevent=1&logsort=1";
+    const std::string dateTime = Post("api=get_setup.system.datetime");
     const struct {
         HttpCall call;
         const char* name;
         std::string request;
+        std::string before;
     } calls[] = {
         {HttpCall::Network, "network", Post("api=get_setup.network.ipsetup")},
         {HttpCall::Cameras, "cameras", Post("api=get_setup.camera.camera")},
         {HttpCall::System, "system", Post("api=get_setup.system.manage")},
         {HttpCall::AlarmInputs, "alarm_inputs", Post("api=get_setup.event.alarm_input")},
-        {HttpCall::Time, "time", Post("api=get_setup.system.datetime")},
-        {HttpCall::Zone, "zone", Post("api=get_setup.system.datetime")},
+        {HttpCall::Time, "time", dateTime},
+        {HttpCall::Zone, "zone", dateTime},
         {HttpCall::LiveStatus, "live_status", Post("api=get_live.live.status")},
         {HttpCall::Timeline, "timeline",
          Post("api=search.timeline&start_time=" + std::to_string(kDayStart) +
               "&resolution=600&count=144&split_channel=1&")},
-        {HttpCall::EventLog, "event_log", Get(eventLog)},
+        {HttpCall::EventLog, "event_log", Get(eventLog), dateTime},
         {HttpCall::AlarmOut, "alarm_out", Post("api=set_live.live.alarm_mask&channel=0000000000000101&on=1")},
         {HttpCall::Ptz, "ptz", Post("api=set_live.live.ptz&channel=1&cmd=3&param1=4&param2=5")},
         {HttpCall::PassThrough, "info_script", Get("/info/info.js")},
@@ -173,7 +195,9 @@ void HttpSeeds(VeskSim::SimRecorder& sim) {
     };
     for (const auto& call : calls) {
         Bytes seed = {static_cast<unsigned char>(call.call)};
-        const Bytes answer = Ask(sim.HttpPort(), call.request);
+        Bytes answer = Ask(sim.HttpPort(), call.request);
+        if (!call.before.empty())
+            answer = Joined(Ask(sim.HttpPort(), call.before), answer);
         seed.insert(seed.end(), answer.begin(), answer.end());
         Write("http_answer", call.name, seed);
     }

@@ -1,11 +1,14 @@
 #include "Platform/Configuration/CfgData.h"
 
+#include "Bases/XmlReader.h"
+
 #include "tests/Bases/TempDir.h"
 #include "tests/Platform/Configuration/CfgSampleData.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -144,6 +147,27 @@ TEST(CfgDataTest, UnreadableSourcesFailAndLeaveTheRecordCleared) {
     data = TwoItems();
     EXPECT_EQ(data.Load(nullptr, 0), 1);
     EXPECT_TRUE(data.Items.empty());
+
+    // Neither a folder nor a device that never ends is read.
+    for (const std::string& path : {dir.Path(), std::string("/dev/zero")}) {
+        data = TwoItems();
+        EXPECT_EQ(data.Load(path), 1) << path;
+        EXPECT_TRUE(data.Items.empty()) << path;
+    }
+}
+
+// A configuration file larger than the largest document is not read: its size is looked at first. (Where the
+// bound lies to the byte, the reader's own tests show.)
+TEST(CfgDataTest, FilesBeyondTheLargestDocumentAreNotRead) {
+    TempDir dir;
+    const std::string path = dir / "CfgSampleData.xml";
+    ASSERT_EQ(TwoItems().Save(path), 0);
+    CfgSampleData loaded;
+    ASSERT_EQ(loaded.Load(path), 0);
+    const size_t saved = ReadFile(path).size();
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(Vesk::XmlReader::LargestFile + 1 - saved, ' ');
+    EXPECT_EQ(loaded.Load(path), 1);
+    EXPECT_TRUE(loaded.Items.empty());
 }
 
 struct DocumentCase {
