@@ -175,23 +175,23 @@ void HttpSeeds(VeskSim::SimRecorder& sim) {
         std::string request;
         std::string before;
     } calls[] = {
-        {HttpCall::Network, "network", Post("api=get_setup.network.ipsetup")},
-        {HttpCall::Cameras, "cameras", Post("api=get_setup.camera.camera")},
-        {HttpCall::System, "system", Post("api=get_setup.system.manage")},
-        {HttpCall::AlarmInputs, "alarm_inputs", Post("api=get_setup.event.alarm_input")},
-        {HttpCall::Time, "time", dateTime},
-        {HttpCall::Zone, "zone", dateTime},
-        {HttpCall::LiveStatus, "live_status", Post("api=get_live.live.status")},
+        {HttpCall::Network, "network", Post("api=get_setup.network.ipsetup"), {}},
+        {HttpCall::Cameras, "cameras", Post("api=get_setup.camera.camera"), {}},
+        {HttpCall::System, "system", Post("api=get_setup.system.manage"), {}},
+        {HttpCall::AlarmInputs, "alarm_inputs", Post("api=get_setup.event.alarm_input"), {}},
+        {HttpCall::Time, "time", dateTime, {}},
+        {HttpCall::Zone, "zone", dateTime, {}},
+        {HttpCall::LiveStatus, "live_status", Post("api=get_live.live.status"), {}},
         {HttpCall::Timeline, "timeline",
          Post("api=search.timeline&start_time=" + std::to_string(kDayStart) +
-              "&resolution=600&count=144&split_channel=1&")},
+              "&resolution=600&count=144&split_channel=1&"), {}},
         {HttpCall::EventLog, "event_log", Get(eventLog), dateTime},
-        {HttpCall::AlarmOut, "alarm_out", Post("api=set_live.live.alarm_mask&channel=0000000000000101&on=1")},
-        {HttpCall::Ptz, "ptz", Post("api=set_live.live.ptz&channel=1&cmd=3&param1=4&param2=5")},
-        {HttpCall::PassThrough, "info_script", Get("/info/info.js")},
+        {HttpCall::AlarmOut, "alarm_out", Post("api=set_live.live.alarm_mask&channel=0000000000000101&on=1"), {}},
+        {HttpCall::Ptz, "ptz", Post("api=set_live.live.ptz&channel=1&cmd=3&param1=4&param2=5"), {}},
+        {HttpCall::PassThrough, "info_script", Get("/info/info.js"), {}},
         // The recorder's challenge of wrong credentials.
-        {HttpCall::Network, "refused_credentials", Post("api=get_setup.network.ipsetup", "YWRtaW46d3Jvbmc=")},
-        {HttpCall::Ptz, "refused_channel", Post("api=set_live.live.ptz&channel=99&cmd=3")},
+        {HttpCall::Network, "refused_credentials", Post("api=get_setup.network.ipsetup", "YWRtaW46d3Jvbmc="), {}},
+        {HttpCall::Ptz, "refused_channel", Post("api=set_live.live.ptz&channel=99&cmd=3"), {}},
     };
     for (const auto& call : calls) {
         Bytes seed = {static_cast<unsigned char>(call.call)};
