@@ -93,6 +93,7 @@ DecodeScaleLimit::Cores DecodeScaleLimit::Measure(int width, int height, int str
         total.scale += stream.scale;
         total.pictures += stream.pictures;
     }
+    total.seconds = elapsed;
     total.decode /= elapsed;
     total.scale /= elapsed;
     return total;

@@ -12,6 +12,7 @@ public:
         double decode = 0; // cores spent in avcodec_send_packet and avcodec_receive_frame
         double scale = 0;  // cores spent in sws_scale to the tile's size
         long pictures = 0;
+        double seconds = 0; // how long it ran
     };
 
     // `streams` streams of the clip of `width` x `height` (the recorder's: 30 pictures, a key picture every 10) at

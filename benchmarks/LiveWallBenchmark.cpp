@@ -6,12 +6,13 @@
 // pictures per second into a 6 x 6 wall of 1920 x 1080. Over a steady window (60 s by default) it reports the
 // process's CPU in cores and per thread role, its resident memory (first, last, highest, and one sample a minute),
 // pictures painted per second per tile, pictures dropped (arrived in the window but never painted) per stage, and
-// the time from a frame's arrival at the adapter to the end of the paint that shows its picture. After the window
+// for every frame that arrives the time until the end of the paint that shows its picture or a newer one of its tile:
+// from its arrival at the adapter and from the socket read of its last bytes. After the window
 // it measures the least the same work costs: plain libavcodec decoding and swscale scaling of the same clip at the
 // same rates, one thread per stream. Aims: "d1" median under 50 ms, p99 under 100 ms, at least 29.5 paints per
-// tile a second, nothing lost before the wall, queue workers within 1.2 x the limit; "hd" at least 29 paints per
-// tile a second, nothing lost before the wall, p99 under 150 ms; memory flat (under 2 MiB over 5 minutes after a
-// 30 s warm-up: --warmup 30 --seconds 300). Run it on an otherwise idle machine and note the load.
+// tile a second, nothing lost before the wall, queue workers within 1.2 x the limit per picture pushed; "hd" at least
+// 29 paints per tile a second, nothing lost before the wall, p99 under 150 ms; memory flat (under 2 MiB over 5 minutes
+// after a 30 s warm-up: --warmup 30 --seconds 300). Run it on an otherwise idle machine and note the load.
 //
 // Usage: bench_LiveWall [--case d1|hd] [--seconds N] [--warmup N]   (both cases when no case is given)
 
@@ -24,6 +25,7 @@
 #include "DecodeScaleLimit.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "ProcStat.h"
+#include "SocketReadStamps.h"
 #include "tests/Recorder/SimRecorderProcess.h"
 
 #include <QApplication>
@@ -124,90 +126,177 @@ double Percentile(std::vector<double>& values, double share) {
 }
 
 // What the run notes, shared by the plug-in's reply threads, the live queues' threads and the GUI thread.
+// Every frame that arrives in the window counts: its latency runs until a paint shows its picture or a newer one of
+// its tile (a picture dropped on the way is superseded by the next one shown), so that what the queues or the wall
+// throw away counts as the wait the viewer sees. Two clocks start it: the arrival at the adapter (on the plug-in's
+// reply thread) and the read of the frame's last bytes off the socket.
 class Measurements {
 public:
     struct Arrival {
         long long stamp = 0; // the frame's engine time
         long long at = 0;    // steady nanoseconds
+        long long read = 0;  // steady nanoseconds of its socket read, 0 when not known
+        long long seq = -1;  // its place among its channel's arrivals
     };
 
-    void Arrived(int device, int channel, long long stamp) {
+    void Arrived(int device, int channel, long long stamp, long long read) {
         const long long at = Now();
         Channel& ring = m_channels[device][channel];
         {
             std::lock_guard<std::mutex> lock(ring.mutex);
-            ring.arrivals[ring.next++ % kRing] = {stamp, at};
+            ring.arrivals[ring.next % kRing] = {stamp, at, read, ring.next};
+            ++ring.next;
         }
-        if (InWindow(at))
+        if (InWindow(at)) {
             ++m_arrived[device * kCameras + channel];
+            if (read > 0)
+                ++m_readKnown;
+        }
     }
-    // When the picture of that stamp arrived, 0 when it is not known.
-    long long ArrivalOf(int device, int channel, long long stamp) {
+    // The arrival of the picture of that stamp; seq -1 when it is not known.
+    Arrival ArrivalOf(int device, int channel, long long stamp) {
         Channel& ring = m_channels[device][channel];
         std::lock_guard<std::mutex> lock(ring.mutex);
-        for (int k = 1; k <= kRing; ++k) {
-            const Arrival& arrival = ring.arrivals[(ring.next - k + kRing * 4) % kRing];
+        for (long long k = 1; k <= kRing && k <= ring.next; ++k) {
+            const Arrival& arrival = ring.arrivals[(ring.next - k) % kRing];
             if (arrival.stamp == stamp)
-                return arrival.at;
+                return arrival;
         }
-        return 0;
+        return {};
     }
     void Pushed(long long arrival) {
         if (InWindow(arrival))
             ++m_pushed;
     }
+    // A push by a queue worker that ended now.
+    void PushEnded() {
+        if (InWindow(Now()))
+            ++m_pushesInWindow;
+    }
     void Painted(long long at) {
         if (InWindow(at))
             ++m_paints;
     }
-    void Shown(int tile, long long arrival, long long painted) {
-        if (!InWindow(arrival))
-            return;
-        ++m_shown[tile];
-        m_latencies.push_back((painted - arrival) / 1e6);
+    // A paint showed the picture of `arrival` in the tile of (device, channel): it and every earlier arrival of the
+    // channel still waiting are done. GUI thread.
+    void Shown(int device, int channel, const Arrival& arrival, long long painted) {
+        if (InWindow(arrival.at)) {
+            ++m_shown[device * kCameras + channel];
+            m_shownLatencies.push_back((painted - arrival.at) / 1e6);
+        }
+        Channel& ring = m_channels[device][channel];
+        std::lock_guard<std::mutex> lock(ring.mutex);
+        long long seq = std::max(ring.done, ring.next - kRing);
+        m_overrun += static_cast<long>(seq - ring.done);
+        for (; seq <= arrival.seq && seq < ring.next; ++seq) {
+            const Arrival& waiting = ring.arrivals[seq % kRing];
+            if (!InWindow(waiting.at))
+                continue;
+            m_latencies.push_back((painted - waiting.at) / 1e6);
+            if (waiting.read > 0)
+                m_readLatencies.push_back((painted - waiting.read) / 1e6);
+        }
+        ring.done = std::max(ring.done, seq);
+    }
+    // Arrivals of the window that no paint has settled yet.
+    long Unsettled() {
+        long unsettled = 0;
+        for (auto& device : m_channels)
+            for (Channel& ring : device) {
+                std::lock_guard<std::mutex> lock(ring.mutex);
+                for (long long seq = std::max(ring.done, ring.next - kRing); seq < ring.next; ++seq)
+                    if (InWindow(ring.arrivals[seq % kRing].at))
+                        ++unsettled;
+            }
+        return unsettled;
     }
     // Room for the latencies of a window, taken before the memory samples start so that the benchmark's own
     // bookkeeping does not read as the program's growth. The room is written once: a reserved array this large is
     // mapped untouched, and its pages would become resident one by one as the window fills it (about 0.5 MiB a
     // minute in d1).
     void Reserve(size_t pictures) {
-        m_latencies.assign(pictures, 0.0);
-        m_latencies.clear();
+        for (auto* latencies : {&m_shownLatencies, &m_latencies, &m_readLatencies}) {
+            latencies->assign(pictures, 0.0);
+            latencies->clear();
+        }
     }
     void OpenWindow() {
         for (auto& count : m_arrived)
             count = 0;
         for (auto& count : m_shown)
             count = 0;
+        m_shownLatencies.clear();
         m_latencies.clear();
+        m_readLatencies.clear();
         m_pushed = 0;
+        m_pushesInWindow = 0;
         m_paints = 0;
+        m_readKnown = 0;
+        m_overrun = 0;
         m_windowEnd = std::numeric_limits<long long>::max();
         m_windowStart = Now();
     }
     void CloseWindow() { m_windowEnd = Now(); }
+    // When the plug-in read the frame off the socket, 0 when not known. A recorder's stream socket is told by its
+    // peer port, learnt from the first frame found under one port only.
+    long long ReadOf(int device, int channel, long long stamp) {
+        std::lock_guard<std::mutex> lock(m_portMutex);
+        if (m_ports[device] != 0)
+            return SocketReadStamps::ReadAt(m_ports[device], channel, stamp);
+        int ports[4];
+        const int count = std::min(SocketReadStamps::Ports(ports, 4), 4);
+        int found = 0, hits = 0;
+        long long read = 0;
+        for (int i = 0; i < count; ++i) {
+            if (std::find(m_ports.begin(), m_ports.end(), ports[i]) != m_ports.end())
+                continue;
+            if (const long long at = SocketReadStamps::ReadAt(ports[i], channel, stamp)) {
+                ++hits;
+                found = ports[i];
+                read = at;
+            }
+        }
+        if (hits != 1)
+            return 0;
+        m_ports[device] = found;
+        return read;
+    }
     bool InWindow(long long at) const { return at >= m_windowStart && at < m_windowEnd; }
 
     int Arrived(int tile) const { return m_arrived[tile]; }
     int Shown(int tile) const { return m_shown[tile]; }
-    std::vector<double>& Latencies() { return m_latencies; } // GUI thread
+    // GUI thread: the latencies of the pictures shown, of every arrival from its arrival, and from its socket read.
+    std::vector<double>& ShownLatencies() { return m_shownLatencies; }
+    std::vector<double>& Latencies() { return m_latencies; }
+    std::vector<double>& ReadLatencies() { return m_readLatencies; }
     long PushedCount() const { return m_pushed; }
+    long PushesInWindow() const { return m_pushesInWindow; }
     long Paints() const { return m_paints; }
+    long ReadKnown() const { return m_readKnown; }
+    long Overrun() const { return m_overrun; }
 
 private:
     struct Channel {
         std::mutex mutex;
         std::array<Arrival, kRing> arrivals{};
-        int next = 0;
+        long long next = 0; // seq of the next arrival
+        long long done = 0; // seq of the first arrival no paint has settled
     };
     std::array<std::array<Channel, kCameras>, kMaxRecorders> m_channels;
     std::array<std::atomic<int>, kMaxRecorders * kCameras> m_arrived{};
     std::array<std::atomic<int>, kMaxRecorders * kCameras> m_shown{};
     std::atomic<long long> m_windowStart{std::numeric_limits<long long>::max()};
     std::atomic<long long> m_windowEnd{std::numeric_limits<long long>::max()};
+    std::vector<double> m_shownLatencies;
     std::vector<double> m_latencies;
+    std::vector<double> m_readLatencies;
     std::atomic<long> m_pushed{0};
+    std::atomic<long> m_pushesInWindow{0};
     std::atomic<long> m_paints{0};
+    std::atomic<long> m_readKnown{0};
+    long m_overrun = 0; // GUI thread: arrivals overwritten in their ring before a paint settled them
+    std::mutex m_portMutex;
+    std::array<int, kMaxRecorders> m_ports{}; // each recorder's stream socket's peer port, 0 until known
 };
 
 // The adapter, noting each video frame's arrival before handing it on.
@@ -241,7 +330,8 @@ public:
                             channel = found->second;
                     }
                     if (channel >= 0 && channel < kCameras)
-                        m_measurements.Arrived(deviceIdx, channel, record->Time);
+                        m_measurements.Arrived(deviceIdx, channel, record->Time,
+                                               m_measurements.ReadOf(deviceIdx, channel, record->Time));
                 }
         return BackendAdapter::OnBackendAdapterReplyMsg(adapter, message);
     }
@@ -259,9 +349,9 @@ public:
 
     void OnPushStream(stFrameInfo* frame, unsigned char* picture) override {
         const int device = frame->deviceIndex, channel = frame->channel;
-        const long long arrival = device >= 0 && device < kMaxRecorders && channel >= 0 && channel < kCameras
-                                      ? m_measurements.ArrivalOf(device, channel, frame->timeStamp)
-                                      : 0;
+        const bool measured = device >= 0 && device < kMaxRecorders && channel >= 0 && channel < kCameras;
+        const Measurements::Arrival arrival =
+            measured ? m_measurements.ArrivalOf(device, channel, frame->timeStamp) : Measurements::Arrival{};
         const int tile = device * kCameras + channel;
         const long long begun = Now();
         const double cpuBegun = Seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -269,23 +359,24 @@ public:
         pushNs += Now() - begun;
         pushCpuNs += static_cast<long long>((Seconds(CLOCK_THREAD_CPUTIME_ID) - cpuBegun) * 1e9);
         ++pushes;
-        if (arrival == 0)
+        m_measurements.PushEnded();
+        if (arrival.seq < 0)
             return;
-        m_measurements.Pushed(arrival);
+        m_measurements.Pushed(arrival.at);
         QMutexLocker lock(&frameMapLock);
         // Unless a paint took it meanwhile, the tile's pending picture is the one just pushed.
         if (pending[tile])
-            m_pushed[tile] = {pending[tile].get(), arrival};
+            m_pushed[tile] = {pending[tile].get(), device, channel, arrival};
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        std::vector<std::pair<int, long long>> shown;
+        std::vector<Pushed> shown;
         {
             QMutexLocker lock(&frameMapLock);
             for (int tile = 0; tile < kMaxTiles; ++tile)
                 if (pending[tile] && m_pushed[tile].picture == pending[tile].get())
-                    shown.emplace_back(tile, m_pushed[tile].arrival);
+                    shown.push_back(m_pushed[tile]);
         }
         const bool pictures = !gridRepaint && !titleRepaint && !blankRepaint;
         GLWidget::paintEvent(event);
@@ -293,8 +384,8 @@ protected:
             return;
         const long long painted = Now();
         m_measurements.Painted(painted);
-        for (const auto& [tile, arrival] : shown)
-            m_measurements.Shown(tile, arrival, painted);
+        for (const Pushed& picture : shown)
+            m_measurements.Shown(picture.device, picture.channel, picture.arrival, painted);
     }
 
 public:
@@ -325,7 +416,9 @@ public:
 private:
     struct Pushed {
         const DecodedStream* picture = nullptr;
-        long long arrival = 0;
+        int device = 0;
+        int channel = 0;
+        Measurements::Arrival arrival;
     };
     Measurements& m_measurements;
     std::array<Pushed, kMaxTiles> m_pushed{}; // under the frame-map lock
@@ -525,9 +618,15 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
         shown += measurements.Shown(tile);
         perTile.push_back(measurements.Shown(tile) / elapsed);
     }
-    std::vector<double>& latencies = measurements.Latencies();
-    const double median = Percentile(latencies, 0.5), p99 = Percentile(latencies, 0.99);
-    const double worst = latencies.empty() ? -1 : latencies.back();
+    // Each figure: median, p99 and the largest.
+    auto figures = [](std::vector<double>& values) {
+        const double median = Percentile(values, 0.5), p99 = Percentile(values, 0.99);
+        return std::array<double, 3>{median, p99, values.empty() ? -1 : values.back()};
+    };
+    const std::array<double, 3> everyArrival = figures(measurements.Latencies());
+    const std::array<double, 3> fromRead = figures(measurements.ReadLatencies());
+    const std::array<double, 3> shownOnly = figures(measurements.ShownLatencies());
+    const long unsettled = measurements.Unsettled();
     const double slowestTile = *std::min_element(perTile.begin(), perTile.end());
     const double meanTile = shown / elapsed / tiles;
     const long highest = *std::max_element(resident.begin(), resident.end());
@@ -569,7 +668,16 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
     std::printf("push_ms           %.3f each, of which cpu %.3f (since the start)\n", wall.pushNs / 1e6 / pushes,
                 wall.pushCpuNs / 1e6 / pushes);
     std::printf("wall_paints       %.1f/s\n", measurements.Paints() / elapsed);
-    std::printf("arrival_to_paint  median %.1f ms  p99 %.1f ms  max %.1f ms\n", median, p99, worst);
+    std::printf("arrival_to_paint  median %.1f ms  p99 %.1f ms  max %.1f ms  (every arrival until a paint shows it or "
+                "a newer picture of its tile: %zu settled, %ld not settled by the end, %ld lost from the record)\n",
+                everyArrival[0], everyArrival[1], everyArrival[2], measurements.Latencies().size(), unsettled,
+                measurements.Overrun());
+    std::printf("read_to_paint     median %.1f ms  p99 %.1f ms  max %.1f ms  (from the socket read of the frame's last "
+                "bytes; %ld of %ld arrivals had their read found)\n",
+                fromRead[0], fromRead[1], fromRead[2], measurements.ReadKnown(), arrived);
+    std::printf("shown_only        median %.1f ms  p99 %.1f ms  max %.1f ms  (arrival to paint of the pictures shown "
+                "only)\n",
+                shownOnly[0], shownOnly[1], shownOnly[2]);
     PrintRoles(threadsStart, threadsEnd, elapsed);
     // The busiest threads by name (the live queues, the plug-in's threads, the GUI thread, the GL driver's).
     std::map<std::string, std::pair<int, double>> byName;
@@ -596,6 +704,14 @@ bool RunCase(const Case& run, int warmUpSeconds, int windowSeconds) {
     std::printf("program_vs_limit  queue workers %.3f = %.2fx the limit; whole process %.3f = %.2fx\n", workers,
                 limitCores > 0 ? workers / limitCores : 0.0, cpu / elapsed,
                 limitCores > 0 ? cpu / elapsed / limitCores : 0.0);
+    // Per picture: frames dropped before decoding cost the workers nothing, so the cores alone flatter them.
+    const long pushedInWindow = measurements.PushesInWindow();
+    const double workerMsPerPicture = pushedInWindow > 0 ? workers * elapsed * 1000 / pushedInWindow : 0.0;
+    const double limitMsPerPicture = limit.pictures > 0 ? limitCores * limit.seconds * 1000 / limit.pictures : 0.0;
+    std::printf("per_picture       queue workers %.3f ms cpu per picture pushed (%ld pushed) = %.2fx the limit's %.3f "
+                "ms\n",
+                workerMsPerPicture, pushedInWindow,
+                limitMsPerPicture > 0 ? workerMsPerPicture / limitMsPerPicture : 0.0, limitMsPerPicture);
     std::fflush(stdout);
 
     // The adapters first (they end their queues), then the recorders, then the wall.

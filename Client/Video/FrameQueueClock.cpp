@@ -13,7 +13,10 @@ public:
     qint64 Now() override { return timer.elapsed(); }
     void Sleep(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }
     void Wait(QWaitCondition& condition, QMutex& mutex, int ms) override {
-        condition.wait(&mutex, static_cast<unsigned long>(ms));
+        if (ms == kNoLimit)
+            condition.wait(&mutex);
+        else
+            condition.wait(&mutex, static_cast<unsigned long>(ms));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "Client/Video/FrameQueueHelper.h"
 
+#include "Client/Video/NuvParamSets.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
 #include <QThread>
@@ -36,6 +37,12 @@ stDecodeHeader FrameQueueHelper::DecodeHeader(const Vesk::Stream& record, int ho
     header.host_type = static_cast<uint8_t>(hostType);
     header.codec_type = 0;
     return header;
+}
+
+unsigned char* FrameQueueHelper::FitPicture(PictureBuffer& picture, const stDecodeHeader& header) {
+    if (!NuvParamSets::SizeAllowed(header.host_type, header.width, header.height))
+        return nullptr;
+    return picture.Fit(header.width, header.height);
 }
 
 stFrameInfo* FrameQueueHelper::NewFrameInfo(const Vesk::Stream& record, int deviceIndex, int channel, int timeZone,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Client/Video/NuvDecode.h"
+#include "Client/Video/PictureBuffer.h"
 #include "Client/Video/StreamAdapter.h"
 
 #include <functional>
@@ -20,6 +21,10 @@ public:
     static Vesk::Stream* Record(Vesk::ComMsgStream* message);
     // The decoder's description of the frame: size from the low 16 bits, key flag 1 for frame types 0 and 2.
     static stDecodeHeader DecodeHeader(const Vesk::Stream& record, int hostType);
+    // The channel's picture buffer made ready for the frame's picture; null when that cannot be, or when the size
+    // is none a recorder of the header's host type sends (a size from outside would otherwise ask for up to
+    // 17 GB).
+    static unsigned char* FitPicture(PictureBuffer& picture, const stDecodeHeader& header);
     // A new record for the sink describing the frame's picture.
     static stFrameInfo* NewFrameInfo(const Vesk::Stream& record, int deviceIndex, int channel, int timeZone,
                                      int dstFlag);

@@ -18,8 +18,6 @@ namespace {
 constexpr int kPauseSleepMs = 100;
 // While paused the workers other than the queue's own thread wait for the resume, at most this long.
 constexpr int kPausedWaitMs = 1000;
-// An empty look waits this long at most; a frame for the worker ends the wait at once.
-constexpr int kEmptyWaitMs = 10;
 // Flow control: above this many waiting frames the recorder is paused, at this many or fewer resumed.
 constexpr int kPauseBacklog = 200;
 constexpr int kResumeBacklog = 19;
@@ -111,6 +109,8 @@ long FrameQueueThread::getLastFrameTime() const {
 }
 
 void FrameQueueThread::clearLastFrameTime() {
+    QMutexLocker lock(&queueLock);
+    lastFrame.Clear();
     lastFrameTime = 0;
 }
 
@@ -173,6 +173,7 @@ void FrameQueueThread::clearQueue() {
         channels.clear();
         channelIds.clear();
         firstFrame.fill(true);
+        lastFrame.Restart();
         ++generation;
     }
     wakeWorkers();
@@ -293,7 +294,10 @@ void FrameQueueThread::pass(Worker& worker) {
                 }
             }
             if (lane < 0) {
-                clock.Wait(worker.wake, queueLock, kEmptyWaitMs);
+                // Nothing to do until a frame comes for one of its lanes, or a flag or the speed changes; the flags
+                // are set before the wake, which takes the queue lock, so none is missed.
+                if (!stop && !pause)
+                    clock.Wait(worker.wake, queueLock, FrameQueueClock::kNoLimit);
                 return;
             }
             const qint64 early = due - clock.Now();
@@ -343,7 +347,7 @@ void FrameQueueThread::process(Taken taken) {
     stDecodeHeader header = FrameQueueHelper::DecodeHeader(*record, codecType);
     PictureBuffer& picture = pictures[channel];
     int result = -1;
-    if (picture.Fit(header.width, header.height))
+    if (FrameQueueHelper::FitPicture(picture, header))
         result =
             nuv_decode_process(taken.slot, &header, const_cast<unsigned char*>(record->GetPayload()), picture.Data());
     if (result == 0) {
@@ -355,9 +359,13 @@ void FrameQueueThread::process(Taken taken) {
         dropped.Count(FrameDrops::DecodeFailed);
     }
     QMutexLocker lock(&queueLock);
-    if (result == 0 && taken.generation == generation)
-        firstFrame[channel] = false;
-    lastFrameTime = record->Time;
+    if (taken.generation == generation) {
+        if (result == 0)
+            firstFrame[channel] = false;
+        // Workers finish their channels' frames out of order: the time moves only towards the newest.
+        if (lastFrame.Offer(channel, record->Time))
+            lastFrameTime = record->Time;
+    }
     previousStamp[channel] = record->Time;
     previousReading[channel] = clockReadingLocked(channel);
 }

@@ -5,6 +5,7 @@
 #include "Client/Video/FrameQueueHelper.h"
 #include "Client/Video/FrameRing.h"
 #include "Client/Video/PictureBuffer.h"
+#include "Client/Video/PlayPosition.h"
 
 #include <QMap>
 #include <QMutex>
@@ -55,7 +56,8 @@ public:
     void setPlayTimeRange(long start, long end);
     long playStartTime() const;
     long playEndTime() const;
-    // The last processed frame's time in seconds since 1970 UTC, 0 before any.
+    // The newest processed frame's time in seconds since 1970 UTC, 0 before any: of the frames processed since the
+    // last clearQueue, the one furthest in the direction of play; before any of them, the stream's before.
     long getLastFrameTime() const;
     void clearLastFrameTime();
     void setDeviceIndex(int deviceIndex);
@@ -86,7 +88,7 @@ signals:
 protected:
     void run() override;
     // One pass of a worker that serves every channel: processes the frame due first, after waiting for it if it is
-    // not due yet, or waits a moment for frames. Tests drive the queue through it.
+    // not due yet, or waits for a frame. Tests drive the queue through it.
     void runPass();
 
 private:
@@ -146,6 +148,7 @@ private:
     std::array<qint64, kChannels> clockStart; // -1: not running
     std::array<qint64, kChannels> previousStamp{};
     std::array<qint64, kChannels> previousReading{};
+    PlayPosition lastFrame; // the processed frames' position; lastFrameTime mirrors it
 
     std::array<PictureBuffer, kChannels> pictures; // each used by its channel's worker only
     std::vector<std::unique_ptr<Worker>> workers;  // fixed at construction; channel c belongs to c % count

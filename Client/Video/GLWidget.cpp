@@ -138,7 +138,13 @@ bool GLWidget::scaledSize(int tw, int th, int width, int height, int& dw, int& d
 
 void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     std::unique_ptr<stFrameInfo> record(frame);
-    if (!record || record->status == Vesk::StreamStateEnd || !picture)
+    if (record && record->status == Vesk::StreamStateEnd) {
+        // The next stream's first picture sets the displayed time, in whichever direction that stream plays.
+        QMutexLocker lock(&stateLock);
+        displayPosition.Restart();
+        return;
+    }
+    if (!record || !picture)
         return;
     const int width = record->width;
     const int height = record->height;
@@ -195,6 +201,8 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     }
 
     const int64_t stamp = record->timeStamp;
+    const long long channelKey =
+        static_cast<long long>(record->deviceIndex) * FrameQueueHelper::kChannels + record->channel;
     const long seconds = static_cast<long>((stamp - Vesk::Ms1601To1970) / 1000);
     const tm local = RecorderTime::ToLocalFields(seconds, record->timeZone, record->dstFlag);
     stream->timeText =
@@ -210,17 +218,22 @@ void GLWidget::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     stream->sourceHeight = height;
     stream->title = std::move(title);
     record.reset();
+    bool newest = false;
     {
         QMutexLocker lock(&stateLock);
         // The wall stopped, or its layout, titles or connections changed while the picture was scaled: it was made
         // for a tile that may show something else now.
         if (!started || model != modelChanges)
             return;
-        lastDisplayTime = seconds;
+        // The queues' workers finish pictures out of order: the displayed time moves only towards the newest.
+        newest = displayPosition.Offer(channelKey, stamp);
+        if (newest)
+            lastDisplayTime = seconds;
         storePending(tile, std::move(stream));
         gridRepaint = false;
     }
-    emit CurrentDisplayTime(seconds);
+    if (newest)
+        emit CurrentDisplayTime(seconds);
 }
 
 std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t bytes) {

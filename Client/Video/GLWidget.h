@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Client/Video/PlayPosition.h"
 #include "Client/Video/StreamAdapter.h"
 
 #include <QFont>
@@ -150,6 +151,7 @@ protected:
     bool uploadCanvas();
 
     std::atomic<long> lastDisplayTime{0};
+    PlayPosition displayPosition; // of the pictures taken, under the state lock; lastDisplayTime mirrors it
     QMutex stateLock;    // titles, connection states, started flag, masks, page and grid geometry, model changes
     QMutex frameMapLock; // pending and spare pictures
     QAction* ratioAction;

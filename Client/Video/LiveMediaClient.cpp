@@ -13,9 +13,7 @@ namespace {
 constexpr int kPauseSleepMs = 100;
 // While paused the workers other than the queue's own thread wait for the resume, at most this long.
 constexpr int kPausedWaitMs = 1000;
-// An empty look waits this long at most; a frame for the worker ends the wait at once.
-constexpr int kEmptyWaitMs = 1;
-// A key frame this much newer than the oldest queued frame drops the backlog.
+// A key frame this much newer than the oldest queued frame of its channel drops that channel's backlog.
 constexpr qint64 kFlushAgeMs = 1000;
 // Longest gap between two pictures of a channel that is paced.
 constexpr int kLongestPacedGapMs = 1000;
@@ -70,18 +68,11 @@ int LiveMediaClient::addFrame(void* message) {
         if (key || keySeen[channel]) {
             const qint64 arrival = clock.Now();
             QMutexLocker lock(&queueLock);
-            if (key && queued > 0) {
-                const Waiting* oldest = nullptr;
-                for (const auto& waiting : frames)
-                    if (!waiting.empty() && (!oldest || waiting.front().order < oldest->order))
-                        oldest = &waiting.front();
-                if (record->Time - oldest->stamp >= kFlushAgeMs) {
-                    dropQueuedLocked(FrameDrops::Flushed);
-                    keySeen.fill(false);
-                    // This key frame stays queued, so its channel's next frames decode against it.
-                    keySeen[channel] = true;
-                }
-            }
+            // The backlog's age is judged by the channel's own frames: a channel whose worker lags, or whose camera
+            // stamps differently, holds back no other. The flushed channel goes on from this key frame, which stays
+            // queued, so its gate is open again at once.
+            if (key && !frames[channel].empty() && record->Time - frames[channel].front().stamp >= kFlushAgeMs)
+                dropChannelLocked(channel, FrameDrops::Flushed);
             frames[channel].push_back(
                 {frame.release(), record->Time, scheduleLocked(channel, record->Time, arrival), arrivals++});
             ++queued;
@@ -131,20 +122,20 @@ int LiveMediaClient::getQueueCount() {
     return queued;
 }
 
-void LiveMediaClient::dropQueuedLocked(FrameDrops::Reason reason) {
-    for (auto& waiting : frames)
-        waiting.drain([](Waiting& frame) { delete frame.frame; });
-    dropped.Count(reason, static_cast<quint64>(queued));
-    queued = 0;
-    // The schedules keep what the arrivals showed: a burst that comes after a stall is late by them and drains at
-    // once, where schedules started afresh at its first frame would hold back the rest of it.
-    for (Schedule& schedule : schedules)
-        schedule.dropped = true;
+void LiveMediaClient::dropChannelLocked(int channel, FrameDrops::Reason reason) {
+    const int count = static_cast<int>(frames[channel].size());
+    frames[channel].drain([](Waiting& frame) { delete frame.frame; });
+    dropped.Count(reason, static_cast<quint64>(count));
+    queued -= count;
+    // The schedule keeps what the arrivals showed: a burst that comes after a stall is late by it and drains at
+    // once, where a schedule started afresh at its first frame would hold back the rest of it.
+    schedules[channel].dropped = true;
 }
 
 void LiveMediaClient::clearQueue() {
     QMutexLocker lock(&queueLock);
-    dropQueuedLocked(FrameDrops::Cleared);
+    for (int channel = 0; channel < kChannels; ++channel)
+        dropChannelLocked(channel, FrameDrops::Cleared);
 }
 
 void LiveMediaClient::wakeWorkers() {
@@ -246,7 +237,10 @@ void LiveMediaClient::pass(Worker& worker) {
                 }
             }
             if (!next) {
-                clock.Wait(worker.wake, queueLock, kEmptyWaitMs);
+                // Nothing to do until a frame comes for one of its channels, or a pause or stop; the flags are set
+                // before the wake, which takes the queue lock, so none is missed.
+                if (!stop && !pause)
+                    clock.Wait(worker.wake, queueLock, FrameQueueClock::kNoLimit);
                 return;
             }
             const qint64 early = next->due - clock.Now();
@@ -274,7 +268,7 @@ void LiveMediaClient::decodeAndPush(int channel, Vesk::ComMsgStream* message) {
     }
     stDecodeHeader header = FrameQueueHelper::DecodeHeader(*record, codecType);
     PictureBuffer& picture = pictures[channel];
-    if (!picture.Fit(header.width, header.height) ||
+    if (!FrameQueueHelper::FitPicture(picture, header) ||
         nuv_decode_process(decoderSlots[channel], &header, const_cast<unsigned char*>(record->GetPayload()),
                            picture.Data()) != 0) {
         dropped.Count(FrameDrops::DecodeFailed);

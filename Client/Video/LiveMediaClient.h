@@ -22,16 +22,15 @@ namespace Vesk {
 class ComMsgStream;
 }
 
-// The live frame queue of one recorder: gates each channel on its first key frame, drops the backlog when it falls a
-// second behind, decodes with 16 decoder slots of its own and pushes the pictures to its sink. Each channel is paced
-// by its time stamps on a schedule of its own, anchored to the frames' arrival: pacing holds a picture at most about
-// one frame period after its frame arrived, and a late picture never shifts the ones after it.
-// The channels are shared out among a few workers, each channel bound to one, so that a channel's pictures stay in
-// order while the channels decode and scale side by side; a worker waiting for one channel's picture is woken for
-// any of its other channels.
-// Threads: addFrame on the thread delivering the plug-in's messages; run on the queue's own thread, which serves as
-// the first worker and starts and joins the others; the setters, tryWait, tryResume and clearQueue on the back-end
-// adapter's thread; drops and getQueueCount on any thread.
+// The live frame queue of one recorder: gates each channel on its first key frame, drops a channel's backlog when it
+// falls a second behind, decodes with 16 decoder slots of its own and pushes the pictures to its sink. Each channel is
+// paced by its time stamps on a schedule of its own, anchored to the frames' arrival: pacing holds a picture at most
+// about one frame period after its frame arrived, and a late picture never shifts the ones after it. The channels are
+// shared out among a few workers, each channel bound to one, so that a channel's pictures stay in order while the
+// channels decode and scale side by side; a worker waiting for one channel's picture is woken for any of its other
+// channels. Threads: addFrame on the thread delivering the plug-in's messages; run on the queue's own thread, which
+// serves as the first worker and starts and joins the others; the setters, tryWait, tryResume and clearQueue on the
+// back-end adapter's thread; drops and getQueueCount on any thread.
 class LiveMediaClient : public QThread {
 public:
     static constexpr int kChannels = FrameQueueHelper::kChannels;
@@ -66,7 +65,7 @@ public:
 protected:
     void run() override;
     // One pass of a worker that serves every channel: pushes the picture due first, after waiting for it if it is
-    // not due yet, or waits a moment for frames. Tests drive the queue through it.
+    // not due yet, or waits for a frame. Tests drive the queue through it.
     void runPass();
     // Forgets every channel's schedule, as at the start of a run.
     void resetRunState();
@@ -96,8 +95,8 @@ private:
     int channelOf(const Vesk::Guid& source);
     // When the picture of a frame arriving now is due; the caller holds the queue lock.
     qint64 scheduleLocked(int channel, qint64 stamp, qint64 arrival);
-    // Frees every queued frame, counted under `reason`; the caller holds the queue lock.
-    void dropQueuedLocked(FrameDrops::Reason reason);
+    // Frees a channel's queued frames, counted under `reason`; the caller holds the queue lock.
+    void dropChannelLocked(int channel, FrameDrops::Reason reason);
     void wakeWorkers();
     void serve(Worker& worker);
     void pass(Worker& worker);

@@ -25,8 +25,8 @@ namespace {
 constexpr int kSlotCount = 1024;
 constexpr int kClassCount = NuvParamSets::kClassCount;
 constexpr int kHostTypeCount = 5;
-constexpr int kUnlinkedHostType = 3; // the family whose streams decode as they are
-constexpr int kTaggedHostType = 4;   // the family that sends bare NAL units
+constexpr int kUnlinkedHostType = NuvParamSets::kUnlinkedHostType;
+constexpr int kTaggedHostType = 4; // the family that sends bare NAL units
 constexpr unsigned char kStartCode[4] = {0x00, 0x00, 0x00, 0x01};
 // Far above any coded picture; keeps the escaped size and the packet length within int.
 constexpr uint64_t kMaxPayload = 256u << 20;

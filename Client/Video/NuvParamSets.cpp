@@ -59,6 +59,13 @@ int NuvParamSets::SizeClass(int width, int height) {
     return kOtherSizeClass;
 }
 
+bool NuvParamSets::SizeAllowed(int hostType, int width, int height) {
+    if (SizeClass(width, height) != kOtherSizeClass)
+        return true;
+    return hostType == kUnlinkedHostType && width > 0 && height > 0 && width <= kLargestWidth &&
+           height <= kLargestHeight;
+}
+
 bool NuvParamSets::ForHost(int hostType, int sizeClass, Sets& sets) {
     int set;
     switch (hostType) {

@@ -239,12 +239,65 @@ TEST_F(PlaybackQueue, TheLastFrameTimeFollowsEveryProcessedFrame) {
     OfferType(3, 0, 11644473600000LL + 5000);
     Passes(1);
     EXPECT_EQ(queue.getLastFrameTime(), 5);
+    // A new stream's first frame sets the time, whichever way it lies.
+    queue.clearQueue();
+    queue.setChannelInfo(Channels());
     OfferType(3, 1, 11644473600000LL - 5000);
     Passes(1);
     EXPECT_EQ(queue.getLastFrameTime(), 0) << "before 1970";
     queue.setPlayTimeRange(100, 200);
     EXPECT_EQ(queue.playStartTime(), 100);
     EXPECT_EQ(queue.playEndTime(), 200);
+}
+
+// With channels paced apart, their frames finish out of order: the time is the newest in the direction of play, and
+// a new stream (after clearQueue) starts it afresh.
+TEST_F(PlaybackQueue, TheLastFrameTimeNeverMovesBackAcrossChannels) {
+    constexpr long long k1970 = 11644473600000LL;
+    struct Step {
+        int channel;
+        long long seconds;
+        long shown; // getLastFrameTime after the frame
+    };
+    const std::vector<std::vector<Step>> streams = {
+        {{0, 500, 500}, {0, 502, 502}, {1, 501, 502}, {1, 503, 503}},                // forward
+        {{0, 900, 900}, {0, 897, 897}, {1, 899, 897}, {1, 896, 896}, {0, 894, 894}}, // reverse
+        {{1, 700, 700}, {0, 400, 700}, {0, 401, 700}, {1, 702, 702}},                // forward, another start
+    };
+    for (const auto& stream : streams) {
+        queue.clearQueue();
+        queue.setChannelInfo(Channels());
+        for (const Step& step : stream) {
+            // Not decodable, still processed; stamps far enough apart not to be paced.
+            OfferType(3, step.channel, k1970 + step.seconds * 1000);
+            Passes(1);
+            EXPECT_EQ(queue.getLastFrameTime(), step.shown)
+                << "after channel " << step.channel << " at " << step.seconds;
+        }
+    }
+}
+
+// A header may claim any size up to 65535 x 65535: a size no recorder sends is dropped as failed to decode before a
+// picture buffer is made for it.
+TEST_F(PlaybackQueue, APictureSizeNoRecorderSendsIsDroppedBeforeItsBufferIsMade) {
+    queue.addFrame(NewClipFrame(Clip()[0], 0, kBaseTime, 65535, 65535));
+    Passes(1);
+    EXPECT_EQ(queue.drops().Read(FrameDrops::DecodeFailed), 1u);
+    EXPECT_TRUE(sink.Pushes().empty());
+    Offer(0, 0, kBaseTime + 40);
+    Passes(1);
+    auto pushes = sink.Pushes();
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_TRUE(pushes[0].picture == Pictures()[0]);
+}
+
+// A worker with nothing to do waits until a frame, a flag or a speed change wakes it, not for a moment at a time.
+TEST_F(PlaybackQueue, AnEmptyLookWaitsWithoutALimit) {
+    Passes(1);
+    EXPECT_EQ(clock.Waits(), std::vector<int>{FrameQueueClock::kNoLimit});
+    queue.setStopFlag(true);
+    Passes(1);
+    EXPECT_EQ(clock.Waits().size(), 1u) << "a stopped queue does not wait";
 }
 
 TEST_F(PlaybackQueue, PausingEndsTheStreamForTheSink) {

@@ -1,4 +1,5 @@
 #include "Client/Video/GLWidget.h"
+#include "Client/Video/FrameQueueHelper.h"
 
 #include "Frameworks/Common/EngineTime.h"
 #include "tests/tools/time/ScopedTz.h"
@@ -633,6 +634,41 @@ TEST_F(Renderer, TimeTextIsTheRecorderLocalTimeOfThePicture) {
     ASSERT_EQ(4, times.count());
     EXPECT_EQ(1500000000L, times[3][0].value<long>());
     EXPECT_EQ(1500000000L, wall.GetLastDisplayTime());
+}
+
+// The queues' workers finish the pictures of channels paced apart out of order: the displayed time, and the time
+// line it drives, move only towards the newest picture in the direction of play. The end of a stream lets the next
+// stream's first picture set the time afresh.
+TEST_F(Renderer, TheDisplayedTimeNeverMovesBackAcrossChannels) {
+    Show(800, 601);
+    Start({{0, 2}}, 2, 1);
+    Bytes picture = Flat(352, 240, kGreen);
+    constexpr long long k1970 = Vesk::Ms1601To1970;
+    struct Step {
+        int channel;
+        long seconds;
+        long shown;   // GetLastDisplayTime after the picture
+        bool emitted; // CurrentDisplayTime emitted for it
+    };
+    const std::vector<std::vector<Step>> streams = {
+        {{0, 500, 500, true}, {0, 502, 502, true}, {1, 501, 502, false}, {1, 503, 503, true}}, // forward
+        {{0, 900, 900, true}, {0, 897, 897, true}, {1, 899, 897, false}, {1, 896, 896, true}}, // reverse
+    };
+    for (const auto& stream : streams) {
+        wall.OnPushStream(FrameQueueHelper::NewEndOfStream(), nullptr);
+        for (const Step& step : stream) {
+            QSignalSpy times(&wall, &GLWidget::CurrentDisplayTime);
+            stFrameInfo* record = Record(0, step.channel, 352, 240);
+            record->timeStamp = k1970 + step.seconds * 1000;
+            wall.OnPushStream(record, picture.data());
+            ASSERT_NE(nullptr, wall.Pending(step.channel)) << "the picture is taken all the same";
+            EXPECT_EQ(step.shown, wall.GetLastDisplayTime())
+                << "after channel " << step.channel << " at " << step.seconds;
+            ASSERT_EQ(step.emitted ? 1 : 0, times.count()) << "channel " << step.channel << " at " << step.seconds;
+            if (step.emitted)
+                EXPECT_EQ(step.seconds, times[0][0].value<long>());
+        }
+    }
 }
 
 // --- Painting ---------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Client/Video/LiveMediaClient.h"
 
 #include "Client/Video/NuvDecode.h"
+#include "Client/Video/NuvParamSets.h"
 
 #include "QueueTestSupport.h"
 #include "StockDecoder.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -88,16 +90,75 @@ TEST_F(LiveQueue, EachChannelWaitsForItsFirstKeyFrame) {
     EXPECT_EQ(Offer(1, 1, kBaseTime + 120), 4);
 }
 
-TEST_F(LiveQueue, AKeyFrameASecondBehindTheOldestDropsTheBacklog) {
+// The backlog's age is judged per channel, by the channel's own frames: only the channel that lags is dropped.
+TEST_F(LiveQueue, AKeyFrameASecondBehindItsChannelsOldestDropsThatChannelsBacklog) {
     Offer(0, 0, kBaseTime);
     Offer(1, 0, kBaseTime + 10);
     Offer(0, 1, kBaseTime + 40);
-    EXPECT_EQ(Offer(1, 6, kBaseTime + 999), 4) << "999 ms: no flush";
-    EXPECT_EQ(Offer(0, 6, kBaseTime + 1000), 1) << "1000 ms: only the new key frame is left";
-    // Its own channel goes on with the frames that follow the kept key frame; every other channel waits.
-    EXPECT_EQ(Offer(0, 7, kBaseTime + 1040), 2);
-    EXPECT_EQ(Offer(1, 7, kBaseTime + 1040), 2);
-    EXPECT_EQ(Offer(1, 6, kBaseTime + 1080), 3);
+    EXPECT_EQ(Offer(0, 6, kBaseTime + 999), 4) << "999 ms: no flush";
+    EXPECT_EQ(Offer(1, 6, kBaseTime + 1009), 5) << "999 ms after its own channel's oldest: no flush";
+    EXPECT_EQ(Offer(0, 6, kBaseTime + 1000), 3) << "1000 ms: channel 0's three frames go, channel 1's two stay";
+    EXPECT_EQ(live.drops().Read(FrameDrops::Flushed), 3u);
+    // The flushed channel goes on with the frames that follow the kept key frame; the other was never gated.
+    EXPECT_EQ(Offer(0, 7, kBaseTime + 1040), 4);
+    EXPECT_EQ(Offer(1, 7, kBaseTime + 1049), 5);
+    EXPECT_EQ(live.drops().Read(FrameDrops::BeforeKeyFrame), 0u);
+}
+
+// A camera whose stamps run ahead of another's is no backlog.
+TEST_F(LiveQueue, ChannelsWhoseStampsRunApartFlushNothing) {
+    Offer(0, 0, kBaseTime);
+    EXPECT_EQ(Offer(1, 0, kBaseTime + 5000), 2);
+    EXPECT_EQ(Offer(0, 6, kBaseTime + 40), 3);
+    EXPECT_EQ(Offer(1, 6, kBaseTime + 5040), 4);
+    EXPECT_EQ(live.drops().Read(FrameDrops::Flushed), 0u);
+}
+
+// A header may claim any size up to 65535 x 65535: a size no recorder sends is dropped as failed to decode before a
+// picture buffer is made for it, and the channel goes on with its next frames.
+TEST_F(LiveQueue, APictureSizeNoRecorderSendsIsDroppedBeforeItsBufferIsMade) {
+    struct Case {
+        const char* name;
+        int hostType, width, height;
+    };
+    const Case cases[] = {
+        {"the largest the header can claim", 3, 65535, 65535},
+        {"wider than any recorder's", 3, 3841, 240},
+        {"taller than any recorder's", 3, 352, 2401},
+        {"no height", 3, 352, 0},
+        {"not in the size table of a linked family", 0, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoneChannel one;
+        one.queue.setCodecType(c.hostType);
+        one.queue.addFrame(NewClipFrame(Clip()[0], 0, kBaseTime, c.width, c.height));
+        one.queue.runPass();
+        EXPECT_EQ(one.queue.drops().Read(FrameDrops::DecodeFailed), 1u);
+        EXPECT_TRUE(one.sink.Pushes().empty());
+        one.queue.setCodecType(3);
+        one.queue.addFrame(NewClipFrame(Clip()[0], 0, kBaseTime + 40));
+        one.queue.runPass();
+        auto pushes = one.sink.Pushes();
+        ASSERT_EQ(pushes.size(), 1u);
+        EXPECT_TRUE(pushes[0].picture == Pictures()[0]);
+    }
+}
+
+TEST(PictureSize, ATableSizeOrForTheUnlinkedFamilyAnySizeUpToTheLargest) {
+    struct Case {
+        int hostType, width, height;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0, 704, 480, true},    {2, 352, 288, true},    {4, 704, 576, true},   {0, 1920, 1080, false},
+        {3, 1920, 1080, true},  {3, 3840, 2160, true},  {3, 3200, 2400, true}, {3, 3840, 2400, true},
+        {3, 3842, 2160, false}, {3, 1920, 2402, false}, {3, 0, 480, false},    {3, 65535, 65535, false},
+        {1, 704, 480, true},    {1, 1280, 720, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NuvParamSets::SizeAllowed(c.hostType, c.width, c.height), c.allowed)
+            << "host " << c.hostType << " " << c.width << " x " << c.height;
 }
 
 TEST_F(LiveQueue, PushesOneRecordPerPictureWithTheFrameHead) {
@@ -178,25 +239,25 @@ TEST_F(LiveQueue, ABacklogOfTwoHundredDrainsUnpaced) {
     EXPECT_EQ(one.sink.Pushes().size(), 5u);
 }
 
-// A queue that keeps up takes frame after frame without waiting; only an empty look waits. After a flush the
-// stamps of the dropped frames are no gap to wait for: the next picture is pushed at once, where waiting it out
-// would stall every channel for up to a second and let the next backlog build.
+// A queue that keeps up takes frame after frame without waiting; only an empty look waits, and that until a frame
+// comes. After a flush the stamps of the dropped frames are no gap to wait for: the next picture is pushed at once,
+// where waiting it out would stall the channel for up to a second and let the next backlog build.
 TEST_F(LiveQueue, OnlyAnEmptyLookWaitsAndAFlushRestartsThePacing) {
     Offer(0, 0, kBaseTime);
-    Offer(1, 0, kBaseTime);
+    Offer(0, 1, kBaseTime + 40);
     Passes(1);
     EXPECT_TRUE(clock.Waits().empty());
-    // Channel 0 showed kBaseTime; its key frame a second after channel 1's queued frame drops that one.
-    EXPECT_EQ(Offer(0, 6, kBaseTime + 1000), 1);
+    // Channel 0's key frame a second after its queued frame drops that one.
+    EXPECT_EQ(Offer(0, 6, kBaseTime + 1040), 1);
     Passes(1);
     EXPECT_TRUE(clock.Waits().empty()) << "held for the flushed second";
-    Offer(0, 7, kBaseTime + 1040);
+    Offer(0, 7, kBaseTime + 1080);
     Passes(2);
-    EXPECT_EQ(clock.Waits(), (std::vector<int>{40, 1})) << "paced again, then an empty look";
+    EXPECT_EQ(clock.Waits(), (std::vector<int>{40, FrameQueueClock::kNoLimit})) << "paced again, then an empty look";
     EXPECT_TRUE(clock.Sleeps().empty());
     auto pushes = sink.Pushes();
     ASSERT_EQ(pushes.size(), 3u);
-    EXPECT_EQ(pushes[1].info.timeStamp, kBaseTime + 1000);
+    EXPECT_EQ(pushes[1].info.timeStamp, kBaseTime + 1040);
     EXPECT_TRUE(pushes[1].picture == Pictures()[6]);
     EXPECT_TRUE(pushes[2].picture == Pictures()[7]);
 }
@@ -312,11 +373,12 @@ public:
     void Sleep(int ms) override { Spend(ms); }
     void Wait(QWaitCondition&, QMutex& mutex, int ms) override {
         mutex.unlock();
-        const qint64 end = now + ms;
+        // A wait without a limit ends at the next arrival, or at once when none is left.
+        const qint64 end = ms == kNoLimit ? std::numeric_limits<qint64>::max() : now + ms;
         if (next < pending.size() && pending[next].at <= end) {
             now = std::max(now, pending[next].at);
             Deliver();
-        } else {
+        } else if (ms != kNoLimit) {
             now = end;
         }
         mutex.lock();
@@ -436,7 +498,7 @@ TEST(LivePacing, EachChannelKeepsItsOwnScheduleAnchoredToArrival) {
         queue.setCodecType(3);
         queue.setSink(&sink);
         clock.Script(&queue, c.arrivals);
-        // Passes until every picture is out; an empty look lets a millisecond pass.
+        // Passes until every picture is out; an empty look waits for the next arrival.
         for (int pass = 0; sink.pushes.size() < c.pushed.size() && pass < 10000; ++pass) {
             clock.Deliver();
             queue.runPass();
@@ -532,4 +594,144 @@ TEST(LiveQueueThread, WorkersDecodeTheChannelsSideBySideAsOneThreadWould) {
         EXPECT_EQ(sink.threads.size(), static_cast<size_t>(pool));
         EXPECT_EQ(live.drops().Total(), 0u);
     }
+}
+
+// --- A lagging channel, idle workers -------------------------------------------------------------------------------
+
+namespace {
+
+// Records every picture; a push of channel 0 stays in the sink, holding that channel's worker, until released.
+class HoldingSink : public RecordingSink {
+public:
+    void OnPushStream(stFrameInfo* frame, unsigned char* picture) override {
+        if (frame->channel == 0) {
+            std::unique_lock<std::mutex> lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(60), [this] { return released; });
+        }
+        RecordingSink::OnPushStream(frame, picture);
+    }
+    bool WaitHeld() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [this] { return held; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::vector<Push> PushesOf(int channel) {
+        std::vector<Push> of;
+        for (Push& push : Pushes())
+            if (push.info.channel == channel)
+                of.push_back(std::move(push));
+        return of;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+};
+
+// Counts the queue's waits and waits as the program's clock does.
+class CountingClock : public FrameQueueClock {
+public:
+    qint64 Now() override { return FrameQueueClock::System().Now(); }
+    void Sleep(int ms) override { FrameQueueClock::System().Sleep(ms); }
+    void Wait(QWaitCondition& condition, QMutex& mutex, int ms) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_waits.push_back(ms);
+        }
+        FrameQueueClock::System().Wait(condition, mutex, ms);
+    }
+    std::vector<int> Waits() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waits;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<int> m_waits;
+};
+
+} // namespace
+
+// Channel 0's worker is held in its push while both channels' frames keep coming: channel 1, on the other worker,
+// gets every picture meanwhile, and the key frame that finds channel 0 a second behind drops only channel 0's
+// backlog. Channel 0 goes on from that key frame once its worker is free. The frames are stamped more than a second
+// apart, so no pacing holds them.
+TEST(LiveQueueThread, AHeldChannelHoldsBackNoOtherAndResumesAtItsNextKeyFrame) {
+    constexpr long long kApart = 1001;
+    nuv_decode_init();
+    HoldingSink sink;
+    LiveMediaClient live(nullptr, 2);
+    auto releaseAtEnd = [&sink](void*) { sink.Release(); };
+    std::unique_ptr<void, decltype(releaseAtEnd)> release(&sink, releaseAtEnd);
+    live.setSourceMap({{Source(0), 0}, {Source(1), 1}});
+    live.setCodecType(3);
+    live.setSink(&sink);
+    live.start();
+    auto offer = [&](int channel, int index) {
+        live.addFrame(NewClipFrame(Clip()[index], channel, kBaseTime + index * kApart));
+    };
+    offer(0, 0);
+    ASSERT_TRUE(sink.WaitHeld());
+    for (int index = 0; index < 6; ++index) {
+        if (index > 0)
+            offer(0, index);
+        offer(1, index);
+    }
+    ASSERT_TRUE(sink.WaitFor(6, std::chrono::seconds(60))) << "channel 1 goes on while channel 0 is held";
+    offer(1, 6);
+    offer(0, 6); // a key frame five seconds after channel 0's oldest waiting frame
+    ASSERT_TRUE(sink.WaitFor(7, std::chrono::seconds(60)));
+    EXPECT_EQ(live.drops().Read(FrameDrops::Flushed), 5u) << "channel 0's frames 1 to 5, and nothing of channel 1";
+    EXPECT_TRUE(sink.PushesOf(0).empty());
+
+    sink.Release();
+    offer(0, 7);
+    offer(1, 7);
+    ASSERT_TRUE(sink.WaitFor(11, std::chrono::seconds(60)));
+    live.setStopFlag(true);
+    ASSERT_TRUE(live.wait(60000));
+    const auto first = sink.PushesOf(1);
+    ASSERT_EQ(first.size(), 8u);
+    for (int index = 0; index < 8; ++index)
+        EXPECT_TRUE(first[index].picture == Pictures()[index]) << "channel 1, picture " << index;
+    const auto held = sink.PushesOf(0);
+    ASSERT_EQ(held.size(), 3u);
+    const int shown[] = {0, 6, 7};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(held[i].info.timeStamp, kBaseTime + shown[i] * kApart);
+        EXPECT_TRUE(held[i].picture == Pictures()[shown[i]]) << "channel 0, picture " << shown[i];
+    }
+    EXPECT_EQ(live.drops().Read(FrameDrops::BeforeKeyFrame), 0u);
+    EXPECT_EQ(live.drops().Read(FrameDrops::DecodeFailed), 0u);
+}
+
+// A worker with nothing to do waits until a frame comes or the queue stops, not for a moment at a time.
+TEST(LiveQueueThread, AnIdleWorkerWaitsForAFrameOrTheStop) {
+    nuv_decode_init();
+    CountingClock clock;
+    RecordingSink sink;
+    LiveMediaClient live(&clock, 1);
+    live.setSourceMap({{Source(0), 0}});
+    live.setCodecType(3);
+    live.setSink(&sink);
+    live.start();
+    // Once the worker has looked and found nothing, a while with nothing coming adds no further look.
+    for (int tries = 0; clock.Waits().empty() && tries < 6000; ++tries)
+        QThread::msleep(10);
+    ASSERT_FALSE(clock.Waits().empty());
+    QThread::msleep(200);
+    const std::vector<int> idle = clock.Waits();
+    EXPECT_EQ(idle, std::vector<int>{FrameQueueClock::kNoLimit});
+    live.addFrame(NewClipFrame(Clip()[0], 0, kBaseTime));
+    ASSERT_TRUE(sink.WaitFor(1, std::chrono::seconds(60))) << "a frame ends the wait";
+    live.setStopFlag(true);
+    EXPECT_TRUE(live.wait(60000)) << "the stop ends the wait";
 }

@@ -22,7 +22,9 @@ void ManualClock::Sleep(int ms) {
 void ManualClock::Wait(QWaitCondition&, QMutex&, int ms) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_waits.push_back(ms);
-    m_now += ms;
+    // A wait without a limit ends as if woken at once: the time does not move.
+    if (ms != kNoLimit)
+        m_now += ms;
 }
 
 void ManualClock::Advance(qint64 ms) {
