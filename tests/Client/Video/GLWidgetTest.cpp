@@ -665,8 +665,9 @@ TEST_F(Renderer, TheDisplayedTimeNeverMovesBackAcrossChannels) {
             EXPECT_EQ(step.shown, wall.GetLastDisplayTime())
                 << "after channel " << step.channel << " at " << step.seconds;
             ASSERT_EQ(step.emitted ? 1 : 0, times.count()) << "channel " << step.channel << " at " << step.seconds;
-            if (step.emitted)
+            if (step.emitted) {
                 EXPECT_EQ(step.seconds, times[0][0].value<long>());
+            }
         }
     }
 }
