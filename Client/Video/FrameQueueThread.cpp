@@ -163,6 +163,11 @@ int FrameQueueThread::getQueueCount() {
     return queued;
 }
 
+bool FrameQueueThread::idle() {
+    QMutexLocker lock(&queueLock);
+    return queued == 0 && inHand == 0;
+}
+
 void FrameQueueThread::clearQueue() {
     {
         QMutexLocker lock(&queueLock);
@@ -310,6 +315,7 @@ void FrameQueueThread::pass(Worker& worker) {
         taken.frame = lanes[taken.lane].front().frame;
         lanes[taken.lane].pop_front();
         --queued;
+        ++inHand;
         taken.generation = generation;
         if (taken.lane != kOtherLane) {
             const int channel = taken.lane;
@@ -319,6 +325,7 @@ void FrameQueueThread::pass(Worker& worker) {
         }
     }
     process(taken);
+    --inHand;
 }
 
 void FrameQueueThread::process(Taken taken) {

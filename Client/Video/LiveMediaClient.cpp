@@ -131,6 +131,11 @@ int LiveMediaClient::getQueueCount() {
     return queued;
 }
 
+bool LiveMediaClient::idle() {
+    QMutexLocker lock(&queueLock);
+    return queued == 0 && inHand == 0;
+}
+
 void LiveMediaClient::dropQueuedLocked(FrameDrops::Reason reason) {
     for (auto& waiting : frames)
         waiting.drain([](Waiting& frame) { delete frame.frame; });
@@ -260,8 +265,10 @@ void LiveMediaClient::pass(Worker& worker) {
         frame = frames[channel].front().frame;
         frames[channel].pop_front();
         --queued;
+        ++inHand;
     }
     decodeAndPush(channel, frame);
+    --inHand;
 }
 
 void LiveMediaClient::decodeAndPush(int channel, Vesk::ComMsgStream* message) {
