@@ -86,6 +86,7 @@ TEST_F(LiveQueue, EachChannelWaitsForItsFirstKeyFrame) {
     EXPECT_EQ(live.addFrame(bare), 2) << "a message without a frame record is dropped";
     EXPECT_EQ(Offer(1, 0, kBaseTime + 80), 3);
     EXPECT_EQ(Offer(1, 1, kBaseTime + 120), 4);
+    ExpectDrops(live.drops(), {{FrameDrops::BeforeKeyFrame, 2}, {FrameDrops::UnknownSource, 2}});
 }
 
 TEST_F(LiveQueue, AKeyFrameASecondBehindTheOldestDropsTheBacklog) {
@@ -98,6 +99,7 @@ TEST_F(LiveQueue, AKeyFrameASecondBehindTheOldestDropsTheBacklog) {
     EXPECT_EQ(Offer(0, 7, kBaseTime + 1040), 2);
     EXPECT_EQ(Offer(1, 7, kBaseTime + 1040), 2);
     EXPECT_EQ(Offer(1, 6, kBaseTime + 1080), 3);
+    ExpectDrops(live.drops(), {{FrameDrops::Flushed, 4}, {FrameDrops::BeforeKeyFrame, 1}});
 }
 
 TEST_F(LiveQueue, PushesOneRecordPerPictureWithTheFrameHead) {
@@ -199,6 +201,7 @@ TEST_F(LiveQueue, OnlyAnEmptyLookWaitsAndAFlushRestartsThePacing) {
     EXPECT_EQ(pushes[1].info.timeStamp, kBaseTime + 1000);
     EXPECT_TRUE(pushes[1].picture == Pictures()[6]);
     EXPECT_TRUE(pushes[2].picture == Pictures()[7]);
+    ExpectDrops(live.drops(), {{FrameDrops::Flushed, 1}});
 }
 
 TEST_F(LiveQueue, APictureBufferGrowsWithTheFrames) {
@@ -255,6 +258,7 @@ TEST_F(LiveQueue, PausedItOnlySleepsAndClearingKeepsTheGates) {
     live.tryResume();
     Passes(1);
     EXPECT_EQ(sink.Pushes().size(), 0u) << "the predicted frame has no key picture in this slot yet";
+    ExpectDrops(live.drops(), {{FrameDrops::Cleared, 1}, {FrameDrops::DecodeFailed, 1}});
 }
 
 TEST(LiveQueueThread, DecodesAndPushesAClipInOrderOnItsOwnThread) {
@@ -450,8 +454,7 @@ TEST(LivePacing, EachChannelKeepsItsOwnScheduleAnchoredToArrival) {
             EXPECT_EQ(got.stamp, kBaseTime + index * kPeriodMs + offset) << "push " << i;
             EXPECT_EQ(got.at, at) << "push " << i << ": channel " << channel << ", picture " << index;
         }
-        EXPECT_EQ(queue.drops().Read(FrameDrops::Flushed), c.flushed);
-        EXPECT_EQ(queue.drops().Read(FrameDrops::DecodeFailed), 0u);
+        ExpectDrops(queue.drops(), {{FrameDrops::Flushed, c.flushed}});
     }
 }
 
