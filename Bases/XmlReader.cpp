@@ -188,7 +188,17 @@ private:
     bool m_refused = false;
 };
 
+thread_local XmlReader::LookOverSkipped* lookOverSkipped = nullptr;
+
 } // namespace
+
+XmlReader::LookOverSkipped::LookOverSkipped() : m_outer(lookOverSkipped) {
+    lookOverSkipped = this;
+}
+
+XmlReader::LookOverSkipped::~LookOverSkipped() {
+    lookOverSkipped = m_outer;
+}
 
 struct XmlReader::PrivateData {
     xmlDoc* doc = nullptr;
@@ -251,7 +261,11 @@ bool XmlReader::Load(const void* bytes, unsigned long len) {
 }
 
 bool XmlReader::Parse(const char* bytes, unsigned long len, const char* url) {
-    if (len == 0 || len > LargestDocument || !XmlShapeCheck::Admit(bytes, len))
+    if (len == 0 || len > LargestDocument)
+        return false;
+    if (lookOverSkipped)
+        ++lookOverSkipped->m_loads;
+    else if (!XmlShapeCheck::Admit(bytes, len))
         return false;
     const QuietScope quiet;
     ParseState parse;

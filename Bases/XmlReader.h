@@ -19,6 +19,23 @@ public:
     // The largest file Load(path) reads, as large as a message body may be; its size is looked at before reading.
     static constexpr unsigned long LargestFile = 16UL * 1024 * 1024;
 
+    // For tests: while one lives, loads on its thread skip the look-over and
+    // go to the parser at once, so that the parser's own refusals are
+    // reached as well. Counts the loads that did; nested, the inner one.
+    class LookOverSkipped {
+    public:
+        LookOverSkipped();
+        ~LookOverSkipped();
+        LookOverSkipped(const LookOverSkipped&) = delete;
+        LookOverSkipped& operator=(const LookOverSkipped&) = delete;
+        int Loads() const { return m_loads; }
+
+    private:
+        friend class XmlReader;
+        LookOverSkipped* m_outer;
+        int m_loads = 0;
+    };
+
     XmlReader();
     virtual ~XmlReader();
     XmlReader(const XmlReader&) = delete;

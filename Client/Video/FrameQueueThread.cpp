@@ -163,6 +163,11 @@ int FrameQueueThread::getQueueCount() {
     return queued;
 }
 
+bool FrameQueueThread::idle() {
+    QMutexLocker lock(&queueLock);
+    return queued == 0 && inHand == 0;
+}
+
 void FrameQueueThread::clearQueue() {
     {
         QMutexLocker lock(&queueLock);
@@ -314,6 +319,7 @@ void FrameQueueThread::pass(Worker& worker) {
         taken.frame = lanes[taken.lane].front().frame;
         lanes[taken.lane].pop_front();
         --queued;
+        ++inHand;
         taken.generation = generation;
         if (taken.lane != kOtherLane) {
             const int channel = taken.lane;
@@ -323,6 +329,7 @@ void FrameQueueThread::pass(Worker& worker) {
         }
     }
     process(taken);
+    --inHand;
 }
 
 void FrameQueueThread::process(Taken taken) {

@@ -34,7 +34,7 @@ class ComMsgStream;
 // Threads: addFrame on the thread delivering the plug-in's messages; run on the queue's own thread, which serves as
 // the first worker and starts and joins the others (the workers emit the signals); setSink and sink on the GUI
 // thread; the other setters, tryWait, tryResume and clearQueue on the back-end adapter's thread, setPlaySpeed also on
-// the GUI thread; drops on any thread.
+// the GUI thread; drops, getQueueCount and idle on any thread.
 class FrameQueueThread : public QThread {
     Q_OBJECT
 
@@ -71,6 +71,8 @@ public:
     // Takes a Vesk::ComMsgStream and its ownership; the number of queued frames.
     int addFrame(void* message);
     int getQueueCount();
+    // True when no frame waits and no worker holds one: nothing reaches the sink until frames come again.
+    bool idle();
     // Frees the queued frames, empties the channel map and makes every channel's next frame restart its clock.
     void clearQueue();
     // Pauses the queue and ends the picture stream for the sink with an end-of-stream record.
@@ -140,7 +142,8 @@ private:
     std::array<FrameRing<Waiting>, kLanes> lanes;
     int queued = 0;
     quint64 arrivals = 0;
-    quint64 generation = 0; // counts clearQueue calls
+    quint64 generation = 0;     // counts clearQueue calls
+    std::atomic<int> inHand{0}; // frames taken by workers, not yet pushed, put back or dropped; taken under the lock
     QMap<std::string, int> channels;
     std::map<Vesk::Guid, int> channelIds; // the same map by identifier: no text per frame
     std::array<int, kChannels> decoderSlots;

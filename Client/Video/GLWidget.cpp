@@ -250,6 +250,7 @@ std::unique_ptr<GLWidget::DecodedStream> GLWidget::takeSpare(int tile, size_t by
     if (stream->capacity < bytes) {
         stream->picture.reset(new unsigned char[bytes]);
         stream->capacity = bytes;
+        ++allocatedArrays;
     }
     return stream;
 }

@@ -81,6 +81,8 @@ public:
     long GetLastDisplayTime() const { return lastDisplayTime; }
     // Pictures replaced by a newer one of their tile before a paint showed them.
     quint64 GetReplacedPictures() const { return replacedPictures; }
+    // Picture arrays allocated so far; a tile reuses its arrays, so this grows with the tiles and sizes in use only.
+    quint64 GetAllocatedPictureArrays() const { return allocatedArrays; }
 
     int GetDeviceCamCount(int device);
     QStringList GetCamTitleList(int device);
@@ -174,6 +176,7 @@ protected:
     std::array<SwsContext*, kMaxTiles> scalers{}; // each under its lock
     std::array<QMutex, kMaxTiles> scalerLocks;
     std::atomic<quint64> replacedPictures{0};
+    std::atomic<quint64> allocatedArrays{0};
     QMap<int, long> channelMasks;
     QMap<int, bool> connectionStates;
     QMap<int, QStringList> camTitles;

@@ -122,6 +122,11 @@ int LiveMediaClient::getQueueCount() {
     return queued;
 }
 
+bool LiveMediaClient::idle() {
+    QMutexLocker lock(&queueLock);
+    return queued == 0 && inHand == 0;
+}
+
 void LiveMediaClient::dropChannelLocked(int channel, FrameDrops::Reason reason) {
     const int count = static_cast<int>(frames[channel].size());
     frames[channel].drain([](Waiting& frame) { delete frame.frame; });
@@ -254,8 +259,10 @@ void LiveMediaClient::pass(Worker& worker) {
         frame = frames[channel].front().frame;
         frames[channel].pop_front();
         --queued;
+        ++inHand;
     }
     decodeAndPush(channel, frame);
+    --inHand;
 }
 
 void LiveMediaClient::decodeAndPush(int channel, Vesk::ComMsgStream* message) {

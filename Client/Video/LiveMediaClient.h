@@ -30,7 +30,7 @@ class ComMsgStream;
 // channels decode and scale side by side; a worker waiting for one channel's picture is woken for any of its other
 // channels. Threads: addFrame on the thread delivering the plug-in's messages; run on the queue's own thread, which
 // serves as the first worker and starts and joins the others; the setters, tryWait, tryResume and clearQueue on the
-// back-end adapter's thread; drops and getQueueCount on any thread.
+// back-end adapter's thread; drops, getQueueCount and idle on any thread.
 class LiveMediaClient : public QThread {
 public:
     static constexpr int kChannels = FrameQueueHelper::kChannels;
@@ -44,6 +44,8 @@ public:
     // Takes a Vesk::ComMsgStream and its ownership in every case: queued or freed. The number of queued frames.
     int addFrame(void* message);
     int getQueueCount();
+    // True when no frame waits and no worker holds one: nothing reaches the sink until frames come again.
+    bool idle();
     // Frees every queued frame; key-frame gates, picture buffers and decoder slots stay as they are.
     void clearQueue();
     void tryWait();
@@ -112,6 +114,7 @@ private:
     int queued = 0;
     quint64 arrivals = 0;
     std::array<Schedule, kChannels> schedules;
+    std::atomic<int> inHand{0}; // frames taken by workers, not yet pushed or dropped; taken under the queue lock
 
     std::array<int, kChannels> decoderSlots;
     std::array<bool, kChannels> keySeen{};         // addFrame's own

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +78,19 @@ void WalkAll(Vesk::XmlReader& reader, Element* element, int depth) {
         }
         WalkAll(reader, reader.ChildElement(e, &name), depth + 1);
     }
+}
+
+// Runs `check` with the look-over before the parser, then with the parser alone, as a second line of defence must
+// hold on its own; the loads of the second run.
+int WithAndWithoutTheLookOver(const std::function<void()>& check) {
+    {
+        SCOPED_TRACE("look-over first");
+        check();
+    }
+    SCOPED_TRACE("parser alone");
+    Vesk::XmlReader::LookOverSkipped skipped;
+    check();
+    return skipped.Loads();
 }
 
 } // namespace
@@ -419,11 +434,14 @@ TEST_F(XmlReaderTest, MalformedDocumentsFail) {
                       "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
                       "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]><a b=\"&i;\">&i;</a>",
     };
-    for (const std::string& doc : documents) {
-        Vesk::XmlReader reader;
-        EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc;
-        EXPECT_EQ(nullptr, reader.GetRootElement()) << doc;
-    }
+    const int parsed = WithAndWithoutTheLookOver([&] {
+        for (const std::string& doc : documents) {
+            Vesk::XmlReader reader;
+            EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc;
+            EXPECT_EQ(nullptr, reader.GetRootElement()) << doc;
+        }
+    });
+    EXPECT_EQ(parsed, static_cast<int>(documents.size()) - 1) << "all but the empty one parsed";
 }
 
 // One entity of entityBytes used uses times in one attribute: a few hundred bytes that expand to many megabytes.
@@ -449,14 +467,22 @@ TEST_F(XmlReaderTest, DocumentTypeDeclarationsAreRefused) {
         Declaration + "<!DOCTYPE a><a/>",
         Declaration + "<!-- a comment first --><!DOCTYPE a><a/>",
     };
-    for (const std::string& doc : documents) {
+    const int parsed = WithAndWithoutTheLookOver([&] {
+        for (const std::string& doc : documents) {
+            Vesk::XmlReader reader;
+            EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc.substr(0, 120);
+            EXPECT_EQ(nullptr, reader.GetRootElement());
+            const std::string path = dir.file("document.xml");
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
+            EXPECT_FALSE(reader.Load(path)) << doc.substr(0, 120);
+        }
+        // Without a document type the same document loads, the parser alone too: the refusals are the document
+        // type's.
         Vesk::XmlReader reader;
-        EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc.substr(0, 120);
-        EXPECT_EQ(nullptr, reader.GetRootElement());
-        const std::string path = dir.file("document.xml");
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
-        EXPECT_FALSE(reader.Load(path)) << doc.substr(0, 120);
-    }
+        const std::string plain = Declaration + "<a>x</a>";
+        EXPECT_TRUE(reader.Load(plain.data(), plain.size()));
+    });
+    EXPECT_EQ(parsed, 2 * static_cast<int>(std::size(documents)) + 1);
     // Without the declaration the same attribute is an error of its own.
     EXPECT_FALSE(Load(Declaration + "<a b=\"&x;\"/>"));
 }

@@ -6,9 +6,13 @@
 
 #include "tests/Client/Backend/AdapterTestSupport.h"
 
+#include "Client/Video/FrameQueueThread.h"
+#include "Client/Video/LiveMediaClient.h"
 #include "Frameworks/Common/EngineTime.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace BackendTest {
 namespace {
@@ -70,21 +74,19 @@ protected:
 
     void StopAndWaitForTheRecorder() {
         Invoke("StopStreaming");
+        // Queued after the stop on the adapter's thread: set once the stop has run.
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        ASSERT_TRUE(QMetaObject::invokeMethod(
+            adapter.get(), [stopped] { *stopped = true; }, Qt::QueuedConnection));
+        ASSERT_TRUE(WaitUntil([&] { return stopped->load(); })) << "the stop never ran";
         ASSERT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
         sim.ClearRtspFault();
         sim.ClearRtspRequests();
-        // Pictures the queues held when the stream stopped still reach the sinks; on a loaded machine that can be
-        // after the recorder closed. Let them land before the next case counts its own.
-        std::size_t seen = liveSink.Frames().size() + playbackSink.Frames().size();
-        auto quietSince = Clock::now();
-        WaitUntil([&] {
-            const std::size_t now = liveSink.Frames().size() + playbackSink.Frames().size();
-            if (now != seen) {
-                seen = now;
-                quietSince = Clock::now();
-            }
-            return Clock::now() - quietSince >= std::chrono::milliseconds(1500);
-        });
+        // A picture a worker held when the stream stopped still reaches its sink, on a loaded machine maybe after
+        // the recorder closed: the next case counts its own once both queues are empty and their workers idle.
+        ASSERT_TRUE(WaitUntil([&] { return adapter->getLiveQueue()->idle() && adapter->getPlaybackQueue()->idle(); }))
+            << adapter->getLiveQueue()->getQueueCount() << " live and " << adapter->getPlaybackQueue()->getQueueCount()
+            << " playback frames left after the stop";
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "QueueTestSupport.h"
 #include "StockDecoder.h"
+#include "tests/Bases/TestSupport.h"
 #include "tests/Media/H264Clip.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,7 @@ TEST_F(PlaybackQueue, AsksToPauseAboveTwoHundredAndToResumeAtNineteen) {
     OfferType(1);
     Passes(1);
     EXPECT_EQ(pauses, 2);
+    ExpectDrops(queue.drops(), {{FrameDrops::Unsupported, 186}});
 }
 
 TEST_F(PlaybackQueue, PacesAChannelAtSpeedsOneTwoAndFour) {
@@ -191,6 +193,7 @@ TEST_F(PlaybackQueue, TheFirstFrameAfterClearingIsNotHeldBack) {
     Passes(1);
     EXPECT_TRUE(clock.Waits().empty());
     EXPECT_EQ(sink.Pushes().size(), 2u);
+    ExpectDrops(queue.drops(), {{FrameDrops::UnknownSource, 1}});
 }
 
 TEST_F(PlaybackQueue, ATypeZeroFrameDecodesAndRestartsTheClockButIsNotPushed) {
@@ -231,6 +234,7 @@ TEST_F(PlaybackQueue, DropsUnsupportedTypesAndUnknownSources) {
     EXPECT_EQ(queue.getQueueCount(), 0);
     EXPECT_TRUE(sink.Pushes().empty());
     EXPECT_EQ(queue.getLastFrameTime(), 0) << "dropped frames leave the time alone";
+    ExpectDrops(queue.drops(), {{FrameDrops::Unsupported, 2}, {FrameDrops::UnknownSource, 2}});
 }
 
 TEST_F(PlaybackQueue, TheLastFrameTimeFollowsEveryProcessedFrame) {
@@ -245,6 +249,7 @@ TEST_F(PlaybackQueue, TheLastFrameTimeFollowsEveryProcessedFrame) {
     OfferType(3, 1, 11644473600000LL - 5000);
     Passes(1);
     EXPECT_EQ(queue.getLastFrameTime(), 0) << "before 1970";
+    ExpectDrops(queue.drops(), {{FrameDrops::DecodeFailed, 2}});
     queue.setPlayTimeRange(100, 200);
     EXPECT_EQ(queue.playStartTime(), 100);
     EXPECT_EQ(queue.playEndTime(), 200);
@@ -320,6 +325,23 @@ TEST_F(PlaybackQueue, PausingEndsTheStreamForTheSink) {
     EXPECT_EQ(sink.Pushes().size(), 2u);
 }
 
+namespace {
+
+// Runs `call` on a thread of its own and returns once that thread runs, so that a wait for the call to end gives the
+// call itself that time, not the thread's start on a loaded machine.
+std::future<void> RunningAsync(std::function<void()> call) {
+    std::promise<void> running;
+    std::future<void> began = running.get_future();
+    auto done = std::async(std::launch::async, [running = std::move(running), call = std::move(call)]() mutable {
+        running.set_value();
+        call();
+    });
+    began.wait();
+    return done;
+}
+
+} // namespace
+
 // A sink that holds its first picture until the test lets it go, then keeps what it got in order.
 class HoldingSink : public RecordingSink {
 public:
@@ -358,7 +380,7 @@ TEST_F(PlaybackQueue, TheEndOfTheStreamNeverOvertakesAPictureOnItsWay) {
     Offer(0, 0, kBaseTime);
     std::thread pass([&] { queue.runPass(); });
     ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
-    auto ending = std::async(std::launch::async, [&] { queue.tryWait(); });
+    auto ending = RunningAsync([&] { queue.tryWait(); });
     // Give an end that does not wait for the picture the time to overtake it.
     ending.wait_for(std::chrono::milliseconds(500));
     holding.Release();
@@ -379,15 +401,16 @@ TEST_F(PlaybackQueue, AFrameTakenAsTheQueuePausesWaitsForTheResume) {
     Offer(1, 0, kBaseTime);
     std::thread first([&] { queue.runPass(); });
     ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
-    auto ending = std::async(std::launch::async, [&] { queue.tryWait(); });
+    auto ending = RunningAsync([&] { queue.tryWait(); });
     EXPECT_EQ(ending.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
-    // The second pass takes channel 1's frame and waits behind the end of the stream.
+    // The second pass takes channel 1's frame (the queue is empty then) and waits behind the end of the stream.
     std::thread second([&] { queue.runPass(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool taken = VeskTest::WaitUntil([&] { return queue.getQueueCount() == 0; }, std::chrono::seconds(30));
     holding.Release();
     first.join();
     ending.wait();
     second.join();
+    ASSERT_TRUE(taken) << "the second pass never took channel 1's frame";
     auto pushes = holding.Pushes();
     ASSERT_EQ(pushes.size(), 2u);
     EXPECT_EQ(pushes[0].info.channel, 0);
@@ -408,7 +431,7 @@ TEST_F(PlaybackQueue, SwappingTheSinkWaitsForTheCallInProgress) {
     Offer(0, 0, kBaseTime);
     std::thread pass([&] { queue.runPass(); });
     ASSERT_TRUE(holding.Holding(std::chrono::seconds(30)));
-    auto swapping = std::async(std::launch::async, [&] { queue.setSink(&sink); });
+    auto swapping = RunningAsync([&] { queue.setSink(&sink); });
     // Give a swap that does not wait for the call the time to return.
     EXPECT_EQ(swapping.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
         << "setSink returned while the old sink was still being called";
@@ -458,6 +481,7 @@ TEST_F(PlaybackQueue, ClearingDuringTheWaitDropsTheWaitingFrame) {
     ASSERT_EQ(pushes.size(), 2u);
     EXPECT_EQ(pushes[1].info.status, 3) << "nothing after the end of the stream";
     EXPECT_EQ(pair.queue.getQueueCount(), 0);
+    ExpectDrops(pair.queue.drops(), {{FrameDrops::Cleared, 1}});
 }
 
 TEST(PlaybackQueueThread, PlaysAClipOnItsOwnThreadAndStops) {

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -719,16 +718,20 @@ TEST_F(Renderer, ATileReusesItsPictureArraysWhenPicturesAreReplaced) {
     Show(1001, 601);
     Start({{0, 16}}, 4, 4);
     Bytes red = Flat(704, 480, kRed);
-    std::set<const unsigned char*> arrays;
+    // Counted, not told apart by address: the allocator may hand a freed array's address out again.
+    const quint64 allocated = wall.GetAllocatedPictureArrays();
     for (int round = 0; round < 8; ++round) {
         for (int push = 0; push < 3; ++push) {
+            const quint64 replaced = wall.GetReplacedPictures();
             wall.OnPushStream(Record(0, 2), red.data());
             ASSERT_NE(wall.Pending(2), nullptr);
-            arrays.insert(wall.Pending(2)->picture.get());
+            if (push > 0) {
+                ASSERT_EQ(wall.GetReplacedPictures(), replaced + 1);
+            }
         }
         Painted();
     }
-    EXPECT_LE(arrays.size(), 3u);
+    EXPECT_LE(wall.GetAllocatedPictureArrays() - allocated, 3u) << "for 24 pictures";
     Bytes blue = Flat(704, 480, kBlue);
     wall.OnPushStream(Record(0, 2), blue.data());
     EXPECT_TRUE(Near(kBlue.rgb, Painted().pixel(625, 75)));

@@ -88,6 +88,7 @@ TEST_F(LiveQueue, EachChannelWaitsForItsFirstKeyFrame) {
     EXPECT_EQ(live.addFrame(bare), 2) << "a message without a frame record is dropped";
     EXPECT_EQ(Offer(1, 0, kBaseTime + 80), 3);
     EXPECT_EQ(Offer(1, 1, kBaseTime + 120), 4);
+    ExpectDrops(live.drops(), {{FrameDrops::BeforeKeyFrame, 2}, {FrameDrops::UnknownSource, 2}});
 }
 
 // The backlog's age is judged per channel, by the channel's own frames: only the channel that lags is dropped.
@@ -98,11 +99,11 @@ TEST_F(LiveQueue, AKeyFrameASecondBehindItsChannelsOldestDropsThatChannelsBacklo
     EXPECT_EQ(Offer(0, 6, kBaseTime + 999), 4) << "999 ms: no flush";
     EXPECT_EQ(Offer(1, 6, kBaseTime + 1009), 5) << "999 ms after its own channel's oldest: no flush";
     EXPECT_EQ(Offer(0, 6, kBaseTime + 1000), 3) << "1000 ms: channel 0's three frames go, channel 1's two stay";
-    EXPECT_EQ(live.drops().Read(FrameDrops::Flushed), 3u);
+    ExpectDrops(live.drops(), {{FrameDrops::Flushed, 3}});
     // The flushed channel goes on with the frames that follow the kept key frame; the other was never gated.
     EXPECT_EQ(Offer(0, 7, kBaseTime + 1040), 4);
     EXPECT_EQ(Offer(1, 7, kBaseTime + 1049), 5);
-    EXPECT_EQ(live.drops().Read(FrameDrops::BeforeKeyFrame), 0u);
+    ExpectDrops(live.drops(), {{FrameDrops::Flushed, 3}});
 }
 
 // A camera whose stamps run ahead of another's is no backlog.
@@ -260,6 +261,7 @@ TEST_F(LiveQueue, OnlyAnEmptyLookWaitsAndAFlushRestartsThePacing) {
     EXPECT_EQ(pushes[1].info.timeStamp, kBaseTime + 1040);
     EXPECT_TRUE(pushes[1].picture == Pictures()[6]);
     EXPECT_TRUE(pushes[2].picture == Pictures()[7]);
+    ExpectDrops(live.drops(), {{FrameDrops::Flushed, 1}});
 }
 
 TEST_F(LiveQueue, APictureBufferGrowsWithTheFrames) {
@@ -316,6 +318,7 @@ TEST_F(LiveQueue, PausedItOnlySleepsAndClearingKeepsTheGates) {
     live.tryResume();
     Passes(1);
     EXPECT_EQ(sink.Pushes().size(), 0u) << "the predicted frame has no key picture in this slot yet";
+    ExpectDrops(live.drops(), {{FrameDrops::Cleared, 1}, {FrameDrops::DecodeFailed, 1}});
 }
 
 TEST(LiveQueueThread, DecodesAndPushesAClipInOrderOnItsOwnThread) {
@@ -512,8 +515,7 @@ TEST(LivePacing, EachChannelKeepsItsOwnScheduleAnchoredToArrival) {
             EXPECT_EQ(got.stamp, kBaseTime + index * kPeriodMs + offset) << "push " << i;
             EXPECT_EQ(got.at, at) << "push " << i << ": channel " << channel << ", picture " << index;
         }
-        EXPECT_EQ(queue.drops().Read(FrameDrops::Flushed), c.flushed);
-        EXPECT_EQ(queue.drops().Read(FrameDrops::DecodeFailed), 0u);
+        ExpectDrops(queue.drops(), {{FrameDrops::Flushed, c.flushed}});
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace QueueTest {
 
@@ -150,6 +151,17 @@ void ExpectFrameInfo(const stFrameInfo& got, const stFrameInfo& want) {
     EXPECT_EQ(got.timeZone, want.timeZone);
     EXPECT_EQ(got.dstFlag, want.dstFlag);
     EXPECT_EQ(got.fieldFlag, want.fieldFlag);
+}
+
+void ExpectDrops(const FrameDrops& drops, const std::map<FrameDrops::Reason, quint64>& want) {
+    static const char* const names[] = {"unknown source", "before a key frame", "flushed",
+                                        "cleared",        "failed to decode",   "unsupported"};
+    static_assert(std::size(names) == FrameDrops::kReasons, "a name per reason");
+    for (int reason = 0; reason < FrameDrops::kReasons; ++reason) {
+        const auto wanted = want.find(static_cast<FrameDrops::Reason>(reason));
+        EXPECT_EQ(drops.Read(static_cast<FrameDrops::Reason>(reason)), wanted == want.end() ? 0u : wanted->second)
+            << "dropped " << names[reason];
+    }
 }
 
 } // namespace QueueTest

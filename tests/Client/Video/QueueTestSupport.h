@@ -2,6 +2,7 @@
 
 // Clocks, a sink and frame messages for the frame queue tests.
 
+#include "Client/Video/FrameDrops.h"
 #include "Client/Video/FrameQueueClock.h"
 #include "Client/Video/StreamAdapter.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -95,5 +97,8 @@ Vesk::ComMsgStream* NewClipFrame(const VeskTest::H264Clip::Frame& frame, int sou
 
 // Every field of a pushed record.
 void ExpectFrameInfo(const stFrameInfo& got, const stFrameInfo& want);
+
+// The count of every drop reason: as given for those named, 0 for the others.
+void ExpectDrops(const FrameDrops& drops, const std::map<FrameDrops::Reason, quint64>& want);
 
 } // namespace QueueTest

@@ -2,6 +2,7 @@
 // reader of engine XML cleanly and quietly: configuration files through a record and the configuration manager, and
 // message bodies.
 
+#include "Bases/XmlReader.h"
 #include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 #include "Platform/Configuration/CfgMgr.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 struct Hostile {
     const char* name;
     std::string (*make)(const std::string& document);
+    bool documentType = false; // refused by the parser as well as by the look-over before it
 };
 
 // One entity used many times in an attribute: a small document, a large expansion.
@@ -68,7 +71,7 @@ std::string HugeText(const std::string& document) {
 }
 
 const Hostile Documents[] = {
-    {"EntityBomb", EntityBomb},
+    {"EntityBomb", EntityBomb, true},
     {"AttributeFlood", AttributeFlood},
     {"Namespaces", Namespaces},
     {"HugeText", HugeText},
@@ -101,23 +104,34 @@ TEST_P(HostileDocuments, FailEveryEngineReaderQuietly) {
     Vesk::CfgDataFactory factory;
     VeskTest::AddEveryRecordCategory(factory);
 
-    testing::internal::CaptureStderr();
     CfgResourceVideoInData fromBytes;
-    EXPECT_EQ(1, VeskTest::LoadCfgText(fromBytes, record));
-    CfgResourceVideoInData fromFile;
-    EXPECT_EQ(1, fromFile.Load(dir / "CfgResourceVideoInData.xml"));
-    Vesk::CfgMgr manager;
-    manager.SetDataFactory(&factory);
-    ASSERT_EQ(0u, manager.SetDir(dir.Path()));
-    std::set<unsigned long> failed;
-    manager.Load(&failed);
-    EXPECT_EQ(1u, failed.count(CfgResourceVideoInData::Category));
-    Vesk::CfgDataPtr held;
-    EXPECT_NE(0u, manager.GetCfgData(CfgResourceVideoInData::Category, held));
-    Vesk::ComMsgGetCfgReply read;
-    read.SetCfgDataFactory(&factory);
-    EXPECT_NE(0u, read.Unmarshal(hostileWire.data(), hostileWire.size()));
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    for (const bool parserAlone : {false, true}) {
+        if (parserAlone && !hostile.documentType)
+            break;
+        SCOPED_TRACE(parserAlone ? "parser alone" : "look-over first");
+        std::optional<Vesk::XmlReader::LookOverSkipped> skipped;
+        if (parserAlone)
+            skipped.emplace();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(1, VeskTest::LoadCfgText(fromBytes, record));
+        CfgResourceVideoInData fromFile;
+        EXPECT_EQ(1, fromFile.Load(dir / "CfgResourceVideoInData.xml"));
+        Vesk::CfgMgr manager;
+        manager.SetDataFactory(&factory);
+        ASSERT_EQ(0u, manager.SetDir(dir.Path()));
+        std::set<unsigned long> failed;
+        manager.Load(&failed);
+        EXPECT_EQ(1u, failed.count(CfgResourceVideoInData::Category));
+        Vesk::CfgDataPtr held;
+        EXPECT_NE(0u, manager.GetCfgData(CfgResourceVideoInData::Category, held));
+        Vesk::ComMsgGetCfgReply read;
+        read.SetCfgDataFactory(&factory);
+        EXPECT_NE(0u, read.Unmarshal(hostileWire.data(), hostileWire.size()));
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        if (skipped) {
+            EXPECT_EQ(skipped->Loads(), 4) << "each reader straight to the parser";
+        }
+    }
 
     // The same documents without what makes them hostile read as before.
     EXPECT_EQ(0, VeskTest::LoadCfgText(fromBytes, VeskTest::SaveCfgText(saved)));

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,69 +141,108 @@ TEST_F(InterleavedReaderTest, ReadsEveryLengthInOrderWithinTheFirstReceiveOfTheB
 }
 
 // A sender that keeps Nagle's algorithm sends each step of a stream as several frames and a short packet after
-// them: a short send waits until what went before is acknowledged. Acknowledged only after the delayed-acknowledgement
-// timer, many steps would reach the reader about a frame period late, together with the next step.
+// them: what follows the first frame waits until that is acknowledged. Acknowledged only after the
+// delayed-acknowledgement timer, many steps would reach the reader about a frame period late, together with the next
+// step. Judged by the acknowledgements themselves rather than by the wall clock, which a loaded machine upsets: after
+// each read, the sender holds no more unacknowledged than the reader has yet to read. The two take turns, so that the
+// sender is never inside a send while the reader looks.
 TEST(InterleavedReaderTiming, StepsOfASenderThatWaitsForAcknowledgementsComeWithoutDelay) {
-    using Clock = std::chrono::steady_clock;
     constexpr int kSteps = 60;
     constexpr int kSettled = 20; // a new connection acknowledges at once for its first segments anyway
     constexpr int kFrames = 16;
-    constexpr std::size_t kFrame = 3000, kShort = 200;
-    constexpr int kPeriodMs = 30;
+    constexpr std::size_t kFrame = 3000, kShort = 200, kStep = kFrame * kFrames + kShort;
+    constexpr std::size_t kRequest = 64;
+    constexpr std::chrono::seconds kTurnLimit{30};
     Vesk::DvrTcpSocket client;
     int listener = -1, peer = -1;
     ConnectPair(client, listener, peer);
     ASSERT_FALSE(HasFatalFailure());
 
-    std::vector<Clock::time_point> stepSent(kSteps);
-    std::atomic<int> stepsSent{0};
+    std::mutex mutex;
+    std::condition_variable turned;
+    int stepsSent = 0;   // under the mutex
+    int stepsLooked = 0; // under the mutex
+    bool over = false;   // under the mutex
+    auto awaitTurn = [&](const int& steps, int wanted) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return turned.wait_for(lock, kTurnLimit, [&] { return over || steps == wanted; }) && !over;
+    };
+    auto takeTurn = [&](int& steps, int now) {
+        std::lock_guard<std::mutex> lock(mutex);
+        steps = now;
+        turned.notify_all();
+    };
     std::thread sender([&] {
         // Requests and answers first, as a session is set up before its stream: they leave the reader's side in the
         // mode that delays acknowledgements.
-        char request[64];
+        char request[kRequest];
         for (int i = 0; i < 4; ++i)
             if (recv(peer, request, sizeof request, MSG_WAITALL) != sizeof request ||
                 send(peer, request, sizeof request, MSG_NOSIGNAL) != sizeof request)
                 return;
         const std::vector<char> frame(kFrame, 'f'), last(kShort, 's');
-        for (int step = 0; step < kSteps; ++step) {
+        for (int step = 0; step < kSteps && awaitTurn(stepsLooked, step); ++step) {
             for (int i = 0; i < kFrames; ++i)
                 if (send(peer, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()))
                     return;
-            stepSent[step] = Clock::now();
-            stepsSent = step + 1;
             if (send(peer, last.data(), last.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(last.size()))
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPeriodMs));
+            takeTurn(stepsSent, step + 1);
         }
     });
 
     std::vector<unsigned char> buffer(kBuffer);
     Vesk::InterleavedReader reader;
     reader.Attach(&client, buffer.data(), buffer.size());
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(client.SendAll(std::string(64, 'r')));
-        char answer[64];
-        ASSERT_TRUE(reader.Read(answer, sizeof answer));
+    bool setUp = true;
+    for (int i = 0; i < 4 && setUp; ++i) {
+        char answer[kRequest];
+        setUp = client.SendAll(std::string(kRequest, 'r')) && reader.Read(answer, sizeof answer);
     }
-    std::vector<unsigned char> step(kFrame * kFrames + kShort);
-    int counted = 0, late = 0;
-    for (int i = 0; i < kSteps && reader.Read(step.data(), step.size()); ++i) {
-        const auto read = Clock::now();
-        if (i < kSettled || stepsSent <= i)
-            continue;
-        ++counted;
-        if (read - stepSent[i] > std::chrono::milliseconds(20))
-            ++late;
+    // Bytes the sender has sent and not seen acknowledged, -1 when that cannot be asked.
+    auto unacknowledged = [&] {
+        int bytes = -1;
+        return ioctl(peer, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+    };
+    std::vector<unsigned char> step(kStep);
+    int read = 0, counted = 0, held = 0;
+    for (; setUp && read < kSteps; ++read) {
+        // The first frame goes out at once and the rest waits for acknowledgements. Once the sender is through with
+        // the step, each read takes what has come (the rest is still held back), so after it the sender holds no
+        // more unacknowledged than the reader has yet to read.
+        if (!reader.Read(step.data(), kFrame) || !awaitTurn(stepsSent, read + 1))
+            break;
+        std::size_t done = kFrame;
+        bool acknowledged = true;
+        while (done < kStep) {
+            const std::size_t length = std::min(kFrame, kStep - done);
+            if (!reader.Read(step.data() + done, length))
+                break;
+            done += length;
+            const int left = unacknowledged();
+            acknowledged = acknowledged && left >= 0 && static_cast<std::size_t>(left) <= kStep - done;
+        }
+        if (done < kStep)
+            break;
+        if (read >= kSettled) {
+            ++counted;
+            held += acknowledged ? 0 : 1;
+        }
+        takeTurn(stepsLooked, read + 1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        over = true;
+        turned.notify_all();
     }
     client.Close();
     sender.join();
     close(peer);
     close(listener);
 
-    ASSERT_EQ(counted, kSteps - kSettled);
-    // Held steps come about 30 ms late, a third of them or more; a few late ones are left to a loaded machine.
-    EXPECT_LE(late, counted / 10) << late << " of " << counted << " steps came more than 20 ms late";
+    ASSERT_TRUE(setUp);
+    ASSERT_EQ(read, kSteps);
+    EXPECT_EQ(held, 0) << held << " of " << counted << " steps left unacknowledged after they were read";
 }
 
 } // namespace
