@@ -652,3 +652,29 @@ TEST_F(HttpServiceTest, CancelEndsTheWaitForARecorderThatDoesNotAnswer) {
         EXPECT_FALSE(cameras.empty());
     }
 }
+
+// A stop that ends the wait for a body is the client's doing: the call fails as any failed call does, not as an
+// answer the recorder cut short.
+TEST_F(HttpServiceTest, AnAnswerLeftHalfwayByAStopIsNoCutAnswer) {
+    SimHttpFault split = Fault(SimHttpFaultMode::SplitAtBlankLine);
+    split.splitPause = std::chrono::seconds(8);
+    sim.SetHttpFault(split);
+    std::atomic<bool> cancel{false};
+    service.SetCancelFlag(&cancel);
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        DvrNetworkInfo network;
+        EXPECT_FALSE(service.GetNetworkInfo(Info(), network));
+        returned = true;
+    });
+    ASSERT_TRUE(sim.WaitForHttpRequests(1, std::chrono::seconds(10)));
+    // The head is on its way; the body waits out the pause.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(returned.load());
+    const auto cancelled = std::chrono::steady_clock::now();
+    cancel = true;
+    caller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+    EXPECT_EQ(kFailed, service.GetLastError());
+    service.SetCancelFlag(nullptr);
+}
