@@ -30,8 +30,9 @@ function(vesk_add_qt_test target)
   target_link_libraries(${target} PRIVATE ${T_LIBS} VeskTestSupport Qt5::Widgets Qt5::Test GTest::gtest
     Threads::Threads)
   if(T_OPENGL)
-    # Discovery and every test run through the launcher.
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/run-with-xvfb)
+    # Discovery and every test run through the launcher, which also runs a test again when LeakSanitizer's tracer
+    # crashed at its end.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/run-gl-test)
     # The test main replaces two unwinder entry points for the OpenGL driver's JIT; they must be visible to it.
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
     target_compile_definitions(${target} PRIVATE VESK_QT_TEST_OPENGL)
