@@ -110,7 +110,7 @@ long FrameQueueThread::getLastFrameTime() const {
 
 void FrameQueueThread::clearLastFrameTime() {
     QMutexLocker lock(&queueLock);
-    lastFrame.Clear();
+    lastFrame.Restart();
     lastFrameTime = 0;
 }
 

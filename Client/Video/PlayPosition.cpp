@@ -6,11 +6,6 @@ void PlayPosition::Restart() {
     started = false;
 }
 
-void PlayPosition::Clear() {
-    Restart();
-    position = 0;
-}
-
 bool PlayPosition::Offer(long long channel, qint64 stamp) {
     auto [last, fresh] = lastStamps.try_emplace(channel, stamp);
     if (!fresh) {

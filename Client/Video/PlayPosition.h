@@ -10,14 +10,10 @@
 // Not locked: its owner guards it.
 class PlayPosition {
 public:
-    // A new stream begins: its first picture sets the position, whatever it was. The position stays until then.
+    // A new stream begins: its first picture sets the position, whatever it was.
     void Restart();
-    // Back to no position, as at construction.
-    void Clear();
     // A picture of `channel` (any key of the owner's) with this engine time; true when it is the position now.
     bool Offer(long long channel, qint64 stamp);
-    // The engine time of the position, 0 before any picture.
-    qint64 Time() const { return position; }
 
 private:
     std::map<long long, qint64> lastStamps; // a node per channel, made at its first picture only

@@ -596,6 +596,14 @@ TEST_F(HttpServiceTest, GetOfAPathHandsBackTheWholeBufferAndLeavesTheLastError) 
     EXPECT_EQ("kept", unsafe);
 }
 
+// Sets the stop flag of the call running on caller and waits for it: how long the call took to give up.
+std::chrono::steady_clock::duration CancelAndJoin(std::atomic<bool>& cancel, std::thread& caller) {
+    const auto cancelled = std::chrono::steady_clock::now();
+    cancel = true;
+    caller.join();
+    return std::chrono::steady_clock::now() - cancelled;
+}
+
 } // namespace
 
 // A set cancel flag ends a call that waits for the recorder, whatever the recorder does, well before its own limits
@@ -637,10 +645,7 @@ TEST_F(HttpServiceTest, CancelEndsTheWaitForARecorderThatDoesNotAnswer) {
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_FALSE(returned.load());
-        const auto cancelled = std::chrono::steady_clock::now();
-        cancel = true;
-        caller.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+        EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
         EXPECT_FALSE(answered.load());
 
         sim.ClearHttpFault();
@@ -671,10 +676,7 @@ TEST_F(HttpServiceTest, AnAnswerLeftHalfwayByAStopIsNoCutAnswer) {
     // The head is on its way; the body waits out the pause.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(returned.load());
-    const auto cancelled = std::chrono::steady_clock::now();
-    cancel = true;
-    caller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+    EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
     EXPECT_EQ(kFailed, service.GetLastError());
     service.SetCancelFlag(nullptr);
 }
