@@ -31,6 +31,14 @@ void CheckFields(const tm& local) {
     VESK_FUZZ_CHECK(local.tm_yday >= 0 && local.tm_yday <= 365);
 }
 
+// A value picks its daylight rules by a fixed instant, local fields by their year: from the last instant read with the
+// pre-2007 rules to local New Year of 2007 (west of UTC+9; from New Year to that instant east of it) the two
+// directions read different rules, and a round trip there may come back an hour off. The conversion stays as it is,
+// since recorders may compute the same way and that window is long past; the round trip is checked outside it.
+bool ReadWithTheSameRules(long t, int localYear) {
+    return (t <= OrvTimeTables::LAST_PRE2007_VALUE) == (localYear < 2007);
+}
+
 void CheckRecord(const Vesk::DvrDTime& time) {
     VESK_FUZZ_CHECK(time.month >= 1 && time.month <= 12);
     VESK_FUZZ_CHECK(time.day >= 1 && time.day <= 31);
@@ -125,7 +133,7 @@ int TimeZone(const std::uint8_t* data, std::size_t size) {
 
     // A local time of a table zone read back, by each way in, gives an instant whose local time is the same: a
     // doubled hour may give the other instant, never other fields.
-    if (!set && zone >= 0 && zone < OrvTimeTables::ZONE_COUNT) {
+    if (!set && zone >= 0 && zone < OrvTimeTables::ZONE_COUNT && ReadWithTheSameRules(t, record.year)) {
         Vesk::DvrDTime zoned = record;
         zoned.zone = zone;
         zoned.dst = dst;

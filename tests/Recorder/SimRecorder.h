@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace VeskSim {
@@ -73,6 +74,11 @@ public:
     // Stalled, the recorder takes connections but answers nothing and sends no frame until it is no longer stalled,
     // as a process that was stopped and then continued. Stop ends a stalled recorder as any other.
     void SetStalled(bool stalled) { store.SetStalled(stalled); }
+    // True once at least count HTTP requests of this api (CGI) or path (other pages) were taken while stalled: each
+    // is held unanswered, and logged only once the stall ends.
+    bool WaitForHeldHttpRequests(const std::string& api, std::size_t count, std::chrono::milliseconds timeout) const {
+        return store.WaitForHeldHttpRequests(api, count, timeout);
+    }
     // Behind a network gap, neither port answers a connection attempt (the client's connect times out, it is not
     // refused) and the connections already open carry nothing, as stalled. Ending the gap brings both back as they
     // were. False when a port could not be held.

@@ -444,7 +444,11 @@ void SimRecorderHttp::Send(SimConnection& connection, const Answer& answer, cons
 void SimRecorderHttp::Serve(SimConnection& connection) {
     SimHttpRequest request;
     ReadOutcome outcome = ReadRequest(connection, request);
-    if (request.raw.empty() || !store.WaitWhileStalled(connection))
+    if (request.raw.empty())
+        return;
+    const bool cgi = request.path == kCgiPath;
+    const std::string name = cgi ? request.Param("api") : request.path;
+    if (!store.HoldHttpRequestWhileStalled(name, connection))
         return;
     if (outcome == ReadOutcome::Lost) {
         store.LogHttpRequest(std::move(request));
@@ -456,8 +460,7 @@ void SimRecorderHttp::Serve(SimConnection& connection) {
         return;
     }
 
-    bool cgi = request.path == kCgiPath;
-    SimHttpFault fault = store.TakeHttpFault(cgi ? request.Param("api") : request.path);
+    SimHttpFault fault = store.TakeHttpFault(name);
     std::uint16_t port = connection.LocalPort();
     Answer answer;
     store.Update([&](SimRecorderState& state) {

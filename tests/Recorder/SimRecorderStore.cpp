@@ -1,5 +1,7 @@
 #include "tests/Recorder/SimRecorderStore.h"
 
+#include <algorithm>
+
 namespace VeskSim {
 
 SimRecorderState SimRecorderStore::State() const {
@@ -204,6 +206,24 @@ bool SimRecorderStore::WaitWhileStalled(const SimConnection& connection, SimConn
     if (waited)
         *waited += SimConnection::Clock::now() - begun;
     return !connection.Stopping();
+}
+
+bool SimRecorderStore::HoldHttpRequestWhileStalled(const std::string& name, const SimConnection& connection) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stalled)
+            heldHttpRequests.push_back(name);
+    }
+    logged.notify_all();
+    return WaitWhileStalled(connection);
+}
+
+bool SimRecorderStore::WaitForHeldHttpRequests(const std::string& name, std::size_t count,
+                                               std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    return logged.wait_for(lock, timeout, [&] {
+        return static_cast<std::size_t>(std::count(heldHttpRequests.begin(), heldHttpRequests.end(), name)) >= count;
+    });
 }
 
 } // namespace VeskSim

@@ -69,6 +69,11 @@ public:
     // Returns once the recorder is not stalled: true, with the time it waited added to waited when given; false when
     // the connection's server began to stop meanwhile.
     bool WaitWhileStalled(const SimConnection& connection, SimConnection::Clock::duration* waited = nullptr) const;
+    // WaitWhileStalled for an HTTP request read on the connection, named by its api (CGI) or path (other pages).
+    // A request met by a stall is counted as held when it is taken: the log has it only once it is served.
+    bool HoldHttpRequestWhileStalled(const std::string& name, const SimConnection& connection);
+    // True once at least count requests of this name were held by a stall.
+    bool WaitForHeldHttpRequests(const std::string& name, std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
     mutable std::mutex mutex;
@@ -83,6 +88,7 @@ private:
     std::vector<SimSentFrame> sentFrames;
     std::size_t sentFrameCount = 0;
     bool stalled = false;
+    std::vector<std::string> heldHttpRequests; // the name of each, in the order taken
 };
 
 } // namespace VeskSim

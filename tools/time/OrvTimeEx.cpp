@@ -7,10 +7,6 @@ namespace {
 
 constexpr int TM_YEAR_BASE = 1900;
 constexpr int HOST_ZONE = -1;
-// Values up to these instants are read with the pre-2007 and the 2007 table: the last seconds of
-// 2006 and of 2007 in UTC+9.
-constexpr long LAST_PRE2007_VALUE = 1167577199;
-constexpr long LAST_2007_VALUE = 1199113199;
 constexpr int TM_YEAR_2007 = 107;
 constexpr const char* HOST_ZONE_NAME = "tzdefault";
 constexpr const char* HOST_ZONE_RULE = "BST+00:00:00BDT-01:00:00M3.5.0/01:00:00,M10.5.0/02:00:00";
@@ -392,10 +388,10 @@ long OrvTimeEx::_getGmktime(tm* tp) {
 }
 
 void OrvTimeEx::_setYear(const long* t) {
-    if (*t <= LAST_PRE2007_VALUE) {
+    if (*t <= OrvTimeTables::LAST_PRE2007_VALUE) {
         m_tableUpTo2007 = OrvTimeTables::tablePre2007();
         m_year = 0;
-    } else if (*t <= LAST_2007_VALUE) {
+    } else if (*t <= OrvTimeTables::LAST_2007_VALUE) {
         m_tableUpTo2007 = OrvTimeTables::table2007();
         m_year = 0;
     } else {

@@ -27,6 +27,10 @@ public:
     static constexpr int FIRST_RULE_YEAR = 2008;
     static constexpr int LAST_RULE_YEAR = 2037;
     static constexpr int RULE_YEAR_COUNT = LAST_RULE_YEAR - FIRST_RULE_YEAR + 1;
+    // Values up to these instants (seconds since 1970) are read with the pre-2007 and the 2007 table: the last
+    // seconds of 2006 and of 2007 in UTC+9. Local fields choose by their own year.
+    static constexpr long LAST_PRE2007_VALUE = 1167577199;
+    static constexpr long LAST_2007_VALUE = 1199113199;
 
     // ZONE_COUNT rows: the zone's standard offset alone, under its display name.
     static const OrvTimeZoneInfo* standardTime();

@@ -302,9 +302,9 @@ TEST_F(AdapterConnect, DestroyingTheAdapterOfAStalledRecorderDoesNotWaitForIt) {
     Invoke("PlayLive", Q_ARG(long, 0x1), Q_ARG(int, 1));
     ASSERT_TRUE(WaitUntil([&] { return liveSink.Pictures(0) > 0; }, kStreamWait));
     sim.SetStalled(true);
-    // The log poll's page read, on the adapter's thread.
+    // The log poll's page read, on the adapter's thread, taken by the recorder and left unanswered.
     Invoke("GetLogSlot", Q_ARG(long, -1), Q_ARG(long, 0), Q_ARG(int, 0), Q_ARG(int, 0), Q_ARG(QString, ""));
-    QThread::msleep(300);
+    ASSERT_TRUE(sim.WaitForHeldHttpRequests("get_setup.system.datetime", 1, 20s));
     const auto begun = Clock::now();
     adapter.reset();
     EXPECT_LT(Clock::now() - begun, 1s) << "the adapter waited for the recorder";

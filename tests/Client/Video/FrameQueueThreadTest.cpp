@@ -287,13 +287,14 @@ TEST_F(PlaybackQueue, TheLastFrameTimeNeverMovesBackAcrossChannels) {
 TEST_F(PlaybackQueue, APictureSizeNoRecorderSendsIsDroppedBeforeItsBufferIsMade) {
     queue.addFrame(NewClipFrame(Clip()[0], 0, kBaseTime, 65535, 65535));
     Passes(1);
-    EXPECT_EQ(queue.drops().Read(FrameDrops::DecodeFailed), 1u);
+    ExpectDrops(queue.drops(), {{FrameDrops::DecodeFailed, 1}});
     EXPECT_TRUE(sink.Pushes().empty());
     Offer(0, 0, kBaseTime + 40);
     Passes(1);
     auto pushes = sink.Pushes();
     ASSERT_EQ(pushes.size(), 1u);
     EXPECT_TRUE(pushes[0].picture == Pictures()[0]);
+    ExpectDrops(queue.drops(), {{FrameDrops::DecodeFailed, 1}});
 }
 
 // A worker with nothing to do waits until a frame, a flag or a speed change wakes it, not for a moment at a time.

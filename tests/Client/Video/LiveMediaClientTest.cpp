@@ -135,7 +135,7 @@ TEST_F(LiveQueue, APictureSizeNoRecorderSendsIsDroppedBeforeItsBufferIsMade) {
         one.queue.setCodecType(c.hostType);
         one.queue.addFrame(NewClipFrame(Clip()[0], 0, kBaseTime, c.width, c.height));
         one.queue.runPass();
-        EXPECT_EQ(one.queue.drops().Read(FrameDrops::DecodeFailed), 1u);
+        ExpectDrops(one.queue.drops(), {{FrameDrops::DecodeFailed, 1}});
         EXPECT_TRUE(one.sink.Pushes().empty());
         one.queue.setCodecType(3);
         one.queue.addFrame(NewClipFrame(Clip()[0], 0, kBaseTime + 40));
@@ -143,6 +143,7 @@ TEST_F(LiveQueue, APictureSizeNoRecorderSendsIsDroppedBeforeItsBufferIsMade) {
         auto pushes = one.sink.Pushes();
         ASSERT_EQ(pushes.size(), 1u);
         EXPECT_TRUE(pushes[0].picture == Pictures()[0]);
+        ExpectDrops(one.queue.drops(), {{FrameDrops::DecodeFailed, 1}});
     }
 }
 
@@ -691,7 +692,10 @@ TEST(LiveQueueThread, AHeldChannelHoldsBackNoOtherAndResumesAtItsNextKeyFrame) {
     offer(1, 6);
     offer(0, 6); // a key frame five seconds after channel 0's oldest waiting frame
     ASSERT_TRUE(sink.WaitFor(7, std::chrono::seconds(60)));
-    EXPECT_EQ(live.drops().Read(FrameDrops::Flushed), 5u) << "channel 0's frames 1 to 5, and nothing of channel 1";
+    {
+        SCOPED_TRACE("channel 0's frames 1 to 5 flushed, and nothing of channel 1");
+        ExpectDrops(live.drops(), {{FrameDrops::Flushed, 5}});
+    }
     EXPECT_TRUE(sink.PushesOf(0).empty());
 
     sink.Release();
@@ -711,8 +715,7 @@ TEST(LiveQueueThread, AHeldChannelHoldsBackNoOtherAndResumesAtItsNextKeyFrame) {
         EXPECT_EQ(held[i].info.timeStamp, kBaseTime + shown[i] * kApart);
         EXPECT_TRUE(held[i].picture == Pictures()[shown[i]]) << "channel 0, picture " << shown[i];
     }
-    EXPECT_EQ(live.drops().Read(FrameDrops::BeforeKeyFrame), 0u);
-    EXPECT_EQ(live.drops().Read(FrameDrops::DecodeFailed), 0u);
+    ExpectDrops(live.drops(), {{FrameDrops::Flushed, 5}});
 }
 
 // A worker with nothing to do waits until a frame comes or the queue stops, not for a moment at a time.

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -29,33 +30,45 @@ constexpr unsigned int kPollMs = 100;
 // Time for a disconnect to slip into a held step if nothing keeps it out; the outcome never depends on it.
 constexpr std::chrono::milliseconds kSlipIn{1000};
 const Vesk::MediaKey kLiveKey{Vesk::MediaKeyLive, 0};
+// What the recorder is asked for system information and for its camera list.
+constexpr const char* kSystemInfoApi = "get_setup.system.manage";
+constexpr const char* kCameraApi = "get_setup.camera.camera";
 
-// Connections to this local port that its owner has not closed yet (established, or closed by the peer only), from
-// the system's table of IPv4 TCP sockets; -1 when the table cannot be read.
-int OpenConnectionsTo(std::uint16_t port) {
+// Sockets of the system's table of IPv4 TCP sockets whose local port (or, with remote, whose peer's port) is port
+// and whose state is one of states (as the table writes them); -1 when the table cannot be read.
+int SocketsOf(std::uint16_t port, bool remote, std::initializer_list<const char*> states) {
     std::ifstream table("/proc/net/tcp");
     if (!table)
         return -1;
     std::string line;
     std::getline(table, line); // the heading
-    int open = 0;
+    int count = 0;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string slot;
         std::string local;
-        std::string remote;
+        std::string peer;
         std::string state;
-        if (!(fields >> slot >> local >> remote >> state))
+        if (!(fields >> slot >> local >> peer >> state))
             continue;
-        const auto colon = local.find(':');
-        if (colon == std::string::npos)
+        const std::string& end = remote ? peer : local;
+        const auto colon = end.find(':');
+        if (colon == std::string::npos || std::strtoul(end.c_str() + colon + 1, nullptr, 16) != port)
             continue;
-        const unsigned long localPort = std::strtoul(local.c_str() + colon + 1, nullptr, 16);
-        // 01 established, 08 close-wait
-        if (localPort == port && (state == "01" || state == "08"))
-            ++open;
+        for (const char* wanted : states)
+            count += state == wanted;
     }
-    return open;
+    return count;
+}
+
+// Connections to this local port that its owner has not closed yet (established, or closed by the peer only).
+int OpenConnectionsTo(std::uint16_t port) {
+    return SocketsOf(port, false, {"01", "08"}); // established, close-wait
+}
+
+// Connection attempts to this port still waiting for an answer.
+int ConnectionAttemptsTo(std::uint16_t port) {
+    return SocketsOf(port, true, {"02"}); // SYN sent
 }
 
 // Holds every thread that reaches it until released; after the release all pass.
@@ -217,7 +230,7 @@ protected:
         case Trouble::SilentCameraList: {
             VeskSim::SimHttpFault silent;
             silent.mode = VeskSim::SimHttpFaultMode::Silence;
-            silent.api = "get_setup.camera.camera";
+            silent.api = kCameraApi;
             sim.SetHttpFault(silent);
             const std::size_t reads = CameraReads();
             ASSERT_TRUE(Eventually([&] { return CameraReads() > reads; }));
@@ -228,12 +241,17 @@ protected:
             ASSERT_TRUE(observer.WaitForMessage(Vesk::MsgIdStream));
             sim.SetStalled(true);
             ASSERT_EQ(kOk, Send(Vesk::MsgIdGetSystemInfo));
+            ASSERT_TRUE(sim.WaitForHeldHttpRequests(kSystemInfoApi, 1, kWait));
             break;
         case Trouble::Gap: {
             ASSERT_TRUE(sim.SetGap(true));
             const std::size_t looks = adapter->pollLooks + 1;
             ASSERT_TRUE(Eventually([&] { return adapter->pollLooks >= looks; }));
             ASSERT_EQ(kOk, Send(Vesk::MsgIdGetSystemInfo));
+            // The send thread took the read while a connect to the recorder is neither taken nor refused: the
+            // recorder's calls go one at a time, so it waits in that connect or behind the camera poll's.
+            ASSERT_TRUE(
+                Eventually([&] { return adapter->systemInfoReads >= 1 && ConnectionAttemptsTo(sim.HttpPort()) >= 1; }));
             break;
         }
         case Trouble::SilentPlay: {
@@ -251,8 +269,6 @@ protected:
             break;
         }
         }
-        // Well inside the waits: each of them lasts seconds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 };
 
@@ -311,7 +327,9 @@ TEST_F(ShutdownTest, SeveralAdaptersOfStalledRecordersGoWithinTheBoundTogether) 
     ASSERT_TRUE(observer.WaitForMessage(Vesk::MsgIdStream));
     sim.SetStalled(true);
     ASSERT_EQ(kOk, Send(Vesk::MsgIdGetSystemInfo));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Held by the stall: the system information read, and every adapter's camera poll.
+    ASSERT_TRUE(sim.WaitForHeldHttpRequests(kSystemInfoApi, 1, kWait));
+    ASSERT_TRUE(sim.WaitForHeldHttpRequests(kCameraApi, kMore + 1, kWait));
 
     const auto begun = std::chrono::steady_clock::now();
     adapter->Disconnect();

@@ -228,6 +228,11 @@ public:
         videoInNameCalls.Add(GetterCall{ids, all, result});
         return result;
     }
+    // Counts the system information reads begun, on the send thread.
+    Vesk::Result ReqGetSystemInfo() override {
+        ++systemInfoReads;
+        return NuvBackendAdapter::ReqGetSystemInfo();
+    }
     Vesk::Result ReqSetPtzControl(std::list<Vesk::MsgBodyPtzControl*> actions) override {
         ListCall<Vesk::MsgBodyPtzControl> call;
         for (const Vesk::MsgBodyPtzControl* record : actions) {
@@ -298,6 +303,7 @@ public:
     }
     std::atomic<std::size_t> idlePollLooks{0};
     std::atomic<std::size_t> pollLooks{0};
+    std::atomic<std::size_t> systemInfoReads{0};
 
     pthread_t ReplyThreadId() const { return replyThread.GetThreadId(); }
     bool AnyQueueThreadRunning() const { return sendThread.IsThreadRunning() || replyThread.IsThreadRunning(); }

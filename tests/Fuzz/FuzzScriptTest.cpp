@@ -1,0 +1,153 @@
+// scripts/fuzz run on stub programs that act out what a libFuzzer program can do: every target asked gets its line,
+// and any target that found something or failed makes the script fail.
+
+#include "tests/Bases/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads the arguments as a libFuzzer program gets them: the corpus, the seeds, then options.
+const char* const kPrelude = R"(#!/usr/bin/env bash
+corpus=$1 seeds=$2 prefix=
+for arg; do case $arg in -artifact_prefix=*) prefix=${arg#-artifact_prefix=} ;; esac; done
+# libFuzzer's first line.
+started() { echo "INFO: Seed: 1" >&2; }
+# Writes an input as libFuzzer writes one that stopped it, and says so.
+write_unit() { cp "$1" "$prefix$2"; echo "artifact_prefix='$prefix'; Test unit written to $prefix$2" >&2; }
+# A run through the seeds and on.
+ran() {
+  started
+  echo "#2	INITED cov: 12 ft: 12 corp: 1/1b exec/s: 0 rss: 30Mb" >&2
+  echo "stat::number_of_executed_units: 1000" >&2
+}
+)";
+
+struct Case {
+    const char* target;
+    const char* body; // after the prelude; no program at all when null
+    const char* line; // what the target's line says
+    bool fails;
+};
+
+const Case kCases[] = {
+    {"clean", "ran\n", "clean: 1000 runs in", false},
+    {"slow", "ran\necho slow > \"$prefix/x\"; write_unit \"$prefix/x\" slow-unit-1\n", "findings: 0, slow units: 1",
+     false},
+    {"finds", "ran\necho boom > \"$prefix/x\"; write_unit \"$prefix/x\" crash-1\nexit 1\n",
+     "findings: 1, run failed (exit 1)", true},
+    {"fails", "ran\nexit 1\n", "findings: 0, run failed (exit 1)", true},
+    // Before the first "cov:" line: nothing tells the runs or the edges.
+    {"crashes_on_seed",
+     "started; echo 'INFO: seed corpus: files: 2' >&2\nwrite_unit \"$seeds/the-seed\" crash-2\nexit 77\n",
+     "crashed on SEEDS/crashes_on_seed/the-seed, an input of its seeds or corpus (exit 77;", true},
+    {"crashes_on_corpus", "started; write_unit \"$corpus/kept-input\" crash-3\nkill -KILL $$\n",
+     "crashed on BUILD/corpus/crashes_on_corpus/kept-input, an input of its seeds or corpus (exit 137;", true},
+    {"cannot_start",
+     "echo 'fuzz_cannot_start: error while loading shared libraries: libVesk-Bases.so: cannot open shared object "
+     "file' >&2\nexit 127\n",
+     "could not start (exit 127: fuzz_cannot_start: error while loading shared libraries", true},
+    {"missing", nullptr, "could not start: no program", true},
+};
+
+class FuzzScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"programs", "seeds", "build"})
+            ASSERT_EQ(0, mkdir((dir / folder).c_str(), 0755));
+        for (const Case& c : kCases) {
+            const std::string seeds = dir / "seeds/" + c.target;
+            ASSERT_EQ(0, mkdir(seeds.c_str(), 0755));
+            WriteFile(seeds + "/the-seed", std::string("seed of ") + c.target);
+            WriteFile(seeds + "/another-seed", "another");
+            if (!c.body)
+                continue;
+            const std::string program = dir / "programs/fuzz_" + c.target;
+            WriteFile(program, std::string(kPrelude) + c.body);
+            ASSERT_EQ(0, chmod(program.c_str(), 0755));
+        }
+        const std::string corpus = dir / "build/corpus/crashes_on_corpus";
+        ASSERT_EQ(0, mkdir((dir / "build/corpus").c_str(), 0755));
+        ASSERT_EQ(0, mkdir(corpus.c_str(), 0755));
+        WriteFile(corpus + "/kept-input", "an input an earlier run kept");
+    }
+
+    // Runs the script on the stubs; its exit status and its lines.
+    int Run(const std::vector<const char*>& targets, std::vector<std::string>& lines) {
+        std::string command = "VESK_FUZZ_PROGRAMS=" + (dir / "programs") + " VESK_FUZZ_SEEDS=" + (dir / "seeds") +
+                              " VESK_FUZZ_BUILD_DIR=" + (dir / "build") +
+                              " bash " VESK_SOURCE_DIR "/scripts/fuzz -t 1 -j 3";
+        for (const char* target : targets)
+            command += std::string(" ") + target;
+        FILE* out = popen(command.c_str(), "r");
+        if (!out)
+            return -1;
+        std::string text;
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, out))
+            text += buffer;
+        const int status = pclose(out);
+        std::istringstream split(text);
+        for (std::string line; std::getline(split, line);)
+            lines.push_back(line);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The lines of a target.
+    static std::vector<std::string> LinesOf(const std::vector<std::string>& lines, const std::string& target) {
+        std::vector<std::string> of;
+        for (const std::string& line : lines)
+            if (line.compare(0, target.size() + 2, target + ": ") == 0)
+                of.push_back(line);
+        return of;
+    }
+
+    std::string Expected(const Case& c) const {
+        std::string line = c.line;
+        for (const auto& [name, path] : {std::pair<std::string, std::string>{"SEEDS", dir / "seeds"},
+                                         std::pair<std::string, std::string>{"BUILD", dir / "build"}})
+            if (const auto at = line.find(name); at != std::string::npos)
+                line.replace(at, name.size(), path);
+        return line;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(FuzzScript, EveryTargetGetsItsLineAndAnyFaultFailsTheRun) {
+    std::vector<const char*> targets;
+    for (const Case& c : kCases)
+        targets.push_back(c.target);
+    std::vector<std::string> lines;
+    EXPECT_EQ(1, Run(targets, lines));
+    EXPECT_EQ(lines.size(), std::size(kCases));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.target);
+        const auto of = LinesOf(lines, c.target);
+        ASSERT_EQ(1u, of.size());
+        EXPECT_NE(std::string::npos, of[0].find(Expected(c))) << of[0];
+        EXPECT_EQ(std::string::npos, of[0].find("functions")) << "no reach is claimed without a coverage build";
+    }
+}
+
+TEST_F(FuzzScript, EachFaultAloneFailsTheRunAndCleanTargetsPass) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.target);
+        std::vector<std::string> lines;
+        std::vector<const char*> targets{c.target};
+        if (std::string(c.target) != "clean")
+            targets.push_back("clean");
+        EXPECT_EQ(c.fails ? 1 : 0, Run(targets, lines));
+        EXPECT_EQ(1u, LinesOf(lines, c.target).size());
+    }
+}
+
+} // namespace
