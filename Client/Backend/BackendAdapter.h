@@ -76,6 +76,9 @@ public:
     int getDstFlag() const;
     // Whether a stream is started and its frames are wanted: the main window starts no playback over one.
     bool isStreaming() const { return streaming; }
+    // Playback frames dropped because they belonged to an earlier or a stopped playback: still on their way from
+    // the plug-in when the next playback started.
+    unsigned long long getStalePlaybackFrames() const { return staleFrames; }
     // Play control of a running playback: direction 1 forward, 2 reverse; mode 1 play, 2 fast, 3 stop.
     void ReqSearchPlay(int direction, int mode, long channelMask, int streamPath, long startTime);
     // The frame queues, whose sinks the main window sets.
@@ -187,6 +190,10 @@ private:
     int onStreamFrame(Vesk::ComMsgHdr* message);
     // Until the playback queue has handed on every frame it holds, the stream stops or the queue stalls.
     void waitForPlaybackQueue();
+    // Whether the playback frames of that client session are the ones taken.
+    bool takesSession(unsigned long long session);
+    // Stops the playback of that session at its end, unless another start or a stop came first; true when it did.
+    bool stopSession(unsigned long long session);
     // Whether a heap list passed by this signal reaches a receiver that deletes it.
     template <class Signal> bool listened(Signal signal) const;
 
@@ -205,6 +212,12 @@ private:
     std::atomic<int> direction{1};
     int audioChannel = 0;
     bool audioEnabled = false;
+    // Each playback start names a client session of its own, counting up from 31, and the plug-in repeats it in
+    // every frame it hands up: so the frames of a stopped playback, still on their way, are told from the next one's.
+    unsigned long long lastSession = 30;                 // under streamLock
+    std::atomic<unsigned long long> playbackSession{31}; // the session of the last start, for stop, pause, resume
+    unsigned long long takenSession = 0;                 // under sessionLock: whose frames are queued; 0 none
+    std::atomic<unsigned long long> staleFrames{0};
 
     // Device description: the reply thread writes under infoLock; the reply thread alone also reads
     // channelOfSource without it.
@@ -238,6 +251,7 @@ private:
 
     QMutex connectLock; // connect and disconnect; taken before streamLock
     QMutex streamLock;  // starting and stopping streams
+    QMutex sessionLock; // takenSession, with the queueing of a playback frame; taken after streamLock
     QMutex maskLock;    // displayMask
     QMutex infoLock;    // the device description
 };

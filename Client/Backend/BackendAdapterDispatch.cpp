@@ -15,6 +15,7 @@
 #include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemResource.h"
 #include "Frameworks/Common/ComMsg/Messages/Trigger/ComMsgTriggerChannel.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
+#include "Frameworks/Common/ComMsg/Stream/Stream.h"
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 #include "Frameworks/Common/ResourceDevice.h"
 #include "Frameworks/Common/ResourceMgntServer.h"
@@ -346,12 +347,28 @@ int BackendAdapter::onStreamFrame(Vesk::ComMsgHdr* message) {
     const Vesk::Stream* record = FrameQueueHelper::Record(frame);
     if (!record)
         return 1;
+    // A playback frame names the client session of its start; one without is of none.
+    const bool playbackRoute = message->MediaRoute == Vesk::MediaRoutePlayback;
+    unsigned long long session = 0;
+    if (playbackRoute)
+        Vesk::ReadStreamRequestId(*record, session);
     if (record->State == Vesk::StreamStateEnd) {
-        if (playbackMode)
-            waitForPlaybackQueue();
-        StopStreaming();
-        emit OnStopStream();
-    } else if (record->State == Vesk::StreamStateFrame) {
+        if (!playbackRoute) {
+            StopStreaming();
+            emit OnStopStream();
+            return 1;
+        }
+        // The end of a playback that was stopped or followed by another one ends nothing more.
+        if (!takesSession(session)) {
+            ++staleFrames;
+            return 1;
+        }
+        waitForPlaybackQueue();
+        if (stopSession(session))
+            emit OnStopStream();
+        return 1;
+    }
+    if (record->State == Vesk::StreamStateFrame) {
         firstFrameSeen = true;
     }
     if (!streaming || !firstFrameSeen)
@@ -372,9 +389,17 @@ int BackendAdapter::onStreamFrame(Vesk::ComMsgHdr* message) {
         if (!displayMask.contains(found->second))
             return 1;
     }
-    if (playback)
-        playbackQueue->addFrame(owned.release());
-    else
+    if (!playback) {
         liveQueue->addFrame(owned.release());
+        return 1;
+    }
+    // Checked and queued at once: a stop or start in between would otherwise let a frame of the playback it
+    // ended into the next one.
+    QMutexLocker taken(&sessionLock);
+    if (!playbackRoute || session == 0 || session != takenSession) {
+        ++staleFrames;
+        return 1;
+    }
+    playbackQueue->addFrame(owned.release());
     return 1;
 }

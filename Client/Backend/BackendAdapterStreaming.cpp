@@ -23,8 +23,6 @@ namespace {
 
 using namespace Vesk::ResultCode;
 
-// The client's session in every playback request.
-constexpr unsigned long long kClientSessionId = 31;
 constexpr unsigned char kFlowId = 0;
 constexpr unsigned long kStopSettleMs = 100;
 constexpr int kFastestSpeed = 64;
@@ -35,11 +33,11 @@ constexpr int kModeFast = 2;
 constexpr int kModeStop = 3;
 constexpr long kChannelBits = 0xFFFF;
 
-// Addresses a pause or resume to the client's playback.
-template <class Request> Request& ForPlayback(Request& request) {
+// Addresses a pause or resume to the client's playback of that session.
+template <class Request> Request& ForPlayback(Request& request, unsigned long long session) {
     request.MediaRoute = Vesk::MediaRoutePlayback;
     request.FlowId = kFlowId;
-    request.ClientSessionId = kClientSessionId;
+    request.ClientSessionId = session;
     return request;
 }
 
@@ -64,12 +62,17 @@ void BackendAdapter::stopLocked() {
     qDebug() << "StopStreaming-----IN";
     streaming = false;
     if (playbackMode) {
+        {
+            // No frame of the stopped playback is queued from here on; those queued before go with the queue's.
+            QMutexLocker taken(&sessionLock);
+            takenSession = 0;
+        }
         Vesk::ComMsgMgntRecStopStreaming request;
         request.MediaRoute = Vesk::MediaRoutePlayback;
         request.FlowId = kFlowId;
         request.AllVideoStreams = 1;
         request.AllAudioStreams = 1;
-        request.ClientSessionId = kClientSessionId;
+        request.ClientSessionId = playbackSession;
         send(request);
         playbackQueue->tryWait();
         playbackQueue->clearQueue();
@@ -101,6 +104,10 @@ bool BackendAdapter::startLiveRequests(const std::set<Vesk::StreamId>& streams, 
     start.AllAudioStreams = 0;
     start.VideoStreams = streams;
     playbackMode = false;
+    {
+        QMutexLocker taken(&sessionLock);
+        takenSession = 0;
+    }
     return send(start) == Ok;
 }
 
@@ -145,7 +152,14 @@ bool BackendAdapter::startPlaybackRequests(const std::set<Vesk::StreamId>& strea
     start.StartTime = startTime;
     start.EndTime = endTime;
     start.Speed = static_cast<unsigned int>(speed);
-    start.ClientSessionId = kClientSessionId;
+    // A session of its own, taken before the plug-in can hand up a frame of it.
+    const unsigned long long session = ++lastSession;
+    playbackSession = session;
+    {
+        QMutexLocker taken(&sessionLock);
+        takenSession = session;
+    }
+    start.ClientSessionId = session;
     return send(start) == Ok;
 }
 
@@ -255,12 +269,25 @@ void BackendAdapter::ReqSetVideoChannelMask(long channelMask) {
 
 void BackendAdapter::PauseSearchStream() {
     Vesk::ComMsgMgntRecPauseStreaming request;
-    send(ForPlayback(request));
+    send(ForPlayback(request, playbackSession));
 }
 
 void BackendAdapter::ResumeSearchStream() {
     Vesk::ComMsgMgntRecResumeStreaming request;
-    send(ForPlayback(request));
+    send(ForPlayback(request, playbackSession));
+}
+
+bool BackendAdapter::takesSession(unsigned long long session) {
+    QMutexLocker taken(&sessionLock);
+    return session != 0 && session == takenSession;
+}
+
+bool BackendAdapter::stopSession(unsigned long long session) {
+    QMutexLocker locker(&streamLock);
+    if (!takesSession(session))
+        return false;
+    stopLocked();
+    return true;
 }
 
 void BackendAdapter::PushStreamStop(bool isStop) {

@@ -7,6 +7,7 @@
 #include "Frameworks/Common/EngineTime.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDebug>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -36,8 +39,9 @@ constexpr int kMaskChannels = 16;
 constexpr int kForward = 1;
 constexpr int kNormalSpeed = 1;
 constexpr int kSingleTilePath = 0;
-// A file reaches the range's end when its last picture lies within this, or within one picture's length, of it.
-constexpr int64_t kReachSlackMs = 1000;
+// A stretch without pictures longer than this, or than two pictures' length, is missing from a file: at the start of
+// the range, between two pictures or at its end.
+constexpr int64_t kGapSlackMs = 1000;
 // An end of the stream this long after the last picture is put down to the pictures that stopped coming.
 constexpr std::chrono::seconds kQuietEnd{5};
 const char* const kTimeShown = "yyyy-MM-dd hh:mm:ss";
@@ -49,6 +53,43 @@ QDateTime RecorderLocal(long utcTime, int timeZone, int dst) {
     const RecorderTime::Local local = RecorderTime::ToLocal(utcTime, timeZone, dst);
     // Held as UTC so that the host's zone never shifts what the edits show.
     return QDateTime(local.date, local.time, Qt::UTC);
+}
+
+int64_t PictureMs(int rate) {
+    return rate > 0 ? 1000 / rate : 0;
+}
+
+// The longest stretch without pictures that a file still covers, after a picture of that rate.
+int64_t GapSlackMs(int rate) {
+    return std::max<int64_t>(kGapSlackMs, 2 * PictureMs(rate));
+}
+
+long UtcSecond(int64_t engineMs) {
+    return static_cast<long>((engineMs - Vesk::Ms1601To1970) / 1000);
+}
+
+// Calls queued to the adapter run on its thread in the order they were queued: `then` runs on the GUI thread once
+// every call queued before it has run there, unless the adapter is gone by then.
+void AfterAdapterTurn(BackendAdapter* adapter, std::function<void()> then) {
+    const QPointer<BackendAdapter> alive(adapter);
+    QMetaObject::invokeMethod(
+        adapter,
+        [alive, then] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [alive, then] {
+                    if (alive)
+                        then();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+// The latest hand-back of each playback queue, GUI thread only: an earlier one that runs later gives nothing back.
+std::map<const FrameQueueThread*, quint64>& HandBacks() {
+    static std::map<const FrameQueueThread*, quint64> latest;
+    return latest;
 }
 
 } // namespace
@@ -177,7 +218,9 @@ void BackupDialog::OnClickedFilePath() {
 }
 
 void BackupDialog::OnClickedStart() {
-    if (!adapter)
+    // A backup starts only once the stops asked for have run: until then the stream of the one before may still
+    // push its pictures and its end.
+    if (!adapter || running || stopsPending > 0)
         return;
     const QDateTime startShown = ui->dateTimeEditStart->dateTime();
     const QDateTime endShown = ui->dateTimeEditEnd->dateTime();
@@ -222,10 +265,10 @@ void BackupDialog::OnClickedStart() {
                               Q_ARG(long, end), Q_ARG(int, kForward), Q_ARG(int, kNormalSpeed),
                               Q_ARG(int, kSingleTilePath));
 
+    running = true;
     ui->progressBar->setValue(0);
     ui->progressBar->show();
-    ui->pushButtonStart->setEnabled(false);
-    ui->pushButtonFilePath->setEnabled(false);
+    updateStartButtons();
     ui->pushButtonCancel->setText(tr("Cancel"));
     progressTimer.start(kProgressIntervalMs);
 }
@@ -265,12 +308,14 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
         const QString path = file.path;
         found = files.emplace(channel, std::move(file)).first;
         trace(*frame);
+        coverLocked(found->second, *frame);
         if (!writePicture(found->second, *frame, picture))
             failLocked(path);
         return;
     }
 
     trace(*frame);
+    coverLocked(found->second, *frame);
     if (!writePicture(found->second, *frame, picture)) {
         failLocked(found->second.path);
         return;
@@ -298,19 +343,60 @@ bool BackupDialog::writePicture(ChannelFile& file, const stFrameInfo& frame, con
     for (int i = 0; i < times; ++i)
         if (!file.writer->PushVideoStream(picture))
             return false;
-    if (times > 0) {
-        file.pictures += times;
-        file.lastWritten = frame.timeStamp;
-        file.lastRate = frame.frameRate;
-    }
+    file.pictures += times;
     return true;
+}
+
+void BackupDialog::coverLocked(ChannelFile& file, const stFrameInfo& frame) {
+    const int64_t stamp = frame.timeStamp;
+    if (!file.stamped) {
+        file.stamped = true;
+        file.firstStamp = stamp;
+        file.firstStampRate = frame.frameRate;
+    } else if (stamp <= file.lastStamp) {
+        return;
+    } else if (stamp - file.lastStamp > GapSlackMs(file.lastStampRate)) {
+        // From the end of the last picture on; a picture shows until the next is due.
+        if (file.holeCount < kKeptHoles)
+            file.holes[file.holeCount] = Hole{file.lastStamp + PictureMs(file.lastStampRate), stamp};
+        ++file.holeCount;
+    }
+    file.lastStamp = stamp;
+    file.lastStampRate = frame.frameRate;
+}
+
+bool BackupDialog::judgeChannel(const ChannelFile& file, int64_t startMs, int64_t endMs, ShortChannel& result) {
+    result.anyPicture = true;
+    result.seconds = static_cast<double>(file.pictures) / kPicturesPerSecond;
+    result.reachedUtc = UtcSecond(file.lastStamp);
+    // What the recorder did not send within the range: before the first picture and between two pictures.
+    auto missing = [&](int64_t from, int64_t to) {
+        from = std::max(from, startMs);
+        to = std::min(to, endMs);
+        if (to <= from)
+            return;
+        if (result.stretches.size() < kKeptHoles)
+            result.stretches.append(Stretch{UtcSecond(from), UtcSecond(to)});
+        else
+            ++result.moreStretches;
+    };
+    if (file.firstStamp - startMs > GapSlackMs(file.firstStampRate))
+        missing(startMs, file.firstStamp);
+    const int kept = std::min(file.holeCount, kKeptHoles);
+    for (int i = 0; i < kept; ++i)
+        missing(file.holes[i].from, file.holes[i].to);
+    result.moreStretches += file.holeCount - kept;
+    result.shortEnd = endMs - file.lastStamp > GapSlackMs(file.lastStampRate);
+    return result.shortEnd || !result.stretches.isEmpty() || result.moreStretches > 0;
 }
 
 int BackupDialog::judgeEndLocked() {
     shortChannels.clear();
-    const int64_t endMs = static_cast<int64_t>(backupEnd) * 1000;
+    const int64_t startMs = static_cast<int64_t>(backupStart) * 1000 + Vesk::Ms1601To1970;
+    const int64_t endMs = static_cast<int64_t>(backupEnd) * 1000 + Vesk::Ms1601To1970;
     const double span = static_cast<double>(backupEnd - backupStart);
     double written = 0;
+    bool shortEnd = false;
     QList<int> chosen = selectedChannels.values();
     std::sort(chosen.begin(), chosen.end());
     for (int channel : chosen) {
@@ -318,16 +404,14 @@ int BackupDialog::judgeEndLocked() {
         result.channel = channel;
         const auto found = files.find(channel);
         if (found != files.end() && found->second.pictures > 0) {
-            const ChannelFile& file = found->second;
-            result.anyPicture = true;
-            result.seconds = static_cast<double>(file.pictures) / kPicturesPerSecond;
-            const int64_t lastMs = file.lastWritten - Vesk::Ms1601To1970;
-            result.reachedUtc = static_cast<long>(lastMs / 1000);
+            const bool isShort = judgeChannel(found->second, startMs, endMs, result);
             written += std::min(result.seconds, span);
-            const int64_t slack = std::max<int64_t>(kReachSlackMs, file.lastRate > 0 ? 1000 / file.lastRate : 0);
-            if (endMs - lastMs <= slack)
+            if (!isShort)
                 continue;
+        } else {
+            result.shortEnd = true;
         }
+        shortEnd = shortEnd || result.shortEnd;
         shortChannels.append(result);
     }
     if (shortChannels.isEmpty())
@@ -335,7 +419,9 @@ int BackupDialog::judgeEndLocked() {
 
     const auto quiet = std::chrono::steady_clock::now() - lastPicture;
     quietSeconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(quiet).count());
-    if (cancelled)
+    if (!shortEnd)
+        endCause = EndCause::None;
+    else if (cancelled)
         endCause = EndCause::Cancelled;
     else if (quiet >= kQuietEnd)
         endCause = EndCause::NoPicture;
@@ -365,13 +451,31 @@ void BackupDialog::failLocked(const QString& path) {
     failedFile = path;
     closeFilesLocked();
     completed = true;
-    stopStreaming();
+    // The completion asks for the stop, on the GUI thread, so that Start waits for it.
     emit SetBackupComplete();
 }
 
-void BackupDialog::stopStreaming() {
-    if (adapter)
-        QMetaObject::invokeMethod(adapter, "StopStreaming", Qt::QueuedConnection);
+void BackupDialog::requestStop() {
+    if (!adapter)
+        return;
+    ++stopsPending;
+    QMetaObject::invokeMethod(adapter, "StopStreaming", Qt::QueuedConnection);
+    const QPointer<BackupDialog> self(this);
+    AfterAdapterTurn(adapter, [self] {
+        if (self)
+            self->onStopRan();
+    });
+}
+
+void BackupDialog::onStopRan() {
+    --stopsPending;
+    updateStartButtons();
+}
+
+void BackupDialog::updateStartButtons() {
+    const bool ready = !running && stopsPending == 0;
+    ui->pushButtonStart->setEnabled(ready);
+    ui->pushButtonFilePath->setEnabled(ready);
 }
 
 void BackupDialog::OnBackupTimer() {
@@ -402,8 +506,10 @@ void BackupDialog::OnBackupComplete() {
     }
     if (!failed)
         ui->progressBar->setValue(progressPercent);
-    ui->pushButtonStart->setEnabled(true);
-    ui->pushButtonFilePath->setEnabled(true);
+    running = false;
+    if (failed)
+        requestStop();
+    updateStartButtons();
     if (ui->pushButtonCancel->text() == tr("Cancel"))
         ui->pushButtonCancel->setText(tr("Close"));
     progressTimer.stop();
@@ -428,18 +534,36 @@ void BackupDialog::showShortfall(const QList<ShortChannel>& channels, EndCause c
         QMutexLocker lock(&frameLock);
         span = backupEnd - backupStart;
     }
-    for (const ShortChannel& channel : channels) {
-        const QString name = channel.channel < channelNames.size() ? channelNames[channel.channel]
-                                                                   : tr("Channel %1").arg(channel.channel + 1);
-        if (!channel.anyPicture) {
-            lines << tr("%1 got no picture.").arg(name);
-            continue;
+    auto shown = [&](long utc) { return RecorderLocal(utc, timeZone, dst).toString(kTimeShown); };
+    // Channels that miss the same stretches are listed together, the stretches after them.
+    for (int first = 0; first < channels.size();) {
+        int next = first;
+        for (; next < channels.size(); ++next) {
+            const ShortChannel& channel = channels[next];
+            if (channel.stretches != channels[first].stretches ||
+                channel.moreStretches != channels[first].moreStretches)
+                break;
+            const QString name = channel.channel < channelNames.size() ? channelNames[channel.channel]
+                                                                       : tr("Channel %1").arg(channel.channel + 1);
+            if (!channel.anyPicture)
+                lines << tr("%1 got no picture.").arg(name);
+            else
+                lines << tr("%1 reaches %2: %3 s of %4 s written.")
+                             .arg(name, shown(channel.reachedUtc), QString::number(channel.seconds, 'f', 1),
+                                  QString::number(span));
         }
-        const QString reached = RecorderLocal(channel.reachedUtc, timeZone, dst).toString(kTimeShown);
-        lines << tr("%1 reaches %2: %3 s of %4 s written.")
-                     .arg(name, reached, QString::number(channel.seconds, 'f', 1), QString::number(span));
+        for (const Stretch& stretch : channels[first].stretches)
+            lines << tr("The recorder sent nothing for %1-%2.").arg(shown(stretch.from), shown(stretch.to));
+        const int more = channels[first].moreStretches;
+        if (more == 1)
+            lines << tr("The recorder sent nothing for 1 more stretch.");
+        else if (more > 1)
+            lines << tr("The recorder sent nothing for %1 more stretches.").arg(more);
+        first = next;
     }
     switch (cause) {
+    case EndCause::None:
+        break;
     case EndCause::Cancelled:
         lines << tr("Cancelled by the user.");
         break;
@@ -458,26 +582,26 @@ void BackupDialog::showShortfall(const QList<ShortChannel>& channels, EndCause c
 }
 
 void BackupDialog::OnClickedCancel() {
+    if (ui->pushButtonCancel->text() != tr("Cancel")) {
+        // Closing stops the stream (done).
+        close();
+        return;
+    }
     {
         QMutexLocker lock(&frameLock);
         // A stop the user asked for, while the backup runs.
-        if (!completed && ui->pushButtonCancel->text() == tr("Cancel"))
+        if (!completed)
             cancelled = true;
     }
-    stopStreaming();
-    ui->pushButtonStart->setEnabled(true);
-    ui->pushButtonFilePath->setEnabled(true);
-    const QString text = ui->pushButtonCancel->text();
-    if (text == tr("Close"))
-        close();
-    else if (text == tr("Cancel"))
-        ui->pushButtonCancel->setText(tr("Close"));
+    running = false;
+    requestStop();
+    updateStartButtons();
+    ui->pushButtonCancel->setText(tr("Close"));
     progressTimer.stop();
 }
 
 void BackupDialog::done(int result) {
-    stopStreaming();
-    giveBackSink();
+    requestStop();
     {
         QMutexLocker lock(&frameLock);
         closeFilesLocked();
@@ -486,6 +610,10 @@ void BackupDialog::done(int result) {
         // Nor is a closed dialog's backup reported when an end that came just before is handled.
         shortChannels.clear();
     }
+    // After the stop: the pictures of the range still on their way reach nobody.
+    giveBackSink();
+    running = false;
+    updateStartButtons();
     progressTimer.stop();
     QDialog::done(result);
 }
@@ -509,9 +637,28 @@ void BackupDialog::takeSink() {
 void BackupDialog::giveBackSink() {
     if (!sinkQueue)
         return;
-    // Returns once the queue has finished any call into this dialog.
     if (sinkQueue->sink() == this)
-        sinkQueue->setSink(previousSink);
+        HandBackAfterStop(adapter, previousSink);
     sinkQueue = nullptr;
     previousSink = nullptr;
+}
+
+void BackupDialog::HandBackAfterStop(BackendAdapter* adapter, StreamAdapter* sink) {
+    FrameQueueThread* queue = adapter ? adapter->getPlaybackQueue() : nullptr;
+    if (!queue)
+        return;
+    // Returns once the queue has finished any call into the sink it had.
+    queue->setSink(nullptr);
+    static quint64 handBacks = 0;
+    const quint64 ticket = ++handBacks;
+    HandBacks()[queue] = ticket;
+    AfterAdapterTurn(adapter, [queue, sink, ticket] {
+        auto latest = HandBacks().find(queue);
+        if (latest == HandBacks().end() || latest->second != ticket)
+            return;
+        HandBacks().erase(latest);
+        // Unless another sink took the queue meanwhile.
+        if (!queue->sink())
+            queue->setSink(sink);
+    });
 }

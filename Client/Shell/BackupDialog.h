@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -26,8 +27,10 @@ class Ui_BackupDialog;
 // Backs up a recorded time range of chosen channels of one recorder into MPEG files, one per channel: while shown it
 // is the sink of the recorder's playback frame queue, asks the back-end adapter to play the range and writes the
 // pictures of a chosen channel, each repeated or dropped as its frame rate asks, so that each file carries 32
-// pictures a second of recording. A backup whose files do not all reach the end of the range says so when it ends:
-// which channels are short, how far each got, and why where that is known.
+// pictures a second of recording. A backup whose files do not all cover the range says so when it ends: which
+// channels are short, how far each got, what the recorder did not send and why the rest is missing where known.
+// A backup is judged by its own stream only: after a stop it asked for, the dialog starts no backup until the
+// adapter's thread has run that stop, and a closed dialog hands the queue back once the stop has run.
 // Threads: OnPushStream on the playback queue's thread, or on the adapter's thread for the end of a stream it stops;
 // everything else on the GUI thread.
 class BackupDialog : public QDialog, public StreamAdapter {
@@ -54,6 +57,10 @@ public:
                                   int channel);
     // A name as a part of a file name: path separators and control characters become '_', and so does every "..".
     static QString SafeFileNamePart(const QString& name);
+    // Leaves the adapter's playback queue without a sink at once and gives it to `sink` once the adapter's thread has
+    // run every call queued to it so far (a closed backup's stop among them), unless it was handed back anew
+    // meanwhile. GUI thread.
+    static void HandBackAfterStop(BackendAdapter* adapter, StreamAdapter* sink);
 
 public slots:
     void OnClickedFilePath();
@@ -69,6 +76,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A stretch of the range without pictures, in engine time.
+    struct Hole {
+        int64_t from = 0;
+        int64_t to = 0;
+    };
+    static constexpr int kKeptHoles = 5;
+
     struct ChannelFile {
         std::unique_ptr<Tessal> writer;
         QString path;
@@ -76,20 +90,37 @@ private:
         // 1 / rate of a picture: a rate that does not divide 32 spreads its repetitions (or drops) evenly.
         int rate = 0;
         int owed = 0;
-        // Pictures in the file, and the time stamp and rate of the last frame written to it.
+        // Pictures in the file.
         long long pictures = 0;
-        int64_t lastWritten = 0;
-        int lastRate = 0;
+        // What the channel's pictures cover: the first and last time stamps with their rates, and the stretches
+        // between two pictures the recorder sent nothing for (the first few kept, the others counted).
+        bool stamped = false;
+        int64_t firstStamp = 0;
+        int firstStampRate = 0;
+        int64_t lastStamp = 0;
+        int lastStampRate = 0;
+        std::array<Hole, kKeptHoles> holes{};
+        int holeCount = 0;
     };
 
-    // A chosen channel whose file does not reach the end of the range.
+    // A stretch the recorder sent nothing for, in UTC seconds.
+    struct Stretch {
+        long from = 0;
+        long to = 0;
+        bool operator==(const Stretch& other) const { return from == other.from && to == other.to; }
+    };
+    // A chosen channel whose file does not cover the range.
     struct ShortChannel {
         int channel = 0;
         bool anyPicture = false;
         long reachedUtc = 0; // the last picture's second
         double seconds = 0;  // of recording in the file
+        QList<Stretch> stretches;
+        int moreStretches = 0; // beyond those listed
+        bool shortEnd = false; // the file ends before the range does
     };
-    enum class EndCause { Recorder, Cancelled, NoPicture };
+    // Why the files end before the range does; None when they all reach its end.
+    enum class EndCause { None, Recorder, Cancelled, NoPicture };
 
     // Labels a channel's box with its title as the recorder gives it, cut short to its quarter of the row with the
     // whole title as the box's tool tip.
@@ -101,15 +132,22 @@ private:
     // With the frame lock held. Ends the backup because a file could not be written.
     void failLocked(const QString& path);
     // With the frame lock held, at the end of the stream before the files close: the chosen channels whose files
-    // fall short of the range's end, why the stream ended, and the share of the range written, in percent.
+    // do not cover the range, why the stream ended, and the share of the range written, in percent.
     int judgeEndLocked();
+    // With the frame lock held: the channel's picture at that time and rate extends what its file covers.
+    static void coverLocked(ChannelFile& file, const stFrameInfo& frame);
+    // What the file holds of the range [startMs, endMs], engine time, as a short channel; false when it covers it.
+    static bool judgeChannel(const ChannelFile& file, int64_t startMs, int64_t endMs, ShortChannel& result);
     // The message of a backup that ended short, on the GUI thread.
     void showShortfall(const QList<ShortChannel>& channels, EndCause cause, int quietSeconds);
     // With the frame lock held. Writes the picture as often as 32 pictures a second of recording ask at its frame
     // rate (once without a rate): over a second of pictures, 32 writes; false when the file did not take it.
     static bool writePicture(ChannelFile& file, const stFrameInfo& frame, const unsigned char* picture);
     void trace(const stFrameInfo& frame);
-    void stopStreaming();
+    // Asks the adapter to stop and keeps Start disabled until its thread has run the stop.
+    void requestStop();
+    void onStopRan();
+    void updateStartButtons();
     void takeSink();
     void giveBackSink();
 
@@ -124,6 +162,10 @@ private:
     // The playback queue whose sink the dialog took while shown, and the sink it had before.
     FrameQueueThread* sinkQueue = nullptr;
     StreamAdapter* previousSink = nullptr;
+    // Whether a backup runs as the form shows it, and the stops asked for whose run on the adapter's thread is
+    // still to come: Start waits for both.
+    bool running = false;
+    int stopsPending = 0;
 
     QMutex frameLock; // the members below but the two atomics, which the timer reads without it
     std::map<int, ChannelFile> files;
@@ -138,7 +180,7 @@ private:
     QString failedFile;
     // Why the backup writer's module could not be loaded, when that failed the backup.
     QString writerError;
-    // What the end of the stream found: the channels short of the range's end, and why it ended.
+    // What the end of the stream found: the channels whose files do not cover the range, and why it ended.
     bool cancelled = false;
     std::chrono::steady_clock::time_point lastPicture;
     QList<ShortChannel> shortChannels;

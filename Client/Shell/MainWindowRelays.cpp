@@ -164,7 +164,9 @@ void MainWindow::OnBackupPopup() {
     dialog.SetDeviceInfo(info);
     dialog.SetSelectedTime(selected, timeLine->ZoneIndex(), timeLine->DaylightFlag());
     dialog.exec();
-    adapter->getPlaybackQueue()->setSink(searchView);
+    // The dialog asked for the stop as it closed; until the adapter's thread has run it, pictures of the backup's
+    // range may still come, and they are not the wall's.
+    BackupDialog::HandBackAfterStop(adapter, searchView);
 }
 
 void MainWindow::GetLog() {

@@ -386,7 +386,10 @@ void SimRecorderRtsp::Stream(SimConnection& connection, int id, const SimRtspReq
 
     // Forward from the start time to the end time, backward from the end time to the start time; a time of 0 on the
     // far side sets no bound there. Either way the stream stops where the recordings stop.
-    const std::int64_t originMs = play.live ? state.Now() * 1000 : (play.backward ? play.end : play.start) * 1000;
+    std::int64_t originMs = play.live ? state.Now() * 1000 : (play.backward ? play.end : play.start) * 1000;
+    // Forward from before the recordings' start, the first picture is their first.
+    if (!play.live && !play.backward && rtsp.recordedFrom != 0)
+        originMs = std::max(originMs, rtsp.recordedFrom * 1000);
     std::int64_t lowestMs = play.backward ? play.start * 1000 : 0;
     std::int64_t beyondMs =
         !play.backward && play.end != 0 ? play.end * 1000 : std::numeric_limits<std::int64_t>::max();

@@ -294,9 +294,11 @@ TEST_F(SimRecorderRtspTest, PlaybackWithoutFarBoundRunsToTheEndOfTheRecordings) 
         state.rtsp.recordedFrom = 999;
         state.rtsp.recordedUntil = 1002;
     });
-    // From 1001 on: forward with end time 0 to the recordings' end, backward with start time 0 to their start.
+    // From 1001 on: forward with end time 0 to the recordings' end, backward with start time 0 to their start;
+    // forward from before their start, from their start.
     for (const Case& c : {Case{"Pb_start_time=1001&Pb_end_time=0&Pb_direction=Forward", 30, 1001, 1001, 1002},
-                          Case{"Pb_start_time=0&Pb_end_time=1001&Pb_direction=Backward", 60, 1000, 999, 999}}) {
+                          Case{"Pb_start_time=0&Pb_end_time=1001&Pb_direction=Backward", 60, 1000, 999, 999},
+                          Case{"Pb_start_time=997&Pb_end_time=1001&Pb_direction=Forward", 60, 999, 1000, 1001}}) {
         SCOPED_TRACE(c.query);
         std::string header;
         const std::vector<std::uint32_t> seconds = PlaySeconds(std::string(c.query) + "&Pb_speed=64", header);

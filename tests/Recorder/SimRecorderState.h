@@ -99,7 +99,8 @@ struct SimRecorderState {
         std::size_t maxPayload = 1400; // RTP payload bytes per packet (at least 24)
         bool logFrames = true;         // keep a record of every frame sent
         // The recorded span (UTC seconds): a playback ends where the recordings end in its direction, also one that
-        // asks for no end (end time 0). 0 leaves that side open.
+        // asks for no end (end time 0), and a forward one asked for from before their start begins at it. 0 leaves
+        // that side open.
         std::int64_t recordedFrom = 0;
         std::int64_t recordedUntil = 0;
     };

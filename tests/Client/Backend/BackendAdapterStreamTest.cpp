@@ -4,11 +4,17 @@
 #include "tests/Client/Backend/AdapterTestSupport.h"
 
 #include "Client/Video/FrameQueueThread.h"
+#include "Frameworks/Common/ComMsg/Messages/MsgHdr.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Frameworks/Common/EngineTime.h"
+#include "Frameworks/Common/VeskBackendAdapter.h"
+#include "tests/Media/H264Clip.h"
 
 #include <QObject>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace BackendTest {
 namespace {
@@ -24,6 +30,38 @@ constexpr int kStreamPath = 1;
 
 long long EngineMs(std::int64_t seconds) {
     return seconds * 1000 + Vesk::Ms1601To1970;
+}
+
+// A playback frame as the plug-in hands it up, a picture or, without one, the end of the stream, with the trailer
+// that names the client session of its start.
+Vesk::ComMsgStream* PlaybackFrame(const Vesk::Guid& source, const VeskTest::H264Clip::Frame* picture, long long time,
+                                  unsigned long long session) {
+    const std::size_t payload = picture ? picture->bytes.size() : 0;
+    const std::size_t total = sizeof(Vesk::Stream) + payload + Vesk::StreamTrailerFlagAndRequestIdLength;
+    auto* bytes = new unsigned char[total]();
+    auto* record = reinterpret_cast<Vesk::Stream*>(bytes);
+    record->HeaderLength = Vesk::StreamHeaderLength;
+    record->MediaKind = Vesk::StreamMediaKindVideo;
+    record->Direction = Vesk::StreamDirectionForward;
+    record->State = picture ? Vesk::StreamStateFrame : Vesk::StreamStateEnd;
+    record->CodecForm = Vesk::StreamCodecFormGuid;
+    record->Width = 352;
+    record->Height = 240;
+    record->FrameType = picture ? Vesk::StreamFrameTypeKey : Vesk::StreamFrameTypeUnknown;
+    record->SourceId = source;
+    record->Time = time;
+    record->PayloadLength = static_cast<unsigned int>(payload);
+    record->TrailerLength = Vesk::StreamTrailerFlagAndRequestIdLength;
+    record->FrameRate = 8;
+    if (picture)
+        std::memcpy(bytes + sizeof(Vesk::Stream), picture->bytes.data(), payload);
+    Vesk::WriteStreamTrailer(bytes + sizeof(Vesk::Stream) + payload,
+                             picture ? Vesk::StreamTrailerTagSearch : Vesk::StreamTrailerTagEnd, session);
+    auto* message = new Vesk::ComMsgStream;
+    message->MediaRoute = Vesk::MediaRoutePlayback;
+    message->StreamData = record;
+    message->BodyLength = static_cast<unsigned int>(total);
+    return message;
 }
 
 class AdapterStreaming : public AdapterFixture {
@@ -80,6 +118,53 @@ TEST_F(AdapterStreaming, LiveFramesOfTheDisplayedChannelsReachTheLiveSink) {
     ASSERT_TRUE(WaitUntil([&] { return RtspRequests("PLAY").size() == plays.size() + 1; }));
     EXPECT_EQ("0x00000002", RtspRequests("PLAY").back().Param("Live_video_channel_mask"));
     Invoke("StopStreaming");
+    EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
+}
+
+// A stopped playback's frames may still be on their way from the plug-in when the next playback starts: they are
+// told apart by the client session each start names, dropped and counted, and the earlier one's end stops nothing.
+TEST_F(AdapterStreaming, FramesAndEndsOfAnEarlierPlaybackAreDroppedAndCounted) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0x3));
+    BackendAdapter::DeviceInfo info;
+    adapter->getDeviceInfo(info);
+    ASSERT_GE(info.videoIns.size(), 2u);
+    const Vesk::Guid second = std::next(info.videoIns.begin())->Id;
+    // Two playbacks of the first channel, the first stopped: sessions 31 and 32. The second runs for ten seconds.
+    PlaySearch(0x1, kNow - 600, kNow - 540, kForward, 1);
+    Invoke("StopStreaming");
+    PlaySearch(0x1, kNow - 300, kNow - 290, kForward, 1);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto frames = playbackSink.Frames();
+            return std::any_of(frames.begin(), frames.end(), [](const stFrameInfo& f) {
+                return f.status == 2 && f.timeStamp >= EngineMs(kNow - 300);
+            });
+        },
+        kStreamWait));
+    const std::size_t ends = playbackSink.EndsOfStream();
+    const unsigned long long stale = adapter->getStalePlaybackFrames();
+
+    // Delivered as the plug-in's reply thread delivers: a picture of the second channel, which neither playback
+    // asked for, from each session; only the running one's is queued.
+    Vesk::VeskBackendAdapter sender;
+    const VeskTest::H264Clip::Frame key = VeskTest::H264Clip::Make(352, 240, 1, 1).front();
+    EXPECT_NE(0, adapter->OnBackendAdapterReplyMsg(sender, PlaybackFrame(second, &key, EngineMs(kNow - 295), 31)));
+    EXPECT_NE(0, adapter->OnBackendAdapterReplyMsg(sender, PlaybackFrame(second, &key, EngineMs(kNow - 295), 32)));
+    EXPECT_TRUE(WaitUntil([&] { return playbackSink.Pictures(1) >= 1; }));
+    // The first one's end.
+    EXPECT_NE(0, adapter->OnBackendAdapterReplyMsg(sender, PlaybackFrame(second, nullptr, 0, 31)));
+    EXPECT_GE(adapter->getStalePlaybackFrames(), stale + 2);
+    EXPECT_TRUE(adapter->isStreaming()) << "the earlier playback's end stopped the running one";
+    WaitUntil([] { return false; }, 500ms);
+    EXPECT_EQ(1u, playbackSink.Pictures(1));
+    EXPECT_EQ(ends, playbackSink.EndsOfStream());
+    EXPECT_EQ(0, signalLog.stopStreams);
+
+    // The running one's own end stops it.
+    EXPECT_TRUE(WaitUntil([&] { return signalLog.stopStreams == 1; }, kStreamWait));
+    EXPECT_FALSE(adapter->isStreaming());
+    EXPECT_EQ(ends + 1, playbackSink.EndsOfStream());
     EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
 }
 

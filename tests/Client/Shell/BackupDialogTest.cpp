@@ -34,6 +34,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -243,7 +245,7 @@ protected:
             boxes.at(channel)->setChecked(true);
         form->start->click();
     }
-    void Push(int channel, int rate, long second, int index = 0) {
+    void Push(int channel, int rate, long second, int index = 0, int ms = 0) {
         auto* frame = new stFrameInfo{};
         frame->channel = channel;
         frame->frameType = index == 0 ? 2 : 3;
@@ -251,7 +253,7 @@ protected:
         frame->frameRate = rate;
         frame->width = kWidth;
         frame->height = kHeight;
-        frame->timeStamp = static_cast<int64_t>(second) * 1000 + Vesk::Ms1601To1970;
+        frame->timeStamp = static_cast<int64_t>(second) * 1000 + ms + Vesk::Ms1601To1970;
         auto picture = VeskTest::H264Clip::Picture(kWidth, kHeight, index);
         dialog->OnPushStream(frame, picture.data());
     }
@@ -348,27 +350,29 @@ INSTANTIATE_TEST_SUITE_P(Rates, BackupRates,
                          [](const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; });
 
 TEST_F(BackupFrames, ProgressFollowsTheFramesTimeAndEndsAtTheEndOfStream) {
+    form->endTime->setDateTime(form->startTime->dateTime().addSecs(4));
     Start({0});
-    Push(0, 8, kStart, 0);
-    Push(0, 8, kStart + 30, 1);
+    // One picture a second: one every two seconds still covers the range.
+    Push(0, 1, kStart, 0);
+    Push(0, 1, kStart + 2, 1);
     // The timer shows the progress within a second or so.
     EXPECT_TRUE(WaitUntil([&] { return form->bar->value() == 50; }));
     // A channel not chosen makes no file.
-    Push(1, 8, kStart + 31, 2);
+    Push(1, 1, kStart + 3, 2);
     // The last picture within a second of the range's end: the file reaches it.
-    Push(0, 8, kStart + 59, 3);
+    Push(0, 1, kStart + 3, 3);
     End();
     ASSERT_TRUE(Completed());
     EXPECT_EQ(100, form->bar->value());
-    EXPECT_EQ(nullptr, Message()) << "a backup that reached the end says nothing more";
+    EXPECT_EQ(nullptr, Message()) << "a backup that covers the range says nothing more";
     EXPECT_EQ("Close", form->cancel->text());
     EXPECT_TRUE(form->path->isEnabled());
     EXPECT_FALSE(QFile::exists(File(1)));
-    EXPECT_EQ(12, MpegFileReader::Read(File(0).toStdString()).pictures);
+    EXPECT_EQ(96, MpegFileReader::Read(File(0).toStdString()).pictures);
 
     // Frames after the end are dropped: the file is not made anew.
-    Push(0, 8, kStart + 40, 3);
-    EXPECT_EQ(12, MpegFileReader::Read(File(0).toStdString()).pictures);
+    Push(0, 1, kStart + 1, 3);
+    EXPECT_EQ(96, MpegFileReader::Read(File(0).toStdString()).pictures);
 }
 
 TEST_F(BackupFrames, AnEndOfStreamBeforeAnyFrameNamesTheChannelsWithoutFiles) {
@@ -412,7 +416,7 @@ TEST_F(BackupFrames, AShortBackupSaysHowFarEachChannelGotAndWhy) {
             EXPECT_EQ("Close", form->cancel->text());
         }
         End();
-        // Cancel enables the start at once; the end's news comes later.
+        // After Cancel, Start waits for the adapter's thread to have run the stop.
         ASSERT_TRUE(WaitUntil([&] { return form->start->isEnabled() && (*c.message == '\0' || Message()); }));
         EXPECT_EQ(c.bar, form->bar->value());
         QMessageBox* box = Message();
@@ -429,6 +433,117 @@ TEST_F(BackupFrames, AShortBackupSaysHowFarEachChannelGotAndWhy) {
             delete box;
         }
         dialog->findChildren<QCheckBox*>().at(0)->setChecked(false);
+    }
+}
+
+// A file is judged by what it covers: a range whose start, or a stretch of which, the recorder did not send is short
+// as one whose end it did not reach, and the message says from when to when nothing came.
+TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
+    struct Case {
+        const char* name;
+        int seconds;                  // the range
+        int rate;                     // pictures a second
+        std::vector<int> pictures[2]; // the seconds (from the range's start) of each channel's pictures
+        std::vector<int> extraMs;     // channel 0: the milliseconds each picture lies after its second, if any
+        bool cancel;
+        int bar;
+        const char* message; // empty: none
+    };
+    const char* const day = "2014-03-07 08:50:";
+    const Case cases[] = {
+        {"the start missing",
+         10,
+         1,
+         {{6, 7, 8, 9}, {}},
+         {},
+         false,
+         40,
+         "CAM 1 reaches $09: 4.0 s of 10 s written.\nThe recorder sent nothing for $00-$06."},
+        {"a stretch missing",
+         10,
+         1,
+         {{0, 1, 2, 7, 8, 9}, {}},
+         {},
+         false,
+         60,
+         "CAM 1 reaches $09: 6.0 s of 10 s written.\nThe recorder sent nothing for $03-$07."},
+        {"both channels missing the same start",
+         10,
+         1,
+         {{6, 7, 8, 9}, {6, 7, 8, 9}},
+         {},
+         false,
+         40,
+         "CAM 1 reaches $09: 4.0 s of 10 s written.\nCAM 2 reaches $09: 4.0 s of 10 s written.\n"
+         "The recorder sent nothing for $00-$06."},
+        {"one channel missing its start, the other its end",
+         10,
+         1,
+         {{6, 7, 8, 9}, {0, 1, 2, 3}},
+         {},
+         false,
+         40,
+         "CAM 1 reaches $09: 4.0 s of 10 s written.\nThe recorder sent nothing for $00-$06.\n"
+         "CAM 2 reaches $03: 4.0 s of 10 s written.\nThe recorder ended the playback."},
+        {"a picture every two at one a second covers the range", 10, 1, {{0, 2, 4, 6, 8}, {}}, {}, false, 100, ""},
+        {"just over a second between pictures at eight a second",
+         3,
+         8,
+         {{0, 1, 2, 2}, {}},
+         {0, 0, 125, 875},
+         false,
+         16,
+         "CAM 1 reaches $02: 0.5 s of 3 s written.\nThe recorder sent nothing for $01-$02."},
+        {"many stretches",
+         20,
+         1,
+         {{0, 3, 6, 9, 12, 15, 18, 19}, {}},
+         {},
+         false,
+         40,
+         "CAM 1 reaches $19: 8.0 s of 20 s written.\nThe recorder sent nothing for $01-$03.\n"
+         "The recorder sent nothing for $04-$06.\nThe recorder sent nothing for $07-$09.\n"
+         "The recorder sent nothing for $10-$12.\nThe recorder sent nothing for $13-$15.\n"
+         "The recorder sent nothing for 1 more stretch."},
+        {"a stretch, then cancelled",
+         10,
+         1,
+         {{0, 1, 5, 6}, {}},
+         {},
+         true,
+         40,
+         "CAM 1 reaches $06: 4.0 s of 10 s written.\nThe recorder sent nothing for $02-$05.\n"
+         "Cancelled by the user."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->endTime->setDateTime(form->startTime->dateTime().addSecs(c.seconds));
+        const auto boxes = dialog->findChildren<QCheckBox*>();
+        boxes.at(0)->setChecked(true);
+        boxes.at(1)->setChecked(!c.pictures[1].empty());
+        form->start->click();
+        for (int channel = 0; channel < 2; ++channel) {
+            const std::vector<int>& seconds = c.pictures[channel];
+            for (std::size_t i = 0; i < seconds.size(); ++i)
+                Push(channel, c.rate, kStart + seconds[i], static_cast<int>(i % 3),
+                     channel == 0 && i < c.extraMs.size() ? c.extraMs[i] : 0);
+        }
+        if (c.cancel)
+            form->cancel->click();
+        End();
+        ASSERT_TRUE(WaitUntil([&] { return form->start->isEnabled() && (*c.message == '\0' || Message()); }));
+        EXPECT_EQ(c.bar, form->bar->value());
+        QMessageBox* box = Message();
+        if (*c.message == '\0') {
+            EXPECT_EQ(nullptr, box) << box->informativeText().toStdString();
+        } else {
+            ASSERT_NE(nullptr, box);
+            EXPECT_EQ("The backup is incomplete.", box->text());
+            EXPECT_EQ(QString(c.message).replace("$", day), box->informativeText());
+            delete box;
+        }
+        // The file stays, under its name, closed.
+        EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
     }
 }
 
@@ -522,10 +637,11 @@ TEST_F(BackupRecorder, TenSecondsOfTwoChannelsMakeTwoFiles) {
     ExpectBackupFile(File(2), 10);
     EXPECT_TRUE(playbackSink.Frames().empty()) << "the Search view's sink got frames during the backup";
 
-    // Close gives the queue its sink back.
+    // Close gives the queue its sink back, once the adapter's thread has run the stop.
     form->cancel->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(&playbackSink, queue->sink());
+    EXPECT_EQ(nullptr, queue->sink());
+    EXPECT_TRUE(WaitUntil([&] { return queue->sink() == &playbackSink; }));
 }
 
 // What ffprobe reads from a file: its pictures and the seconds they last.
@@ -598,7 +714,8 @@ TEST_P(BackupStopped, StopsTheStreamAndLeavesClosedFiles) {
     } else {
         form->cancel->click();
         EXPECT_EQ("Close", form->cancel->text());
-        EXPECT_TRUE(form->start->isEnabled());
+        EXPECT_FALSE(form->start->isEnabled()) << "Start before the stop has run";
+        EXPECT_TRUE(WaitUntil([&] { return form->start->isEnabled(); }));
         // The end of the stream closes the files and says how far they got: the bar shows the share written.
         ASSERT_TRUE(WaitUntil([&] { return FailureBox() != nullptr; }, BackendTest::kStreamWait));
         QMessageBox* box = FailureBox();
@@ -616,7 +733,7 @@ TEST_P(BackupStopped, StopsTheStreamAndLeavesClosedFiles) {
     }
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(QDialog::Rejected, dialog->result());
-    EXPECT_EQ(&playbackSink, adapter->getPlaybackQueue()->sink());
+    EXPECT_TRUE(WaitUntil([&] { return adapter->getPlaybackQueue()->sink() == &playbackSink; }));
     EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
 
     const MpegFileReader file = MpegFileReader::Read(File(1).toStdString());
@@ -636,6 +753,151 @@ INSTANTIATE_TEST_SUITE_P(Ways, BackupStopped, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "CloseAtOnce" : "CancelThenClose";
                          });
+
+// ---- Each backup judged by its own stream -----------------------------------------------------------------------
+
+// The picture of the simulated recorder's clip that a picture read from a file is nearest to, by their luma.
+int NearestClipPicture(const MpegFileReader::Picture& picture, int clipFrames) {
+    int nearest = -1;
+    long long nearestDistance = 0;
+    for (int index = 0; index < clipFrames; ++index) {
+        const std::vector<unsigned char> source = VeskTest::H264Clip::Picture(kWidth, kHeight, index);
+        long long distance = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            distance += std::abs(static_cast<int>(picture[i]) - static_cast<int>(source[i]));
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = index;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+// A recorder slow to answer its pages, as the main window's log poll meets it: the adapter's thread reads the
+// date-time page for a while, then the plug-in the log, while the backup's stream runs on.
+class BackupSlowPages : public BackupRecorder {
+protected:
+    void TearDown() override {
+        sim.ClearHttpFault();
+        BackupRecorder::TearDown();
+    }
+    // Polls the log as the main window does, once the recorder is slow, and returns when the adapter's thread is in
+    // the page read.
+    void PollTheLogSlowly() {
+        VeskSim::SimHttpFault slow;
+        slow.mode = VeskSim::SimHttpFaultMode::SplitAtBlankLine;
+        slow.splitPause = std::chrono::milliseconds(2000);
+        sim.SetHttpFault(slow);
+        const std::size_t before = CgiRequests(kDateTimeApi).size();
+        Invoke("GetLogSlot", Q_ARG(long, -1L), Q_ARG(long, -1L), Q_ARG(int, 1), Q_ARG(int, 0),
+               Q_ARG(QString, QStringLiteral("111111111")));
+        ASSERT_TRUE(WaitUntil([&] { return CgiRequests(kDateTimeApi).size() > before; }));
+    }
+
+    static constexpr const char* kDateTimeApi = "get_setup.system.datetime";
+};
+
+// Cancel while the adapter's thread reads a page, then Start as soon as it can be pressed: the plug-in still reads the
+// log then, so the cancelled stream runs on for a while. The new file holds the new range from its first picture and
+// the new backup ends with its own stream.
+TEST_F(BackupSlowPages, CancelThenStartAtOnceWritesTheNewRangeOnly) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 60));
+    ASSERT_TRUE(WaitUntil([&] { return form->bar->value() >= 3; }, BackendTest::kStreamWait));
+    ASSERT_NO_FATAL_FAILURE(PollTheLogSlowly());
+
+    form->cancel->click();
+    EXPECT_FALSE(form->start->isEnabled()) << "Start before the stop has run";
+    ASSERT_TRUE(WaitUntil([&] { return form->start->isEnabled(); }, BackendTest::kStreamWait));
+    // The cancelled backup has ended by then, with its own message.
+    QMessageBox* cancelled = FailureBox();
+    ASSERT_NE(nullptr, cancelled);
+    EXPECT_TRUE(cancelled->informativeText().endsWith("\nCancelled by the user."))
+        << cancelled->informativeText().toStdString();
+    delete cancelled;
+    form->startTime->setDateTime(form->startTime->dateTime().addSecs(20));
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 6));
+
+    ASSERT_TRUE(Ended());
+    RecordProperty("stale_frames", std::to_string(adapter->getStalePlaybackFrames()));
+    QMessageBox* box = FailureBox();
+    EXPECT_EQ(nullptr, box) << box->informativeText().toStdString();
+    EXPECT_EQ(100, form->bar->value());
+    const auto plays = RtspRequests("PLAY");
+    ASSERT_EQ(2u, plays.size());
+    EXPECT_EQ(std::to_string(kStart + 20), plays[1].Param("Pb_start_time"));
+    EXPECT_EQ(std::to_string(kStart + 26), plays[1].Param("Pb_end_time"));
+
+    const QString newFile = home.BackupFolder() + "/Front door_Fri Mar 7 08:50:20 2014_2.mpeg";
+    const Probed probed = Probe(newFile);
+    EXPECT_EQ(6 * 32, probed.pictures);
+    EXPECT_NEAR(6.0, probed.seconds, 0.1);
+    const MpegFileReader file = MpegFileReader::Read(newFile.toStdString(), true);
+    ASSERT_FALSE(file.kept.empty());
+    EXPECT_EQ(0, NearestClipPicture(file.kept.front(), sim.State().rtsp.clipFrames))
+        << "the new file does not start with the new range's first picture";
+    EXPECT_TRUE(file.endCode);
+    // The cancelled backup's file, closed where it got to.
+    const MpegFileReader old = MpegFileReader::Read(File(1).toStdString());
+    EXPECT_TRUE(old.endCode);
+    EXPECT_GT(old.pictures, 0);
+    EXPECT_LT(old.pictures, 32 * 60);
+    EXPECT_EQ((QStringList{File(1), newFile}), FilesBelow(home.Path()));
+}
+
+// Closed while the adapter's thread reads a page: the queue hands its pictures to no one until the stop has run,
+// then goes back to the wall, which never gets a picture of the backup's range.
+TEST_F(BackupSlowPages, ClosedMidBackupTheWallGetsTheQueueBackOnlyAfterTheStop) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    FrameQueueThread* queue = adapter->getPlaybackQueue();
+    ASSERT_NO_FATAL_FAILURE(Start({0, 1}, 60));
+    ASSERT_TRUE(WaitUntil([&] { return form->bar->value() >= 3; }, BackendTest::kStreamWait));
+    ASSERT_NO_FATAL_FAILURE(PollTheLogSlowly());
+
+    const std::size_t sent = sim.SentFrameCount();
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(nullptr, queue->sink());
+    EXPECT_TRUE(adapter->isStreaming()) << "the adapter's thread was not busy";
+    // The recorder goes on sending while the stop waits.
+    EXPECT_TRUE(WaitUntil([&] { return sim.SentFrameCount() >= sent + 8; }, BackendTest::kStreamWait));
+    ASSERT_TRUE(WaitUntil([&] { return queue->sink() == &playbackSink; }, BackendTest::kStreamWait));
+    EXPECT_FALSE(adapter->isStreaming());
+    // Nor does anything of the stopped stream come after.
+    WaitUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_TRUE(playbackSink.Frames().empty()) << playbackSink.Frames().size() << " records reached the wall";
+    EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
+}
+
+// A recorder whose recordings start inside the range: the files hold what there was, and the dialog says what the
+// recorder sent nothing for.
+class BackupLateRecording : public BackupRecorder {
+protected:
+    void Adjust(VeskSim::SimRecorderState& state) override {
+        BackupRecorder::Adjust(state);
+        state.rtsp.recordedFrom = kStart + 15;
+    }
+};
+
+TEST_F(BackupLateRecording, TheStartTheRecorderDidNotSendIsShown) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Start({0, 2}, 20));
+    ASSERT_TRUE(Ended());
+    ASSERT_TRUE(WaitUntil([&] { return FailureBox() != nullptr; }));
+    QMessageBox* box = FailureBox();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ("The backup is incomplete.", box->text());
+    EXPECT_EQ("CAM 1 reaches 2014-03-07 08:50:19: 5.0 s of 20 s written.\n"
+              "CAM 3 reaches 2014-03-07 08:50:19: 5.0 s of 20 s written.\n"
+              "The recorder sent nothing for 2014-03-07 08:50:00-2014-03-07 08:50:15.",
+              box->informativeText());
+    EXPECT_EQ(25, form->bar->value());
+    for (int channel : {0, 2}) {
+        const Probed probed = Probe(File(channel));
+        EXPECT_NEAR(5.0, probed.seconds, 0.1) << channel;
+        EXPECT_EQ(5 * 32, probed.pictures) << channel;
+    }
+}
 
 // A recorder whose recordings end inside the range: the files hold what there was, and the dialog says how far each
 // got and that the recorder ended the playback.

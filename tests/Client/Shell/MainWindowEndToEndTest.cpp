@@ -161,7 +161,7 @@ TEST_F(EndToEnd, ConnectShowsLiveVideoThenSearchPlaysTheRecorderBack) {
     EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; })) << "the playback did not end";
 
     // Backup of the Search tab's recorder: while its dialog is open, the recorder's playback goes to the dialog;
-    // afterwards to the Search wall again.
+    // afterwards to the Search wall again, once the adapter's thread has run the dialog's stop.
     StreamAdapter* sinkDuringBackup = nullptr;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -176,7 +176,8 @@ TEST_F(EndToEnd, ConnectShowsLiveVideoThenSearchPlaysTheRecorderBack) {
     window->OnBackupPopup();
     answer.stop();
     EXPECT_NE(sinkDuringBackup, nullptr) << "no backup dialog";
-    EXPECT_EQ(adapter->getPlaybackQueue()->sink(), static_cast<StreamAdapter*>(search));
+    EXPECT_EQ(adapter->getPlaybackQueue()->sink(), nullptr) << "the wall had the queue before the stop";
+    EXPECT_TRUE(WaitUntil([&] { return adapter->getPlaybackQueue()->sink() == static_cast<StreamAdapter*>(search); }));
 
     // Back to Live: the live video runs again.
     Tabs()->setCurrentIndex(kLive);

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -229,6 +233,67 @@ TEST(ComMsgStream, DetachedRecordOutlivesTheMessage) {
     }
     EXPECT_EQ(record->Width, 704u);
     delete[] reinterpret_cast<unsigned char*>(record);
+}
+
+// The request id is found behind the payload, after any other item; items that run past the trailer give none.
+TEST(ComMsgStream, RequestIdIsReadFromTheTrailerItems) {
+    struct Item {
+        std::uint16_t tag;
+        std::uint32_t length; // as written, counting the tag and length fields
+        std::uint64_t data;   // written when the length leaves room for it
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        unsigned int trailerLength; // 0: the items' own length
+        bool found;
+        std::uint64_t id;
+    };
+    const Case cases[] = {
+        {"flag then id", {{1, 6, 0}, {4, 14, 0x1122334455667788ULL}}, 0, true, 0x1122334455667788ULL},
+        {"end flag then id", {{2, 6, 0}, {4, 14, 32}}, 0, true, 32},
+        {"id alone, padded", {{4, 14, 31}}, 26, true, 31},
+        {"no id", {{1, 6, 0}}, 0, false, 0},
+        {"id item of another length", {{4, 10, 0}}, 0, false, 0},
+        {"item shorter than its head", {{1, 3, 0}, {4, 14, 5}}, 0, false, 0},
+        {"id cut by the trailer's end", {{1, 6, 0}, {4, 14, 5}}, 16, false, 0},
+        {"item claiming more than the trailer", {{1, 0xFFFFFFF0u, 0}, {4, 14, 5}}, 0, false, 0},
+        {"empty trailer", {}, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> trailer;
+        for (const Item& item : c.items) {
+            const std::size_t at = trailer.size();
+            const std::uint32_t room = std::max<std::uint32_t>(6, std::min<std::uint32_t>(item.length, 14));
+            trailer.resize(at + room);
+            std::memcpy(trailer.data() + at, &item.tag, sizeof item.tag);
+            std::memcpy(trailer.data() + at + 2, &item.length, sizeof item.length);
+            if (room >= 14)
+                std::memcpy(trailer.data() + at + 6, &item.data, sizeof item.data);
+        }
+        const unsigned int length = c.trailerLength ? c.trailerLength : static_cast<unsigned int>(trailer.size());
+        trailer.resize(std::max<std::size_t>(trailer.size(), length));
+        std::unique_ptr<Vesk::Stream, void (*)(Vesk::Stream*)> record(
+            VeskTest::NewRecord({1, 1, 40, static_cast<unsigned int>(trailer.size())}),
+            [](Vesk::Stream* r) { delete[] reinterpret_cast<unsigned char*>(r); });
+        if (!trailer.empty())
+            std::memcpy(record->GetPayload() + record->PayloadLength, trailer.data(), trailer.size());
+        record->TrailerLength = length;
+        unsigned long long id = 0;
+        EXPECT_EQ(c.found, Vesk::ReadStreamRequestId(*record, id));
+        if (c.found) {
+            EXPECT_EQ(c.id, id);
+        }
+    }
+    // As the device plug-in writes it.
+    std::unique_ptr<Vesk::Stream, void (*)(Vesk::Stream*)> written(
+        VeskTest::NewRecord({1, 1, 40, Vesk::StreamTrailerFlagAndRequestIdLength}),
+        [](Vesk::Stream* r) { delete[] reinterpret_cast<unsigned char*>(r); });
+    Vesk::WriteStreamTrailer(written->GetPayload() + written->PayloadLength, Vesk::StreamTrailerTagSearch, 77);
+    unsigned long long id = 0;
+    ASSERT_TRUE(Vesk::ReadStreamRequestId(*written, id));
+    EXPECT_EQ(77u, id);
 }
 
 } // namespace

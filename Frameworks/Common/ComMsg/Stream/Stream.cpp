@@ -1,5 +1,6 @@
 #include "Frameworks/Common/ComMsg/Stream/Stream.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace Vesk {
@@ -30,6 +31,26 @@ void WriteStreamTrailer(unsigned char* trailer, unsigned short flagTag, unsigned
     std::memcpy(trailer + flagLength, &requestTag, sizeof requestTag);
     std::memcpy(trailer + flagLength + 2, &requestLength, sizeof requestLength);
     std::memcpy(trailer + flagLength + 6, &requestId, sizeof requestId);
+}
+
+bool ReadStreamRequestId(const Stream& record, unsigned long long& requestId) {
+    const unsigned char* trailer = record.GetPayload() + record.PayloadLength;
+    const uint32_t itemHead = 6;
+    const uint32_t requestLength = itemHead + sizeof requestId;
+    for (uint32_t at = 0; record.TrailerLength - at >= itemHead;) {
+        uint16_t tag = 0;
+        uint32_t length = 0;
+        std::memcpy(&tag, trailer + at, sizeof tag);
+        std::memcpy(&length, trailer + at + 2, sizeof length);
+        if (length < itemHead || length > record.TrailerLength - at)
+            return false;
+        if (tag == StreamTrailerTagRequestId && length == requestLength) {
+            std::memcpy(&requestId, trailer + at + itemHead, sizeof requestId);
+            return true;
+        }
+        at += length;
+    }
+    return false;
 }
 
 void Stream::SetAudioCodecId(const Guid& codecId) {

@@ -70,6 +70,9 @@ inline constexpr unsigned short StreamTrailerTagRequestId = 4;
 inline constexpr unsigned int StreamTrailerFlagAndRequestIdLength = 6 + 14;
 // Writes those two items at trailer, which holds at least StreamTrailerFlagAndRequestIdLength bytes.
 void WriteStreamTrailer(unsigned char* trailer, unsigned short flagTag, unsigned long long requestId);
+// The request id item of the record's trailer, which lies behind its payload; false when the trailer holds none or
+// its items do not fit in it. The caller has checked that header, payload and trailer are all there.
+bool ReadStreamRequestId(const Stream& record, unsigned long long& requestId);
 
 static_assert(sizeof(Stream) == StreamHeaderLength, "the frame header is 84 bytes");
 static_assert(offsetof(Stream, MediaKind) == 1 && offsetof(Stream, Direction) == 2 && offsetof(Stream, State) == 3 &&
