@@ -634,16 +634,20 @@ TEST_F(HttpServiceTest, CancelEndsTheWaitForARecorderThatDoesNotAnswer) {
 
         std::atomic<bool> returned{false};
         std::atomic<bool> answered{true};
+        const std::size_t readBefore = sim.HttpRequestsRead();
         std::thread caller([&] {
             std::list<DvrCamera> cameras;
             answered = service.GetCameraInfo(Info(), cameras);
             returned = true;
         });
-        // The call waits for the answer (the silent recorder logs the request) or for the connection.
+        // The call waits for the answer once the recorder took the request (the silent one logs it, the stalled one
+        // only reads it), or for the connect that the gap leaves unanswered.
         if (c.trouble == Trouble::Silent)
             EXPECT_TRUE(sim.WaitForHttpRequests(1, std::chrono::seconds(10)));
+        else if (c.trouble == Trouble::Stalled)
+            EXPECT_TRUE(sim.WaitForHttpRequestsRead(readBefore + 1, std::chrono::seconds(10)));
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(WaitForConnectInProgress(sim.HttpPort(), std::chrono::seconds(10)));
         EXPECT_FALSE(returned.load());
         EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
         EXPECT_FALSE(answered.load());
@@ -667,14 +671,15 @@ TEST_F(HttpServiceTest, AnAnswerLeftHalfwayByAStopIsNoCutAnswer) {
     std::atomic<bool> cancel{false};
     service.SetCancelFlag(&cancel);
     std::atomic<bool> returned{false};
+    const std::size_t writesBefore = sim.HttpAnswerWrites();
     std::thread caller([&] {
         DvrNetworkInfo network;
         EXPECT_FALSE(service.GetNetworkInfo(Info(), network));
         returned = true;
     });
-    ASSERT_TRUE(sim.WaitForHttpRequests(1, std::chrono::seconds(10)));
-    // The head is on its way; the body waits out the pause.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The head was written and read; the body waits out the pause.
+    EXPECT_TRUE(sim.WaitForHttpAnswerWrites(writesBefore + 1, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitForClientToReadAll(sim.HttpPort(), std::chrono::seconds(10)));
     EXPECT_FALSE(returned.load());
     EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
     EXPECT_EQ(kFailed, service.GetLastError());
