@@ -1,6 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 
 #include "Bases/Base64.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTcpSocket.h"
 
 #include <algorithm>
@@ -9,14 +10,13 @@
 #include <cstring>
 #include <limits>
 
-#include <netdb.h>
-#include <sys/socket.h>
 #include <sys/time.h>
 
 namespace Vesk {
 
 namespace {
 
+// The name lookup and the connect together.
 constexpr std::chrono::milliseconds kConnectLimit{3500};
 // Each send and each receive call gives up after this long without progress.
 constexpr timeval kIoLimit{3, 20000};
@@ -186,26 +186,6 @@ void Base64Encode(char* data, int length, char* out, int* outLength) {
     }
 }
 
-bool ResolveIpv4Host(const std::string& host, in_addr& address) {
-    if (host.empty())
-        return false;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    bool resolved = false;
-    for (const addrinfo* entry = found; entry && !resolved; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET && entry->ai_addr) {
-            address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
-            resolved = true;
-        }
-    }
-    freeaddrinfo(found);
-    return resolved;
-}
-
 NuvH264DvrHttpParser::NuvH264DvrHttpParser() = default;
 
 NuvH264DvrHttpParser::~NuvH264DvrHttpParser() = default;
@@ -253,13 +233,16 @@ int NuvH264DvrHttpParser::SendHttpGet(std::string host, std::string port, std::s
 
 int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& port, const std::string& request,
                                    char* answer, std::size_t answerSize, bool* cut, const std::atomic<bool>* cancel) {
+    // The name lookup counts within the connect's limit.
+    const auto connectDeadline = std::chrono::steady_clock::now() + kConnectLimit;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    if (!DvrTcpSocket::ParsePort(port, address.sin_port) || !ResolveIpv4Host(host, address.sin_addr))
+    if (!DvrTcpSocket::ParsePort(port, address.sin_port) ||
+        !DvrHostResolver::Resolve(host, address.sin_addr, connectDeadline, cancel))
         return kFailed;
     DvrTcpSocket socket;
-    if (!socket.Open() || !socket.Connect(address, kConnectLimit, cancel) || !socket.SetIoLimits(kIoLimit, kIoLimit) ||
-        !socket.SendAll(request))
+    if (!socket.Open() || !socket.Connect(address, connectDeadline, cancel) ||
+        !socket.SetIoLimits(kIoLimit, kIoLimit) || !socket.SendAll(request))
         return kFailed;
 
     // One byte stays for the terminator. Head and body may come in separate segments: the answer is read to its

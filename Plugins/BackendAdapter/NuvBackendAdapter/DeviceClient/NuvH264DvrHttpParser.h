@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include <netinet/in.h>
-
 namespace Vesk {
 
 // How a request carries its payload.
@@ -18,9 +16,6 @@ enum HttpFormat : int32_t {
 // Standard Base64 of length bytes with "=" padding and a terminating zero; out must hold 4 * ((length + 2) / 3) + 1
 // bytes. The text length goes to outLength when it is not null. A negative length encodes nothing.
 void Base64Encode(char* data, int length, char* out, int* outLength);
-
-// The first IPv4 address of host; false when the name does not resolve to one.
-bool ResolveIpv4Host(const std::string& host, in_addr& address);
 
 // The recorder's HTTP side: one short-lived connection per request with Basic authentication, the answer read with
 // time limits into the caller's buffer and percent-decoded once, and the extraction of "key=value" lines from it.
@@ -38,8 +33,8 @@ public:
     // whatever its HTTP status; 0 on any failure, also when a text would change the request's lines (control
     // characters anywhere, a space in a GET query) or the request does not fit. An answer that came cut short
     // (see AnswerCut) is a failure too, and sets *cut when cut is not null. path is not used. answer must hold
-    // answerSize bytes; at most kAnswerBytes of them are used. A set cancel flag ends the connect and the wait for
-    // the answer within 50 ms, as a failure.
+    // answerSize bytes; at most kAnswerBytes of them are used. A set cancel flag ends the name lookup, the connect
+    // and the wait for the answer within 50 ms, as a failure.
     int SendRequest(std::string host, std::string port, std::string user, std::string password, std::string path,
                     HttpFormat format, std::string payload, char* answer, int answerSize, bool* cut = nullptr,
                     const std::atomic<bool>* cancel = nullptr);

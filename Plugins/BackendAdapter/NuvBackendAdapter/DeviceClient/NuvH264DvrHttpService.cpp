@@ -2,6 +2,7 @@
 
 #include "Bases/Tchar.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
 #include "tools/time/OrvTimeEx.h"
 
 #include <algorithm>
@@ -48,6 +49,9 @@ constexpr int16_t kLogParam = -1;
 // An entry needs at least "logN=" and "dateN=" with their line ends, so one answer holds no more entries than this.
 constexpr int kMinLogEntryChars = 15;
 constexpr int kMaxLogEntries = static_cast<int>(kAnswerBytes / kMinLogEntryChars);
+
+// The network settings' second look-up of the host, as long as a request's.
+constexpr std::chrono::milliseconds kResolveLimit{3500};
 
 struct FreeDvrLog {
     void operator()(DvrLog* log) const { ReleaseDvrLog(log); }
@@ -266,7 +270,7 @@ bool NuvH264DvrHttpService::GetNetworkInfo(RtspInfo info, DvrNetworkInfo& networ
     if (!Call(info, HttpFormatPost, "api=get_setup.network.ipsetup", answer))
         return false;
     in_addr address{};
-    if (!ResolveIpv4Host(info.host, address))
+    if (!DvrHostResolver::Resolve(info.host, address, DvrHostResolver::Clock::now() + kResolveLimit, cancel))
         return false;
     network.ipAddress = info.host;
     std::string dhcp;

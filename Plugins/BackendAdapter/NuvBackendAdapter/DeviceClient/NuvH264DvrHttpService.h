@@ -33,7 +33,8 @@ public:
     NuvH264DvrHttpService& operator=(const NuvH264DvrHttpService&) = delete;
 
     Result GetLastError() const { return lastError; }
-    // Once the flag is set, every call gives up its connect and its wait for the answer within 50 ms and fails.
+    // Once the flag is set, every call gives up its name lookup, its connect and its wait for the answer within 50 ms
+    // and fails.
     // Not owned; set before any call is made.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel = flag; }
 

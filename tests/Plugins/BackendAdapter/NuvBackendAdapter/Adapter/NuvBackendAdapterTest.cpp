@@ -1,4 +1,5 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
+#include "tests/Plugins/BackendAdapter/NuvBackendAdapter/LookupGate.h"
 
 #include "Frameworks/Common/ComMsg/Messages/Auth/ComMsgProtocolAuth.h"
 #include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
@@ -452,4 +453,25 @@ TEST_F(RequestRoadTest, ConfigurationReadRunsInTheSendersThread) {
     const auto calls = adapter->getCfgCalls.Calls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_TRUE(pthread_equal(pthread_self(), calls[0]));
+}
+
+// A connect to a recorder named by a host name whose name server never answers ends at once on a stop.
+TEST_F(ConnectTest, AStopEndsAConnectThatWaitsForTheNameServer) {
+    DeviceTest::LookupGate gate;
+    std::atomic<bool> returned{false};
+    Vesk::Result result = kOk;
+    std::thread connecting([&] {
+        result = adapter->Connect(service.get(), DeviceTest::LookupGate::kName, Port(), DeviceTest::kUser,
+                                  DeviceTest::kPassword);
+        returned = true;
+    });
+    EXPECT_TRUE(gate.WaitEntered(1));
+    EXPECT_FALSE(returned.load());
+    const auto stopped = DeviceTest::Clock::now();
+    adapter->Stop();
+    connecting.join();
+    EXPECT_LT(DeviceTest::Clock::now() - stopped, std::chrono::seconds(1));
+    EXPECT_EQ(kFailed, result);
+    EXPECT_FALSE(adapter->IsConnected());
+    EXPECT_TRUE(sim.HttpRequests().empty());
 }

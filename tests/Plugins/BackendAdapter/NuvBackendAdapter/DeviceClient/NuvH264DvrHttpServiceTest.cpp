@@ -2,6 +2,7 @@
 
 #include "DeviceTestSupport.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
+#include "tests/Plugins/BackendAdapter/NuvBackendAdapter/LookupGate.h"
 
 #include <atomic>
 #include <chrono>
@@ -684,4 +685,60 @@ TEST_F(HttpServiceTest, AnAnswerLeftHalfwayByAStopIsNoCutAnswer) {
     EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
     EXPECT_EQ(kFailed, service.GetLastError());
     service.SetCancelFlag(nullptr);
+}
+
+// A name server that never answers holds no call: a stop ends the lookup at once, and without a stop it counts
+// within the connect's 3.5 s. Its late answer is dropped.
+TEST_F(HttpServiceTest, AStopEndsANameLookupThatNeverAnswers) {
+    LookupGate gate;
+    RtspInfo byName = Info();
+    byName.host = LookupGate::kName;
+
+    std::atomic<bool> cancel{false};
+    service.SetCancelFlag(&cancel);
+    bool answered = true;
+    std::thread caller([&] {
+        std::list<DvrCamera> cameras;
+        answered = service.GetCameraInfo(byName, cameras);
+    });
+    EXPECT_TRUE(gate.WaitEntered(1));
+    EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(kFailed, service.GetLastError());
+    service.SetCancelFlag(nullptr);
+
+    const auto start = Clock::now();
+    std::list<DvrCamera> cameras;
+    EXPECT_FALSE(service.GetCameraInfo(byName, cameras));
+    const auto elapsed = Clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3400));
+    EXPECT_LT(elapsed, kConnectLimitBound);
+    EXPECT_EQ(kFailed, service.GetLastError());
+    EXPECT_TRUE(sim.HttpRequests().empty());
+
+    // The late answers come now and change nothing; a lookup that answers leads to the recorder.
+    gate.Release();
+    ASSERT_TRUE(service.GetCameraInfo(byName, cameras));
+    EXPECT_EQ(4u, cameras.size());
+}
+
+// The name lookup counts within the connect's 3.5 s: a slow name server leaves the connect only what is left.
+TEST_F(HttpServiceTest, TheNameLookupCountsWithinTheConnectLimit) {
+    DvrHostResolver::SetLookup([](const std::string&, in_addr& address) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return inet_pton(AF_INET, kHost, &address) == 1;
+    });
+    ASSERT_TRUE(sim.SetGap(true));
+    RtspInfo byName = Info();
+    byName.host = LookupGate::kName;
+    std::list<DvrCamera> cameras;
+    const auto start = Clock::now();
+    EXPECT_FALSE(service.GetCameraInfo(byName, cameras));
+    const auto elapsed = Clock::now() - start;
+    DvrHostResolver::SetLookup(nullptr);
+    EXPECT_TRUE(sim.SetGap(false));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3400));
+    // 3 s of lookup and a connect of its own 3.5 s would take 6.5 s.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(6000));
+    EXPECT_EQ(kFailed, service.GetLastError());
 }
