@@ -65,6 +65,10 @@ TEST_F(ConnectTest, FailuresAnswerTheirCodeAndLeaveTheAdapterReusable) {
     listCut.mode = SimHttpFaultMode::RawAnswer;
     listCut.api = "get_setup.camera.camera";
     listCut.body = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\nreturn_code=0\r\ncam_title0=A\r\ncovert0=0\r\n";
+    SimHttpFault listUnreadable;
+    listUnreadable.mode = SimHttpFaultMode::CustomBody;
+    listUnreadable.api = "get_setup.camera.camera";
+    listUnreadable.body = "return_code=0\r\ncam_title0=A\r\ncovert0=0\r\naudio0=left\r\n";
     struct Case {
         const char* name;
         std::string password;
@@ -81,6 +85,7 @@ TEST_F(ConnectTest, FailuresAnswerTheirCodeAndLeaveTheAdapterReusable) {
          kFailed},
         {"system record refused", kPassword, nullptr, systemRefused, kInvalidArgument},
         {"camera list cut short", kPassword, nullptr, listCut, DeviceTest::kIncompleteAnswer},
+        {"camera list with a number that is none", kPassword, nullptr, listUnreadable, kFailed},
     };
     for (const Case& c : cases) {
         const SimRecorderState original = sim.State();
