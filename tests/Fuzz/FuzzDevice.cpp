@@ -13,6 +13,7 @@
 #include "Platform/Common/Result.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameAssembler.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrFrameConverter.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHttpAnswerReader.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrRtspExchange.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpService.h"
@@ -36,28 +37,63 @@ using Vesk::NuvH264DvrHttpParser;
 // Keys the CGI calls read, some the tail of others.
 const char* const kKeys[] = {"return_code=", "dst=", "sysname=", "max_camera=", "camera_title=", "x=", "="};
 
-// Every stage of an HTTP answer after its read: whether it is whole, percent-decoding, then each key.
-void ReadAnswer(const std::uint8_t* data, std::size_t size) {
-    const std::size_t length = std::min(size, NuvH264DvrHttpParser::kAnswerBytes - 1);
+// The answer framed by the reader from the bytes in pieces of piece bytes, closed after the last: its state, and the
+// answer text it wrote.
+struct Framed {
+    Vesk::DvrHttpAnswerReader::State state = Vesk::DvrHttpAnswerReader::State::Reading;
+    unsigned status = 0;
+    std::size_t bodyOffset = 0;
+    std::string text;
+};
+
+Framed Frame(const std::uint8_t* data, std::size_t size, std::size_t piece) {
+    using State = Vesk::DvrHttpAnswerReader::State;
+    constexpr std::size_t kLimit = NuvH264DvrHttpParser::kAnswerBytes - 1;
     std::vector<char> answer(NuvH264DvrHttpParser::kAnswerBytes, '\0');
-    std::memcpy(answer.data(), data, length);
-    NuvH264DvrHttpParser::AnswerComplete(answer.data(), length);
-    // Whole answers stay whole with more bytes behind them only when they say how long they are; nothing to
-    // check there beyond reading inside the bytes, which the sanitizer watches.
-    const std::size_t text = strnlen(answer.data(), length);
-    const std::size_t decoded = NuvH264DvrHttpParser::PercentDecode(answer.data());
-    VESK_FUZZ_CHECK(decoded <= text);
-    VESK_FUZZ_CHECK(answer[decoded] == '\0');
+    Vesk::DvrHttpAnswerReader reader(answer.data(), kLimit);
+    for (std::size_t at = 0; at < size && reader.Current() == State::Reading;) {
+        const std::size_t count = std::min({piece, size - at, reader.SpaceSize()});
+        VESK_FUZZ_CHECK(count > 0);
+        std::memcpy(reader.Space(), data + at, count);
+        reader.Received(count);
+        at += count;
+    }
+    if (size > 0)
+        reader.Closed();
+    VESK_FUZZ_CHECK(reader.Length() <= kLimit);
+    VESK_FUZZ_CHECK(reader.BodyOffset() <= reader.Length());
+    VESK_FUZZ_CHECK(answer[kLimit] == '\0');
+    return Framed{reader.Current(), reader.Status(), reader.BodyOffset(), std::string(answer.data(), reader.Length())};
+}
+
+// Every stage of an HTTP answer after its read: its framing, which does not depend on how the network split the
+// bytes; then each key of its body, found at the start of a line and decoded without growing.
+void ReadAnswer(const std::uint8_t* data, std::size_t size) {
+    using State = Vesk::DvrHttpAnswerReader::State;
+    const Framed whole = Frame(data, size, size);
+    const Framed pieces = Frame(data, size, 7);
+    VESK_FUZZ_CHECK(whole.state == pieces.state);
+    if (whole.state != State::Whole && whole.state != State::Full)
+        return;
+    VESK_FUZZ_CHECK(whole.status == pieces.status && whole.status >= 100 && whole.status <= 999);
+    VESK_FUZZ_CHECK(whole.bodyOffset == pieces.bodyOffset && whole.text == pieces.text);
+    // The head as it came.
+    VESK_FUZZ_CHECK(std::memcmp(whole.text.data(), data, whole.bodyOffset) == 0);
+
+    // The service reads the body as one text, up to a zero byte that it refuses anyway.
+    const std::size_t zero = whole.text.find('\0', whole.bodyOffset);
+    const std::string body =
+        whole.text.substr(whole.bodyOffset, zero == std::string::npos ? std::string::npos : zero - whole.bodyOffset);
     NuvH264DvrHttpParser parser;
     for (const char* key : kKeys) {
         std::string value;
         int valueLength = -1;
         try {
-            parser.GetParseData(answer.data(), key, value, &valueLength);
+            parser.GetParseData(body.c_str(), key, value, &valueLength);
             VESK_FUZZ_CHECK(valueLength >= 0 && static_cast<std::size_t>(valueLength) == value.size());
-            VESK_FUZZ_CHECK(value.size() <= decoded);
-            VESK_FUZZ_CHECK(value.find("\r\n") == std::string::npos);
-            VESK_FUZZ_CHECK(std::string(answer.data(), decoded).find(value) != std::string::npos);
+            VESK_FUZZ_CHECK(value.size() <= body.size());
+            VESK_FUZZ_CHECK(body.compare(0, std::strlen(key), key) == 0 ||
+                            body.find(std::string("\n") + key) != std::string::npos);
         } catch (int missing) {
             VESK_FUZZ_CHECK(missing == -1);
         }
@@ -65,13 +101,19 @@ void ReadAnswer(const std::uint8_t* data, std::size_t size) {
         std::memset(buffer, 0x7E, sizeof buffer);
         try {
             valueLength = -1;
-            parser.GetParseData(answer.data(), key, buffer, 4, &valueLength);
+            parser.GetParseData(body.c_str(), key, buffer, 4, &valueLength);
             VESK_FUZZ_CHECK(valueLength >= 0 && valueLength <= 4);
             VESK_FUZZ_CHECK(buffer[4] == 0x7E);
         } catch (int missing) {
             VESK_FUZZ_CHECK(missing == -1);
         }
     }
+    // Decoding a whole text never grows it and ends it where it says.
+    std::vector<char> text(whole.text.begin(), whole.text.end());
+    text.push_back('\0');
+    const std::size_t before = std::strlen(text.data());
+    const std::size_t decoded = NuvH264DvrHttpParser::PercentDecode(text.data());
+    VESK_FUZZ_CHECK(decoded <= before && text[decoded] == '\0');
 }
 
 LoopbackFeed& Feed() {

@@ -161,6 +161,42 @@ Bytes Joined(const Bytes& first, const Bytes& second) {
     return Bytes(joined.begin(), joined.end());
 }
 
+// The same answer framed another way a recorder (or a web server in front of its CGI) may frame it: chunks of 64
+// bytes, no length with the close ending it (HTTP/1.0), or lines ended by a line feed alone.
+enum class Framing { Chunked, Unmeasured, LineFeeds };
+
+Bytes Reframed(const Bytes& answer, Framing framing) {
+    const std::string text(answer.begin(), answer.end());
+    const std::size_t headEnd = text.find("\r\n\r\n");
+    if (headEnd == std::string::npos)
+        return answer;
+    std::string body = text.substr(headEnd + 4);
+    std::string reframed;
+    switch (framing) {
+    case Framing::Chunked: {
+        reframed = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+        constexpr std::size_t kChunk = 64;
+        for (std::size_t at = 0; at < body.size(); at += kChunk) {
+            const std::string piece = body.substr(at, kChunk);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx", piece.size());
+            reframed += size + std::string("\r\n") + piece + "\r\n";
+        }
+        reframed += "0\r\n\r\n";
+        break;
+    }
+    case Framing::Unmeasured:
+        reframed = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body;
+        break;
+    case Framing::LineFeeds:
+        for (std::size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at))
+            body.erase(at, 1);
+        reframed = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        break;
+    }
+    return Bytes(reframed.begin(), reframed.end());
+}
+
 void HttpSeeds(VeskSim::SimRecorder& sim) {
     using VeskFuzz::HttpCall;
     const std::string eventLog =
@@ -200,6 +236,19 @@ void HttpSeeds(VeskSim::SimRecorder& sim) {
             answer = Joined(Ask(sim.HttpPort(), call.before), answer);
         seed.insert(seed.end(), answer.begin(), answer.end());
         Write("http_answer", call.name, seed);
+    }
+    // The camera list framed in the other ways the reader takes whole.
+    const struct {
+        Framing framing;
+        const char* name;
+    } framings[] = {{Framing::Chunked, "cameras_chunked"},
+                    {Framing::Unmeasured, "cameras_unmeasured"},
+                    {Framing::LineFeeds, "cameras_line_feeds"}};
+    for (const auto& framing : framings) {
+        Bytes seed = {static_cast<unsigned char>(HttpCall::Cameras)};
+        const Bytes answer = Reframed(Ask(sim.HttpPort(), Post("api=get_setup.camera.camera")), framing.framing);
+        seed.insert(seed.end(), answer.begin(), answer.end());
+        Write("http_answer", framing.name, seed);
     }
     // The pages the client reads through the plug-in's pass-through: what the recorder sends behind the head.
     const struct {

@@ -118,6 +118,14 @@ void SimConnection::ShutdownWrite() {
         shutdown(fd, SHUT_WR);
 }
 
+void SimConnection::Reset() {
+    if (fd >= 0) {
+        linger abort{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    Close();
+}
+
 void SimConnection::Close() {
     if (fd >= 0) {
         close(fd);

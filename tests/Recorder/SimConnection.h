@@ -30,6 +30,8 @@ public:
     // Discards incoming bytes until the peer closes, the deadline passes or the server stops.
     void WaitForPeerClose(Clock::time_point deadline);
     void ShutdownWrite();
+    // Closes with a reset instead of the orderly close, as a recorder whose process died.
+    void Reset();
     void Close();
     bool Stopping() const;
     std::uint16_t LocalPort() const;

@@ -18,6 +18,13 @@ enum class SimHttpFaultMode {
     RawAnswer,         // body is the whole answer, head and all, sent as it stands before the close: lying lengths
 };
 
+// How a raw answer ends once its bytes are written.
+enum class SimHttpAnswerEnd {
+    Close,    // the orderly close (the recorder ends its side, then waits for the client's close)
+    Reset,    // a reset after rawEndPause, as a recorder whose process died
+    KeepOpen, // nothing more: the connection stays open and silent until the client closes it or Stop
+};
+
 // A fault the simulator injects into its HTTP answers.
 struct SimHttpFault {
     SimHttpFaultMode mode = SimHttpFaultMode::None;
@@ -27,6 +34,11 @@ struct SimHttpFault {
     std::chrono::milliseconds splitPause{300}; // SplitAtBlankLine: the pause between the two writes
     std::size_t oversizedBytes = 60000;        // Oversized: at least this many bytes in the whole answer
     std::string body; // CustomBody: the answer's body, sent as it stands; RawAnswer: every byte of the answer
+    // RawAnswer: the bytes go in pieces of this many (0: in one write), with rawPiecePause after each but the last.
+    std::size_t rawPieceBytes = 0;
+    std::chrono::milliseconds rawPiecePause{0};
+    SimHttpAnswerEnd rawEnd = SimHttpAnswerEnd::Close; // RawAnswer: what follows the bytes
+    std::chrono::milliseconds rawEndPause{200};        // RawAnswer with Reset: the wait before the reset
 };
 
 } // namespace VeskSim

@@ -53,6 +53,16 @@ public:
     bool WaitForHttpRequests(std::size_t count, std::chrono::milliseconds timeout) const {
         return store.WaitForHttpRequests(count, timeout);
     }
+    // Requests read off their connections since the start, also those a stall holds before they reach the log.
+    std::size_t HttpRequestsRead() const { return store.HttpRequestsRead(); }
+    bool WaitForHttpRequestsRead(std::size_t count, std::chrono::milliseconds timeout) const {
+        return store.WaitForHttpRequestsRead(count, timeout);
+    }
+    // Writes of answer bytes since the start: one for a whole answer, one per part of a split or raw one.
+    std::size_t HttpAnswerWrites() const { return store.HttpAnswerWrites(); }
+    bool WaitForHttpAnswerWrites(std::size_t count, std::chrono::milliseconds timeout) const {
+        return store.WaitForHttpAnswerWrites(count, timeout);
+    }
 
     void SetRtspFault(const SimRtspFault& fault) { store.SetRtspFault(fault); }
     void AddRtspFault(const SimRtspFault& fault) { store.AddRtspFault(fault); }

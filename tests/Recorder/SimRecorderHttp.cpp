@@ -431,14 +431,43 @@ void SimRecorderHttp::Pad(Answer& answer, std::size_t totalBytes) {
 void SimRecorderHttp::Send(SimConnection& connection, const Answer& answer, const SimHttpFault& fault) {
     auto deadline = SimConnection::Clock::now() + kWriteTimeout;
     if (fault.mode == SimHttpFaultMode::SplitAtBlankLine) {
-        if (!connection.Write(answer.Head(), deadline) || !connection.Pause(fault.splitPause))
+        if (!connection.Write(answer.Head(), deadline))
             return;
-        connection.Write(answer.body, SimConnection::Clock::now() + kWriteTimeout);
-    } else {
-        connection.Write(answer.Head() + answer.body, deadline);
+        store.CountHttpAnswerWrite();
+        if (!connection.Pause(fault.splitPause))
+            return;
+        if (connection.Write(answer.body, SimConnection::Clock::now() + kWriteTimeout))
+            store.CountHttpAnswerWrite();
+    } else if (connection.Write(answer.Head() + answer.body, deadline)) {
+        store.CountHttpAnswerWrite();
     }
     connection.ShutdownWrite();
     connection.WaitForPeerClose(SimConnection::Clock::now() + kLingerTimeout);
+}
+
+void SimRecorderHttp::SendRaw(SimConnection& connection, const SimHttpFault& fault) {
+    const std::string& bytes = fault.body;
+    const std::size_t piece = fault.rawPieceBytes == 0 ? bytes.size() : fault.rawPieceBytes;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        if (at > 0 && !connection.Pause(fault.rawPiecePause))
+            return;
+        if (!connection.Write(bytes.substr(at, piece), SimConnection::Clock::now() + kWriteTimeout))
+            return;
+        store.CountHttpAnswerWrite();
+    }
+    switch (fault.rawEnd) {
+    case SimHttpAnswerEnd::Close:
+        connection.ShutdownWrite();
+        connection.WaitForPeerClose(SimConnection::Clock::now() + kLingerTimeout);
+        break;
+    case SimHttpAnswerEnd::Reset:
+        if (connection.Pause(fault.rawEndPause))
+            connection.Reset();
+        break;
+    case SimHttpAnswerEnd::KeepOpen:
+        connection.WaitForPeerClose(SimConnection::Clock::time_point::max());
+        break;
+    }
 }
 
 void SimRecorderHttp::Serve(SimConnection& connection) {
@@ -446,6 +475,7 @@ void SimRecorderHttp::Serve(SimConnection& connection) {
     ReadOutcome outcome = ReadRequest(connection, request);
     if (request.raw.empty())
         return;
+    store.CountHttpRequestRead();
     const bool cgi = request.path == kCgiPath;
     const std::string name = cgi ? request.Param("api") : request.path;
     if (!store.HoldHttpRequestWhileStalled(name, connection))
@@ -488,10 +518,7 @@ void SimRecorderHttp::Serve(SimConnection& connection) {
         Pad(answer, fault.oversizedBytes);
         break;
     case SimHttpFaultMode::RawAnswer:
-        if (connection.Write(fault.body, SimConnection::Clock::now() + kWriteTimeout)) {
-            connection.ShutdownWrite();
-            connection.WaitForPeerClose(SimConnection::Clock::now() + kLingerTimeout);
-        }
+        SendRaw(connection, fault);
         return;
     default:
         break;

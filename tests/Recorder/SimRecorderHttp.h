@@ -40,7 +40,9 @@ private:
     static Answer ErrorAnswer(int status, const char* reason);
     static Answer Respond(const SimHttpRequest& request, SimRecorderState& state, std::uint16_t port);
     static void Pad(Answer& answer, std::size_t totalBytes);
-    static void Send(SimConnection& connection, const Answer& answer, const SimHttpFault& fault);
+    void Send(SimConnection& connection, const Answer& answer, const SimHttpFault& fault);
+    // A RawAnswer fault's bytes, in its pieces, and its end.
+    void SendRaw(SimConnection& connection, const SimHttpFault& fault);
 
     SimRecorderStore& store;
 };

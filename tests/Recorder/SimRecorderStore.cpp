@@ -57,6 +57,49 @@ bool SimRecorderStore::WaitForHttpRequests(std::size_t count, std::chrono::milli
     return logged.wait_for(lock, timeout, [&] { return httpRequests.size() >= count; });
 }
 
+void SimRecorderStore::Count(std::size_t& counter) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++counter;
+    }
+    logged.notify_all();
+}
+
+std::size_t SimRecorderStore::Read(const std::size_t& counter) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return counter;
+}
+
+bool SimRecorderStore::WaitForCount(const std::size_t& counter, std::size_t count,
+                                    std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    return logged.wait_for(lock, timeout, [&] { return counter >= count; });
+}
+
+void SimRecorderStore::CountHttpRequestRead() {
+    Count(httpRequestsRead);
+}
+
+std::size_t SimRecorderStore::HttpRequestsRead() const {
+    return Read(httpRequestsRead);
+}
+
+bool SimRecorderStore::WaitForHttpRequestsRead(std::size_t count, std::chrono::milliseconds timeout) const {
+    return WaitForCount(httpRequestsRead, count, timeout);
+}
+
+void SimRecorderStore::CountHttpAnswerWrite() {
+    Count(httpAnswerWrites);
+}
+
+std::size_t SimRecorderStore::HttpAnswerWrites() const {
+    return Read(httpAnswerWrites);
+}
+
+bool SimRecorderStore::WaitForHttpAnswerWrites(std::size_t count, std::chrono::milliseconds timeout) const {
+    return WaitForCount(httpAnswerWrites, count, timeout);
+}
+
 namespace {
 
 // Frames kept in the log; a long stream is only counted beyond this.

@@ -36,6 +36,14 @@ public:
     void ClearHttpRequests();
     // True once at least count requests are in the log.
     bool WaitForHttpRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Requests read off their connections, counted before any stall (the log takes them after it).
+    void CountHttpRequestRead();
+    std::size_t HttpRequestsRead() const;
+    bool WaitForHttpRequestsRead(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Writes of answer bytes that reached the connection (a head, a body, a piece of a raw answer), all counted.
+    void CountHttpAnswerWrite();
+    std::size_t HttpAnswerWrites() const;
+    bool WaitForHttpAnswerWrites(std::size_t count, std::chrono::milliseconds timeout) const;
 
     // Replaces the faults with this one (none for mode None).
     void SetRtspFault(const SimRtspFault& fault);
@@ -76,11 +84,18 @@ public:
     bool WaitForHeldHttpRequests(const std::string& name, std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
+    // A counter of the HTTP side under the lock, its waiters woken.
+    void Count(std::size_t& counter);
+    std::size_t Read(const std::size_t& counter) const;
+    bool WaitForCount(const std::size_t& counter, std::size_t count, std::chrono::milliseconds timeout) const;
+
     mutable std::mutex mutex;
     mutable std::condition_variable logged;
     SimRecorderState state;
     SimHttpFault httpFault;
     std::vector<SimHttpRequest> httpRequests;
+    std::size_t httpRequestsRead = 0;
+    std::size_t httpAnswerWrites = 0;
     std::vector<SimRtspFault> rtspFaults;
     int rtspConnections = 0;
     std::size_t openRtspConnections = 0;

@@ -1,5 +1,5 @@
 // The window against a simulated recorder, as a person uses it: connect the group, watch live video, search the
-// day's time line, play back and stop, and the messages of a refused connect.
+// day's time line, play back and stop, and the messages of a refused or failed connect.
 
 #include "tests/Client/Shell/WindowTestSupport.h"
 
@@ -324,6 +324,24 @@ TEST_F(WrongPassword, TheConnectFailsWithTheRecordersNameAndCode1203) {
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Information);
     EXPECT_TRUE(ShowsIcon(RecorderRow(), ":/images/icons/sp_tricon_dvr_d.png"));
     EXPECT_EQ(RecorderRow()->data(0, Qt::UserRole).toString(), "disconnect");
+    EXPECT_TRUE(ButtonsEnabled(true));
+    EXPECT_TRUE(TabsEnabled(false));
+    EXPECT_FALSE(Adapter()->isConnected());
+}
+
+// A recorder whose camera list comes cut short is not taken for one without cameras: the connect fails and the
+// message gives the code of the cut.
+TEST_F(EndToEnd, ACameraListCutShortFailsTheConnectWithItsCode) {
+    VeskSim::SimHttpFault cut;
+    cut.mode = VeskSim::SimHttpFaultMode::RawAnswer;
+    cut.api = "get_setup.camera.camera";
+    cut.body = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\nreturn_code=0\r\ncam_title0=A\r\ncovert0=0\r\n";
+    sim.SetHttpFault(cut);
+    boxes.answer(QMessageBox::Ok);
+    ASSERT_NO_FATAL_FAILURE(PressConnect());
+    ASSERT_TRUE(WaitUntil([&] { return boxes.boxes.size() == 1; })) << "no message";
+    EXPECT_EQ(boxes.boxes[0].text, "Front door - Connection Failed - Code(106)");
+    EXPECT_EQ(boxes.boxes[0].informative, "please check the device informations.");
     EXPECT_TRUE(ButtonsEnabled(true));
     EXPECT_TRUE(TabsEnabled(false));
     EXPECT_FALSE(Adapter()->isConnected());

@@ -109,10 +109,17 @@ Result NuvBackendAdapter::Connect(FrontendAdapterService* service, const std::st
         rtspInfo = info;
     }
     properties.SetRtspInfo(info);
-    if (!properties.Create(info.model)) {
+    Result cameraList = Ok;
+    if (!properties.Create(info.model, &cameraList)) {
         status = Failed;
         connected = 0;
         return Failed;
+    }
+    // Without its camera list the connection would show no camera and stay so until a reconnect.
+    if (cameraList != Ok) {
+        status = cameraList;
+        connected = 0;
+        return cameraList;
     }
     status = Connected;
     connected = 1;

@@ -1,22 +1,22 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 
 #include "Bases/Base64.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHttpAnswerReader.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTcpSocket.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
-#include <netdb.h>
-#include <sys/socket.h>
 #include <sys/time.h>
 
 namespace Vesk {
 
 namespace {
 
+// The name lookup and the connect together.
 constexpr std::chrono::milliseconds kConnectLimit{3500};
 // Each send and each receive call gives up after this long without progress.
 constexpr timeval kIoLimit{3, 20000};
@@ -26,12 +26,7 @@ constexpr std::chrono::milliseconds kAnswerLimit{15000};
 constexpr std::size_t kMaxCredentialChars = 765;
 constexpr std::size_t kEncodedCredentialBytes = 1024;
 constexpr std::size_t kRequestBytes = 5120;
-constexpr std::size_t kReceiveChunk = 1024;
 constexpr char kLineEnd[] = "\r\n";
-constexpr char kHeadEnd[] = "\r\n\r\n";
-constexpr std::size_t kHeadEndChars = sizeof kHeadEnd - 1;
-constexpr char kContentLength[] = "content-length:";
-constexpr std::size_t kContentLengthChars = sizeof kContentLength - 1;
 constexpr int kFailed = 0;
 constexpr int kAnswered = 1;
 constexpr int kMissingKey = -1;
@@ -80,97 +75,71 @@ std::string GetRequest(const std::string& target, const std::string& host, const
            kLineEnd + kLineEnd;
 }
 
-bool StartsWithNoCase(const char* text, std::size_t length, const char* prefix, std::size_t prefixLength) {
-    if (length < prefixLength)
-        return false;
-    for (std::size_t i = 0; i < prefixLength; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-enum class ContentLength { Absent, Given, Invalid };
-
-// The Content-Length of the head [head, head + length): a plain decimal number between blanks. A number no answer
-// could have, a sign or any other character makes it invalid, and so do two lines that disagree.
-ContentLength FindContentLength(const char* head, std::size_t length, std::size_t& value) {
-    constexpr std::size_t kLargest = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
-    ContentLength found = ContentLength::Absent;
-    const char* end = head + length;
-    for (const char* line = head; line < end;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-        if (!lineEnd)
-            lineEnd = end;
-        if (StartsWithNoCase(line, static_cast<std::size_t>(lineEnd - line), kContentLength, kContentLengthChars)) {
-            const char* digit = line + kContentLengthChars;
-            const char* stop = lineEnd;
-            while (stop > digit && (stop[-1] == '\r' || stop[-1] == ' ' || stop[-1] == '\t'))
-                --stop;
-            while (digit < stop && (*digit == ' ' || *digit == '\t'))
-                ++digit;
-            if (digit == stop)
-                return ContentLength::Invalid;
-            std::size_t number = 0;
-            for (; digit < stop; ++digit) {
-                if (*digit < '0' || *digit > '9')
-                    return ContentLength::Invalid;
-                const auto next = static_cast<std::size_t>(*digit - '0');
-                if (number > (kLargest - next) / 10)
-                    return ContentLength::Invalid;
-                number = number * 10 + next;
-            }
-            if (found == ContentLength::Given && number != value)
-                return ContentLength::Invalid;
-            value = number;
-            found = ContentLength::Given;
+// %XX escapes of [in, in + length) decoded into out, which may be in: up to two hexadecimal digits; a zero value, or
+// a percent sign with fewer than two characters after it, ends the text there. The decoded length.
+std::size_t DecodeEscapes(const char* in, std::size_t length, char* out) {
+    const char* const end = in + length;
+    char* const begin = out;
+    while (in < end) {
+        if (*in != '%') {
+            *out++ = *in++;
+            continue;
         }
-        line = lineEnd + 1;
+        if (end - in < 3)
+            break;
+        int value = 0;
+        for (int i = 1; i <= 2; ++i) {
+            int digit = HexDigit(in[i]);
+            if (digit < 0)
+                break;
+            value = value * 16 + digit;
+        }
+        if (value == 0)
+            break;
+        *out++ = static_cast<char>(value);
+        in += 3;
     }
-    return found;
+    return static_cast<std::size_t>(out - begin);
 }
 
-// Where the blank line after the head begins, or null.
-const char* FindHeadEnd(const char* answer, std::size_t received) {
-    for (std::size_t i = 0; i + kHeadEndChars <= received; ++i)
-        if (std::memcmp(answer + i, kHeadEnd, kHeadEndChars) == 0)
-            return answer + i;
-    return nullptr;
-}
-
-// Where the line that starts with key begins, or null.
-const char* FindLine(const char* text, const char* key) {
-    std::size_t keyLength = std::strlen(key);
-    if (keyLength == 0)
-        return nullptr;
-    for (const char* line = text; line;) {
-        if (std::strncmp(line, key, keyLength) == 0)
-            return line;
-        line = std::strchr(line, '\n');
-        if (line)
-            ++line;
-    }
-    return nullptr;
-}
-
-// The value of key's line; throws kMissingKey when the key, its "=" or the line's CR LF is missing.
+// The raw value of key's line, throwing kMissingKey when no line has that key. Lines are split before anything is
+// decoded, so no value can end a line or start another.
 void FindValue(const char* text, const char* key, const char*& value, std::size_t& length) {
-    if (!text || !key || *text == '\0')
+    if (!text || !key)
         throw kMissingKey;
-    const char* line = FindLine(text, key);
-    if (!line)
+    std::size_t nameLength = std::strlen(key);
+    if (nameLength == 0)
         throw kMissingKey;
-    const char* lineEnd = std::strstr(line, kLineEnd);
-    if (!lineEnd)
-        throw kMissingKey;
-    const char* equals = static_cast<const char*>(std::memchr(line, '=', static_cast<std::size_t>(lineEnd - line)));
-    if (!equals)
-        throw kMissingKey;
-    value = equals + 1;
-    length = static_cast<std::size_t>(lineEnd - value);
+    if (key[nameLength - 1] == '=')
+        --nameLength;
+    for (const char* line = text; *line;) {
+        const char* lineEnd = std::strchr(line, '\n');
+        const char* next = lineEnd ? lineEnd + 1 : line + std::strlen(line);
+        if (!lineEnd)
+            lineEnd = next;
+        if (lineEnd > line && lineEnd[-1] == '\r')
+            --lineEnd;
+        const auto lineLength = static_cast<std::size_t>(lineEnd - line);
+        const char* equals = static_cast<const char*>(std::memchr(line, '=', lineLength));
+        if (equals && static_cast<std::size_t>(equals - line) == nameLength &&
+            std::memcmp(line, key, nameLength) == 0) {
+            value = equals + 1;
+            length = static_cast<std::size_t>(lineEnd - value);
+            return;
+        }
+        line = next;
+    }
+    throw kMissingKey;
+}
+
+// The decoded value of key's line.
+std::string DecodedValue(const char* text, const char* key) {
+    const char* raw = nullptr;
+    std::size_t rawLength = 0;
+    FindValue(text, key, raw, rawLength);
+    std::string value(raw, rawLength);
+    value.resize(DecodeEscapes(value.data(), value.size(), value.data()));
+    return value;
 }
 
 } // namespace
@@ -186,33 +155,16 @@ void Base64Encode(char* data, int length, char* out, int* outLength) {
     }
 }
 
-bool ResolveIpv4Host(const std::string& host, in_addr& address) {
-    if (host.empty())
-        return false;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    bool resolved = false;
-    for (const addrinfo* entry = found; entry && !resolved; entry = entry->ai_next) {
-        if (entry->ai_family == AF_INET && entry->ai_addr) {
-            address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
-            resolved = true;
-        }
-    }
-    freeaddrinfo(found);
-    return resolved;
-}
-
 NuvH264DvrHttpParser::NuvH264DvrHttpParser() = default;
 
 NuvH264DvrHttpParser::~NuvH264DvrHttpParser() = default;
 
 int NuvH264DvrHttpParser::SendRequest(std::string host, std::string port, std::string user, std::string password,
                                       std::string /*path*/, HttpFormat format, std::string payload, char* answer,
-                                      int answerSize, bool* cut, const std::atomic<bool>* cancel) {
+                                      int answerSize, HttpAnswerInfo* info, const std::atomic<bool>* cancel) {
+    HttpAnswerInfo ignored;
+    HttpAnswerInfo& outcome = info ? *info : ignored;
+    outcome = HttpAnswerInfo{};
     std::string encoded;
     if (!answer || answerSize < 2 || !Credentials(host, user, password, encoded))
         return kFailed;
@@ -236,38 +188,52 @@ int NuvH264DvrHttpParser::SendRequest(std::string host, std::string port, std::s
     }
     if (request.size() >= kRequestBytes)
         return kFailed;
-    return Exchange(host, port, request, answer, std::min(static_cast<std::size_t>(answerSize), kAnswerBytes), cut,
+    return Exchange(host, port, request, answer, std::min(static_cast<std::size_t>(answerSize), kAnswerBytes), outcome,
                     cancel);
 }
 
 int NuvH264DvrHttpParser::SendHttpGet(std::string host, std::string port, std::string user, std::string password,
-                                      std::string path, char* answer, bool* cut, const std::atomic<bool>* cancel) {
+                                      std::string path, char* answer, HttpAnswerInfo* info,
+                                      const std::atomic<bool>* cancel) {
+    HttpAnswerInfo ignored;
+    HttpAnswerInfo& outcome = info ? *info : ignored;
+    outcome = HttpAnswerInfo{};
     std::string encoded;
     if (!answer || path.empty() || path[0] != '/' || !IsTargetSafe(path) || !Credentials(host, user, password, encoded))
         return kFailed;
     std::string request = GetRequest(path, host, encoded);
     if (request.size() >= kRequestBytes)
         return kFailed;
-    return Exchange(host, port, request, answer, kAnswerBytes, cut, cancel);
+    if (Exchange(host, port, request, answer, kAnswerBytes, outcome, cancel) != kAnswered)
+        return kFailed;
+    // The caller reads the page as one text.
+    outcome.length = PercentDecode(answer);
+    std::memset(answer + outcome.length, 0, kAnswerBytes - outcome.length);
+    return kAnswered;
 }
 
 int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& port, const std::string& request,
-                                   char* answer, std::size_t answerSize, bool* cut, const std::atomic<bool>* cancel) {
+                                   char* answer, std::size_t answerSize, HttpAnswerInfo& info,
+                                   const std::atomic<bool>* cancel) {
+    // The name lookup counts within the connect's limit.
+    const auto connectDeadline = std::chrono::steady_clock::now() + kConnectLimit;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    if (!DvrTcpSocket::ParsePort(port, address.sin_port) || !ResolveIpv4Host(host, address.sin_addr))
+    if (!DvrTcpSocket::ParsePort(port, address.sin_port) ||
+        !DvrHostResolver::Resolve(host, address.sin_addr, connectDeadline, cancel))
         return kFailed;
     DvrTcpSocket socket;
-    if (!socket.Open() || !socket.Connect(address, kConnectLimit, cancel) || !socket.SetIoLimits(kIoLimit, kIoLimit) ||
-        !socket.SendAll(request))
+    if (!socket.Open() || !socket.Connect(address, connectDeadline, cancel) ||
+        !socket.SetIoLimits(kIoLimit, kIoLimit) || !socket.SendAll(request))
         return kFailed;
 
-    // One byte stays for the terminator. Head and body may come in separate segments: the answer is read to its
-    // Content-Length, or to the close, within the answer's limit.
+    // One byte stays for the terminator. The reader frames the answer as HTTP and says when it is whole; the loop
+    // only brings the bytes, each within the receive limit and all within the answer's limit.
     const std::size_t limit = answerSize - 1;
+    DvrHttpAnswerReader reader(answer, limit);
     const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     std::size_t received = 0;
-    while (received < limit) {
+    while (reader.Current() == DvrHttpAnswerReader::State::Reading) {
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
@@ -277,105 +243,63 @@ int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& p
         const timeval wait{static_cast<time_t>(waitUs / 1000000), static_cast<suseconds_t>(waitUs % 1000000)};
         if (!socket.SetReceiveLimit(wait) || !socket.WaitReadable(std::chrono::microseconds(waitUs), cancel))
             break;
-        ssize_t n = socket.Receive(answer + received, std::min(kReceiveChunk, limit - received));
-        if (n <= 0)
+        ssize_t n = socket.Receive(reader.Space(), reader.SpaceSize());
+        // A reset or an error ends the answer as the silence does: only the reader can call it whole.
+        if (n < 0)
             break;
+        if (n == 0) {
+            if (received > 0)
+                reader.Closed();
+            break;
+        }
         received += static_cast<std::size_t>(n);
-        if (AnswerComplete(answer, received))
-            break;
+        reader.Received(static_cast<std::size_t>(n));
     }
-    if (received == 0)
+    const DvrHttpAnswerReader::State state = reader.Current();
+    const bool ended = state == DvrHttpAnswerReader::State::Whole || state == DvrHttpAnswerReader::State::Full;
+    // Nothing heard is no answer at all, and a wait ended by a stop is no fault of the recorder's.
+    if (received == 0 || (!ended && cancel && cancel->load())) {
+        std::memset(answer, 0, answerSize);
         return kFailed;
-    if (AnswerCut(answer, received, received == limit)) {
+    }
+    info.status = reader.Status();
+    info.bodyOffset = reader.BodyOffset();
+    std::size_t length = reader.Length();
+    // A C string's terminator that the recorder counted in its length is no part of the text.
+    if (state == DvrHttpAnswerReader::State::Whole && length > info.bodyOffset && answer[length - 1] == '\0')
+        --length;
+    const bool text = std::memchr(answer, '\0', length) == nullptr;
+    if (!ended || !text) {
         // Nobody reads what is left of it by mistake.
         std::memset(answer, 0, answerSize);
-        // A wait ended by a stop is no fault of the recorder's.
-        if (cut && !(cancel && cancel->load()))
-            *cut = true;
+        info = HttpAnswerInfo{};
+        info.cut = true;
         return kFailed;
     }
-    answer[received] = '\0';
-    std::size_t length = PercentDecode(answer);
+    info.full = state == DvrHttpAnswerReader::State::Full;
+    info.length = length;
     std::memset(answer + length, 0, answerSize - length);
     return kAnswered;
 }
 
 std::size_t NuvH264DvrHttpParser::PercentDecode(char* text) {
-    char* out = text;
-    const char* in = text;
-    while (*in) {
-        if (*in != '%') {
-            *out++ = *in++;
-            continue;
-        }
-        if (in[1] == '\0' || in[2] == '\0')
-            break;
-        int value = 0;
-        for (int i = 1; i <= 2; ++i) {
-            int digit = HexDigit(in[i]);
-            if (digit < 0)
-                break;
-            value = value * 16 + digit;
-        }
-        if (value == 0)
-            break;
-        *out++ = static_cast<char>(value);
-        in += 3;
-    }
-    *out = '\0';
-    return static_cast<std::size_t>(out - text);
-}
-
-bool NuvH264DvrHttpParser::AnswerComplete(const char* answer, std::size_t received) {
-    if (!answer)
-        return false;
-    const char* headEnd = FindHeadEnd(answer, received);
-    if (!headEnd)
-        return false;
-    std::size_t bodyLength = 0;
-    if (FindContentLength(answer, static_cast<std::size_t>(headEnd - answer), bodyLength) != ContentLength::Given)
-        return false;
-    const std::size_t headLength = static_cast<std::size_t>(headEnd - answer) + kHeadEndChars;
-    return received - headLength >= bodyLength;
-}
-
-bool NuvH264DvrHttpParser::AnswerCut(const char* answer, std::size_t received, bool bufferFull) {
-    if (!answer || received == 0)
-        return false;
-    if (std::memchr(answer, '\0', received))
-        return true;
-    const char* headEnd = FindHeadEnd(answer, received);
-    if (!headEnd)
-        return !bufferFull;
-    std::size_t bodyLength = 0;
-    switch (FindContentLength(answer, static_cast<std::size_t>(headEnd - answer), bodyLength)) {
-    case ContentLength::Invalid:
-        return true;
-    case ContentLength::Absent:
-        return false;
-    case ContentLength::Given:
-        break;
-    }
-    const std::size_t headLength = static_cast<std::size_t>(headEnd - answer) + kHeadEndChars;
-    return !bufferFull && received - headLength < bodyLength;
+    const std::size_t length = DecodeEscapes(text, std::strlen(text), text);
+    text[length] = '\0';
+    return length;
 }
 
 void NuvH264DvrHttpParser::GetParseData(const char* text, const char* key, std::string& value, int* length) {
-    const char* begin = nullptr;
-    std::size_t count = 0;
-    FindValue(text, key, begin, count);
-    value.append(begin, count);
+    const std::string decoded = DecodedValue(text, key);
+    value += decoded;
     if (length)
-        *length = static_cast<int>(count);
+        *length = static_cast<int>(decoded.size());
 }
 
 void NuvH264DvrHttpParser::GetParseData(const char* text, const char* key, char* value, int valueSize, int* length) {
-    const char* begin = nullptr;
-    std::size_t count = 0;
-    FindValue(text, key, begin, count);
-    std::size_t copied = value && valueSize > 0 ? std::min(count, static_cast<std::size_t>(valueSize)) : 0;
+    const std::string decoded = DecodedValue(text, key);
+    std::size_t copied = value && valueSize > 0 ? std::min(decoded.size(), static_cast<std::size_t>(valueSize)) : 0;
     if (copied)
-        std::memcpy(value, begin, copied);
+        std::memcpy(value, decoded.data(), copied);
     if (length)
         *length = static_cast<int>(copied);
 }

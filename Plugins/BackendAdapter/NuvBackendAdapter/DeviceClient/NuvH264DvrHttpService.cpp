@@ -2,7 +2,9 @@
 
 #include "Bases/Tchar.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
 #include "tools/time/OrvTimeEx.h"
+#include "tools/time/OrvTimeTables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +22,8 @@ constexpr std::size_t kAnswerBytes = NuvH264DvrHttpParser::kAnswerBytes;
 
 using namespace ResultCode;
 
-constexpr char kUnauthorized[] = "401 Unauthorized";
+// The status of refused credentials.
+constexpr unsigned kStatusUnauthorized = 401;
 
 // The recorder's return codes.
 constexpr unsigned long long kReturnOk = 0;
@@ -45,16 +48,52 @@ constexpr int kNumberChars = 16;
 constexpr int kEventKinds = 9;
 constexpr int kLogTextChars = sizeof(DvrLogUnit::text) - 1;
 constexpr int16_t kLogParam = -1;
-// An entry needs at least "logN=" and "dateN=" with their line ends, so one answer holds no more entries than this.
+// An entry needs at least "logN=T" and "dateN=S", each with a line feed, so one answer holds no more entries than this.
 constexpr int kMinLogEntryChars = 15;
 constexpr int kMaxLogEntries = static_cast<int>(kAnswerBytes / kMinLogEntryChars);
+
+// The network settings' second look-up of the host, as long as a request's.
+constexpr std::chrono::milliseconds kResolveLimit{3500};
+
+// Ranges of the numbers the calls read.
+constexpr long long kMaxPort = 65535;
+constexpr long long kMaxInt32 = std::numeric_limits<int32_t>::max();
 
 struct FreeDvrLog {
     void operator()(DvrLog* log) const { ReleaseDvrLog(log); }
 };
 
-// A leading decimal number with an optional sign, as atoi reads it, held to the signed 32-bit range.
-int32_t ParseDecimal(const std::string& text) {
+// A whole decimal number, an optional minus sign and digits and nothing else, between low and high.
+bool ParseWhole(const std::string& text, long long low, long long high, long long& value) {
+    constexpr std::size_t kMaxDigits = 18; // beyond every range read here, and no overflow
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() == first || text.size() - first > kMaxDigits ||
+        !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    long long read = 0;
+    for (std::size_t i = first; i < text.size(); ++i)
+        read = read * 10 + (text[i] - '0');
+    if (negative)
+        read = -read;
+    if (read < low || read > high)
+        return false;
+    value = read;
+    return true;
+}
+
+template <typename T> bool ParseField(const std::string& text, T& field) {
+    long long value = 0;
+    if (!ParseWhole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), value))
+        return false;
+    field = static_cast<T>(value);
+    return true;
+}
+
+// A leading decimal number with an optional sign, as atoi reads it, held to the signed 32-bit range. Only for the
+// firmware's model digits, which the version text runs on after.
+int32_t LeadingDecimal(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
@@ -69,12 +108,15 @@ int32_t ParseDecimal(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-// A hexadecimal number with an optional "0x", read up to the first non-digit; false without any digit.
+// A hexadecimal number with an optional "0x" and nothing else; false without any digit or with any other character.
 bool ParseHex(const std::string& text, unsigned long long& value) {
     std::size_t i = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? 2 : 0;
-    std::size_t first = i;
+    if (i == text.size())
+        return false;
     value = 0;
-    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+    for (; i < text.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
         int digit = std::isdigit(static_cast<unsigned char>(text[i]))
                         ? text[i] - '0'
                         : std::tolower(static_cast<unsigned char>(text[i])) - 'a' + 10;
@@ -82,44 +124,27 @@ bool ParseHex(const std::string& text, unsigned long long& value) {
         value = std::min<unsigned long long>(value * 16 + static_cast<unsigned long long>(digit),
                                              std::numeric_limits<uint32_t>::max());
     }
-    return i > first;
-}
-
-// A zone index of the zone table written as a plain decimal number.
-bool ParseZoneIndex(const std::string& text, int32_t& index) {
-    constexpr std::size_t kMaxDigits = 9;
-    if (text.empty() || text.size() > kMaxDigits ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    const int32_t value = ParseDecimal(text);
-    if (value >= OrvTimeTables::ZONE_COUNT)
-        return false;
-    index = value;
     return true;
 }
 
-// Seconds of the recorder's unsigned 32-bit clock, read from leading decimal digits.
-long ParseRecorderSeconds(const std::string& text) {
-    constexpr long long kMax = std::numeric_limits<uint32_t>::max();
-    long long value = 0;
-    for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min(kMax, value * 10 + (text[i] - '0'));
-    return static_cast<long>(value);
-}
-
-// "type.channel.subType.text"; a value without any "." is a type with the whole value as its text.
-void ReadLogValue(const std::string& value, DvrLogUnit& unit) {
+// "type.channel.subType.text", each number in its field's range; a value without any "." is a type alone, with
+// the whole value as its text. False when a number is not one.
+bool ReadLogValue(const std::string& value, DvrLogUnit& unit) {
     std::string text = value;
     std::size_t first = value.find('.');
-    unit.type = static_cast<int16_t>(ParseDecimal(value.substr(0, first)));
+    if (!ParseField(value.substr(0, first), unit.type))
+        return false;
     if (first != std::string::npos) {
         text.clear();
         std::size_t second = value.find('.', first + 1);
-        unit.channel = ParseDecimal(value.substr(first + 1, second == std::string::npos ? second : second - first - 1));
+        if (!ParseField(value.substr(first + 1, second == std::string::npos ? second : second - first - 1),
+                        unit.channel))
+            return false;
         if (second != std::string::npos) {
             std::size_t third = value.find('.', second + 1);
-            unit.subType = static_cast<int16_t>(
-                ParseDecimal(value.substr(second + 1, third == std::string::npos ? third : third - second - 1)));
+            if (!ParseField(value.substr(second + 1, third == std::string::npos ? third : third - second - 1),
+                            unit.subType))
+                return false;
             if (third != std::string::npos)
                 text = value.substr(third + 1);
         }
@@ -129,16 +154,24 @@ void ReadLogValue(const std::string& value, DvrLogUnit& unit) {
     unit.text[length] = '\0';
     unit.param = kLogParam;
     unit.spare = 0;
+    return true;
 }
 
-// "seconds.milliseconds" in UTC, as the recorder-local time of its zone.
-void ReadLogDate(const std::string& value, const DvrTimeZone& zone, DvrLogUnit& unit) {
+// "seconds.milliseconds" in UTC (the recorder's unsigned 32-bit seconds, 0-999 milliseconds), as the recorder-local
+// time of its zone. False when a number is not one.
+bool ReadLogDate(const std::string& value, const DvrTimeZone& zone, DvrLogUnit& unit) {
+    constexpr long long kMaxMilliseconds = 999;
     std::size_t dot = value.find('.');
-    OrvTimeEx local(ParseRecorderSeconds(value.substr(0, dot)), zone.index, zone.dst);
+    long long seconds = 0, milliseconds = 0;
+    if (!ParseWhole(value.substr(0, dot), 0, std::numeric_limits<uint32_t>::max(), seconds) ||
+        (dot != std::string::npos && !ParseWhole(value.substr(dot + 1), 0, kMaxMilliseconds, milliseconds)))
+        return false;
+    OrvTimeEx local(static_cast<long>(seconds), zone.index, zone.dst);
     local.getTime(unit.time);
-    unit.time.millisecond = static_cast<int16_t>(dot == std::string::npos ? 0 : ParseDecimal(value.substr(dot + 1)));
+    unit.time.millisecond = static_cast<int16_t>(milliseconds);
     unit.time.zone = zone.index;
     unit.time.dst = zone.dst;
+    return true;
 }
 
 std::string Number(long value) {
@@ -188,24 +221,34 @@ NuvH264DvrHttpService::NuvH264DvrHttpService() = default;
 
 NuvH264DvrHttpService::~NuvH264DvrHttpService() = default;
 
-bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const std::string& payload, char* answer) {
+bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const std::string& payload, char* answer,
+                                 Body& body) {
     CsLocker locker(lock);
     std::memset(answer, 0, kAnswerBytes);
     lastError = Failed;
-    bool cut = false;
+    HttpAnswerInfo got;
     if (!parser.SendRequest(info.host, info.webPort, info.user, info.password, NuvH264DvrHttpParser::kCgiPath, format,
-                            payload, answer, static_cast<int>(kAnswerBytes), &cut, cancel)) {
-        if (cut)
+                            payload, answer, static_cast<int>(kAnswerBytes), &got, cancel)) {
+        if (got.cut)
             lastError = IncompleteAnswer;
         return false;
     }
-    if (std::strstr(answer, kUnauthorized)) {
+    // The status says so, not a text that a name or a title may hold.
+    if (got.status == kStatusUnauthorized) {
         lastError = NotAuthorised;
         return false;
     }
-    std::string text;
+    char* text = answer + got.bodyOffset;
+    if (got.full) {
+        // The line the buffer cut is not a line of the answer.
+        char* lastLine = std::strrchr(text, '\n');
+        *(lastLine ? lastLine + 1 : text) = '\0';
+    }
+    body.text = text;
+    body.full = got.full;
+    std::string value;
     unsigned long long code = 0;
-    if (!Read(answer, "return_code=", text) || !ParseHex(text, code))
+    if (!Read(body, "return_code=", value) || !ParseHex(value, code))
         return false;
     switch (code) {
     case kReturnOk:
@@ -226,22 +269,28 @@ bool NuvH264DvrHttpService::Call(const RtspInfo& info, HttpFormat format, const 
     return false;
 }
 
-bool NuvH264DvrHttpService::Read(const char* answer, const char* key, std::string& value) {
+bool NuvH264DvrHttpService::Read(const Body& body, const char* key, std::string& value) {
     try {
-        parser.GetParseData(answer, key, value, nullptr);
+        parser.GetParseData(body.text, key, value, nullptr);
         return true;
     } catch (int) {
         return false;
     }
 }
 
-bool NuvH264DvrHttpService::Read(const char* answer, const char* key, char* buffer, int size, int& length) {
+bool NuvH264DvrHttpService::Read(const Body& body, const char* key, char* buffer, int size, int& length) {
     try {
-        parser.GetParseData(answer, key, buffer, size, &length);
+        parser.GetParseData(body.text, key, buffer, size, &length);
         return true;
     } catch (int) {
         return false;
     }
+}
+
+bool NuvH264DvrHttpService::ReadNumber(const Body& body, const char* key, long long low, long long high,
+                                       long long& value) {
+    std::string text;
+    return Read(body, key, text) && ParseWhole(text, low, high, value);
 }
 
 bool NuvH264DvrHttpService::Succeed() {
@@ -249,11 +298,9 @@ bool NuvH264DvrHttpService::Succeed() {
     return true;
 }
 
-bool NuvH264DvrHttpService::EndList(const char* answer) {
-    // Every line of a whole answer ends in CR LF. In one cut inside its last line the entries behind the cut are
-    // not absent but unknown, and an empty list could not be told from a recorder without any.
-    const std::size_t length = std::strlen(answer);
-    if (length < 2 || std::memcmp(answer + length - 2, "\r\n", 2) != 0) {
+bool NuvH264DvrHttpService::EndList(const Body& body) {
+    // The entries behind the buffer's end are not absent but unknown: a list cut there is no shorter list.
+    if (body.full) {
         lastError = IncompleteAnswer;
         return false;
     }
@@ -263,17 +310,21 @@ bool NuvH264DvrHttpService::EndList(const char* answer) {
 bool NuvH264DvrHttpService::GetNetworkInfo(RtspInfo info, DvrNetworkInfo& network) {
     CsLocker locker(lock);
     char answer[kAnswerBytes];
-    if (!Call(info, HttpFormatPost, "api=get_setup.network.ipsetup", answer))
+    Body body;
+    if (!Call(info, HttpFormatPost, "api=get_setup.network.ipsetup", answer, body))
         return false;
     in_addr address{};
-    if (!ResolveIpv4Host(info.host, address))
+    if (!DvrHostResolver::Resolve(info.host, address, DvrHostResolver::Clock::now() + kResolveLimit, cancel))
         return false;
     network.ipAddress = info.host;
     std::string dhcp;
-    if (!Read(answer, "subnetmask=", network.subnetmask) || !Read(answer, "gateway=", network.gateway) ||
-        !Read(answer, "ddns1server=", network.ddns1server) || !Read(answer, "ddns2server=", network.ddns2server) ||
-        !Read(answer, "rtspport=", network.rtspport) || !Read(answer, "netserviceport=", network.netserviceport) ||
-        !Read(answer, "maxtx=", network.maxtx) || !Read(answer, "dhcp=", dhcp))
+    long long port = 0;
+    if (!Read(body, "subnetmask=", network.subnetmask) || !Read(body, "gateway=", network.gateway) ||
+        !Read(body, "ddns1server=", network.ddns1server) || !Read(body, "ddns2server=", network.ddns2server) ||
+        !Read(body, "rtspport=", network.rtspport) || !ParseWhole(network.rtspport, 1, kMaxPort, port) ||
+        !Read(body, "netserviceport=", network.netserviceport) ||
+        !ParseWhole(network.netserviceport, 0, kMaxPort, port) || !Read(body, "maxtx=", network.maxtx) ||
+        !Read(body, "dhcp=", dhcp))
         return false;
     network.dhcp = dhcp == "1" ? 1 : 0;
     return Succeed();
@@ -282,16 +333,22 @@ bool NuvH264DvrHttpService::GetNetworkInfo(RtspInfo info, DvrNetworkInfo& networ
 bool NuvH264DvrHttpService::GetCameraInfo(RtspInfo info, std::list<DvrCamera>& cameras) {
     CsLocker locker(lock);
     char answer[kAnswerBytes];
-    if (!Call(info, HttpFormatPost, "api=get_setup.camera.camera", answer))
+    Body body;
+    if (!Call(info, HttpFormatPost, "api=get_setup.camera.camera", answer, body))
         return false;
     for (int d = 0;; ++d) {
         DvrCamera camera;
         std::string covert, audio;
-        if (!Read(answer, Key("cam_title", d).c_str(), camera.title) || !Read(answer, Key("covert", d).c_str(), covert))
-            return EndList(answer);
+        if (!Read(body, Key("cam_title", d).c_str(), camera.title) || !Read(body, Key("covert", d).c_str(), covert))
+            return EndList(body);
         camera.covert = covert == "1" ? 1 : 0;
-        camera.audioChannel =
-            Read(answer, Key("audio", d).c_str(), audio) && !audio.empty() ? ParseDecimal(audio) - 1 : -1;
+        camera.audioChannel = -1;
+        if (Read(body, Key("audio", d).c_str(), audio) && !audio.empty()) {
+            long long channel = 0;
+            if (!ParseWhole(audio, 0, kMaxInt32, channel))
+                return false;
+            camera.audioChannel = static_cast<int32_t>(channel - 1);
+        }
         cameras.push_back(camera);
     }
 }
@@ -299,38 +356,40 @@ bool NuvH264DvrHttpService::GetCameraInfo(RtspInfo info, std::list<DvrCamera>& c
 bool NuvH264DvrHttpService::GetSystemInfo(RtspInfo info, DvrSystemInfo& system) {
     CsLocker locker(lock);
     char answer[kAnswerBytes];
-    if (!Call(info, HttpFormatPost, "api=get_setup.system.manage", answer))
+    Body body;
+    if (!Call(info, HttpFormatPost, "api=get_setup.system.manage", answer, body))
         return false;
-    std::string disks, netclntport, webservport;
-    if (!Read(answer, "swver=", system.swver) || !Read(answer, "hwver=", system.hwver) ||
-        !Read(answer, "diskcap=", disks))
+    std::string disks;
+    if (!Read(body, "swver=", system.swver) || !Read(body, "hwver=", system.hwver) || !Read(body, "diskcap=", disks))
         return false;
     ReadDiskCapacities(disks, system.diskCapacities);
-    if (!Read(answer, "ipaddr=", system.ipaddr) || !Read(answer, "macaddr=", system.macaddr) ||
-        !Read(answer, "ddnsdomain=", system.ddnsdomain) || !Read(answer, "netclntport=", netclntport))
+    long long port = 0;
+    if (!Read(body, "ipaddr=", system.ipaddr) || !Read(body, "macaddr=", system.macaddr) ||
+        !Read(body, "ddnsdomain=", system.ddnsdomain) || !ReadNumber(body, "netclntport=", 0, kMaxPort, port))
         return false;
-    system.netclntport = ParseDecimal(netclntport);
-    if (!Read(answer, "webservport=", webservport))
+    system.netclntport = static_cast<int32_t>(port);
+    if (!ReadNumber(body, "webservport=", 0, kMaxPort, port))
         return false;
-    system.webservport = ParseDecimal(webservport);
-    if (!Read(answer, "sysname=", system.sysname))
+    system.webservport = static_cast<int32_t>(port);
+    if (!Read(body, "sysname=", system.sysname))
         return false;
     constexpr std::size_t kModelChars = 3;
-    system.model = ParseDecimal(system.swver.substr(0, kModelChars));
+    system.model = LeadingDecimal(system.swver.substr(0, kModelChars));
     return Succeed();
 }
 
 bool NuvH264DvrHttpService::GetAlarmInInfo(RtspInfo info, std::list<DvrAlarmIn>& inputs) {
     CsLocker locker(lock);
     char answer[kAnswerBytes];
-    if (!Call(info, HttpFormatPost, "api=get_setup.event.alarm_input", answer))
+    Body body;
+    if (!Call(info, HttpFormatPost, "api=get_setup.event.alarm_input", answer, body))
         return false;
     for (int d = 0;; ++d) {
         DvrAlarmIn input;
         std::string type, operation;
-        if (!Read(answer, Key("type", d).c_str(), type) || !Read(answer, Key("opration", d).c_str(), operation) ||
-            !Read(answer, Key("desc", d).c_str(), input.description))
-            return EndList(answer);
+        if (!Read(body, Key("type", d).c_str(), type) || !Read(body, Key("opration", d).c_str(), operation) ||
+            !Read(body, Key("desc", d).c_str(), input.description))
+            return EndList(body);
         input.type = type == "1" ? 1 : 0;
         input.operation = operation == "1" ? 1 : 0;
         inputs.push_back(input);
@@ -340,28 +399,28 @@ bool NuvH264DvrHttpService::GetAlarmInInfo(RtspInfo info, std::list<DvrAlarmIn>&
 bool NuvH264DvrHttpService::GetCurrentDvrTime(RtspInfo info, long long& time) {
     CsLocker locker(lock);
     char answer[kAnswerBytes];
-    std::string seconds;
-    if (!Call(info, HttpFormatPost, "api=get_setup.system.datetime", answer) || !Read(answer, "curr_gmttime=", seconds))
+    Body body;
+    long long seconds = 0;
+    if (!Call(info, HttpFormatPost, "api=get_setup.system.datetime", answer, body) ||
+        !ReadNumber(body, "curr_gmttime=", 0, kMaxInt32, seconds))
         return false;
-    time = NuvTimeToVeskTime(ParseDecimal(seconds));
+    time = NuvTimeToVeskTime(static_cast<int>(seconds));
     return Succeed();
 }
 
 bool NuvH264DvrHttpService::GetDvrTimezone(RtspInfo info, DvrTimeZone& zone) {
     CsLocker locker(lock);
     char answer[kAnswerBytes];
-    std::string dst, index;
-    if (!Call(info, HttpFormatPost, "api=get_setup.system.datetime", answer) || !Read(answer, "dst=", dst))
+    Body body;
+    long long dst = 0, index = 0;
+    if (!Call(info, HttpFormatPost, "api=get_setup.system.datetime", answer, body) ||
+        !ReadNumber(body, "dst=", 0, 1, dst))
         return false;
-    zone.dst = ParseDecimal(dst);
-    if (!Read(answer, "timezone=", index))
+    zone.dst = static_cast<int32_t>(dst);
+    // Only a zone of the table is one: an index outside it would be taken for the host's own zone.
+    if (!ReadNumber(body, "timezone=", 0, OrvTimeTables::ZONE_COUNT - 1, index))
         return false;
-    // Only a zone of the table is one: an index outside it would be taken for the host's own zone, and a text that
-    // is no number for zone 0.
-    int32_t read = 0;
-    if (!ParseZoneIndex(index, read))
-        return false;
-    zone.index = read;
+    zone.index = static_cast<int32_t>(index);
     return Succeed();
 }
 
@@ -372,21 +431,22 @@ bool NuvH264DvrHttpService::GetLiveStatus(RtspInfo info, DvrLiveStatus* status) 
         return false;
     }
     char answer[kAnswerBytes];
-    if (!Call(info, HttpFormatPost, "api=get_live.live.status", answer))
+    Body body;
+    if (!Call(info, HttpFormatPost, "api=get_live.live.status", answer, body))
         return false;
     constexpr int kChannels = DvrLiveStatus::kMaxChannels;
     char alarm[kChannels] = {}, motion[kChannels] = {}, videoLoss[kChannels] = {}, alarmOut[kChannels] = {};
     int alarmLength = 0, motionLength = 0, videoLossLength = 0, alarmOutLength = 0;
-    if (!Read(answer, "act_alarm=", alarm, kChannels, alarmLength) ||
-        !Read(answer, "act_motion=", motion, kChannels, motionLength) ||
-        !Read(answer, "act_vloss=", videoLoss, kChannels, videoLossLength) ||
-        !Read(answer, "act_alarm_out=", alarmOut, kChannels, alarmOutLength))
+    if (!Read(body, "act_alarm=", alarm, kChannels, alarmLength) ||
+        !Read(body, "act_motion=", motion, kChannels, motionLength) ||
+        !Read(body, "act_vloss=", videoLoss, kChannels, videoLossLength) ||
+        !Read(body, "act_alarm_out=", alarmOut, kChannels, alarmOutLength))
         return false;
     status->channelCount = motionLength;
 
     char group[kLoginGroupChars] = {};
     int groupLength = 0;
-    if (!Read(answer, "login_group=", group, kLoginGroupChars, groupLength))
+    if (!Read(body, "login_group=", group, kLoginGroupChars, groupLength))
         return false;
     std::string loginGroup(group, static_cast<std::size_t>(groupLength));
     if (loginGroup == "ADMIN" || loginGroup == "2")
@@ -396,10 +456,10 @@ bool NuvH264DvrHttpService::GetLiveStatus(RtspInfo info, DvrLiveStatus* status) 
     else if (loginGroup == "USER")
         status->loginGroup = DvrLiveStatus::kUser;
 
-    // Taken as it stands: the answer was percent-decoded once already, and a second pass would decode "%25" twice.
+    // Taken as it stands: the value was percent-decoded once already, and a second pass would decode "%25" twice.
     char recording[kRecordingChars] = {};
     int recordingLength = 0;
-    if (!Read(answer, "act_recording=", recording, kRecordingChars, recordingLength))
+    if (!Read(body, "act_recording=", recording, kRecordingChars, recordingLength))
         return false;
 
     auto active = [](const char* text, int length, int i) { return i < length && text[i] == '1'; };
@@ -417,13 +477,12 @@ bool NuvH264DvrHttpService::GetLiveStatus(RtspInfo info, DvrLiveStatus* status) 
             status->recordingState[i] = recording[i];
     }
 
-    if (!Read(answer, "record_fps=", status->recordFps) || !Read(answer, "net_client=", status->netClient) ||
-        !Read(answer, "disk_used=", status->diskUsed) || !Read(answer, "disk_total=", status->diskTotal) ||
-        !Read(answer, "disk_full=", status->diskFull) || !Read(answer, "disk_smart=", status->diskSmart) ||
-        !Read(answer, "fs_online=", status->fsOnline) || !Read(answer, "dvr_status=", status->dvrStatus) ||
-        !Read(answer, "sysdb_cam_title=", status->sysdbCamTitle) ||
-        !Read(answer, "sysdb_covert=", status->sysdbCovert) || !Read(answer, "sysdb_ptz=", status->sysdbPtz) ||
-        !Read(answer, "sysdb_tformat=", status->sysdbTformat))
+    if (!Read(body, "record_fps=", status->recordFps) || !Read(body, "net_client=", status->netClient) ||
+        !Read(body, "disk_used=", status->diskUsed) || !Read(body, "disk_total=", status->diskTotal) ||
+        !Read(body, "disk_full=", status->diskFull) || !Read(body, "disk_smart=", status->diskSmart) ||
+        !Read(body, "fs_online=", status->fsOnline) || !Read(body, "dvr_status=", status->dvrStatus) ||
+        !Read(body, "sysdb_cam_title=", status->sysdbCamTitle) || !Read(body, "sysdb_covert=", status->sysdbCovert) ||
+        !Read(body, "sysdb_ptz=", status->sysdbPtz) || !Read(body, "sysdb_tformat=", status->sysdbTformat))
         return false;
     return Succeed();
 }
@@ -434,12 +493,13 @@ bool NuvH264DvrHttpService::GetTimeline(RtspInfo info, long startTime, long reso
     std::string payload = "api=search.timeline&start_time=" + Number(startTime) + "&resolution=" + Number(resolution) +
                           "&count=" + Number(count) + "&split_channel=" + Number(splitChannel) + "&";
     char answer[kAnswerBytes];
+    Body body;
     std::string slotCount;
-    if (!Call(info, HttpFormatPost, payload, answer) || !Read(answer, "tl_count=", slotCount))
+    if (!Call(info, HttpFormatPost, payload, answer, body) || !Read(body, "tl_count=", slotCount) ||
+        !ParseField(slotCount, timeline.count))
         return false;
-    timeline.count = ParseDecimal(slotCount);
     // A count of 0 or a cut channel would leave the caller nothing to divide the text by or a channel short.
-    if (timeline.count <= 0 || !Read(answer, "RTRes=", timeline.slots) || timeline.slots.empty() ||
+    if (timeline.count <= 0 || !Read(body, "RTRes=", timeline.slots) || timeline.slots.empty() ||
         timeline.slots.size() % static_cast<std::size_t>(timeline.count) != 0)
         return false;
     return Succeed();
@@ -469,12 +529,13 @@ bool NuvH264DvrHttpService::GetEventLog(RtspInfo info, long startTime, long endT
                   kinds[3], kinds[4], kinds[5], kinds[6], kinds[7], kinds[8]);
     std::string payload = std::string("api=search.eventlog") + query + (sortOrder == 1 ? "&logsort=0" : "&logsort=1");
     char answer[kAnswerBytes];
-    std::string found;
-    if (!Call(info, HttpFormatGet, payload, answer) || !Read(answer, "result_count=", found))
+    Body body;
+    long long resultCount = 0;
+    if (!Call(info, HttpFormatGet, payload, answer, body) ||
+        !ReadNumber(body, "result_count=", 0, kMaxInt32, resultCount))
         return false;
 
-    int resultCount = ParseDecimal(found);
-    int entries = resultCount <= 0 ? 0 : std::min({resultCount, std::max(maxCount, 0), kMaxLogEntries});
+    int entries = std::min({static_cast<int>(resultCount), std::max(maxCount, 0), kMaxLogEntries});
     // Room for one entry more than the count, zero-filled.
     std::unique_ptr<DvrLog, FreeDvrLog> block(
         static_cast<DvrLog*>(std::calloc(1, sizeof(DvrLog) + static_cast<std::size_t>(entries) * sizeof(DvrLogUnit))));
@@ -485,10 +546,9 @@ bool NuvH264DvrHttpService::GetEventLog(RtspInfo info, long startTime, long endT
     for (int k = 0; k < entries; ++k) {
         std::string value, date;
         // A failed search hands back no block, so no caller can lose one.
-        if (!Read(answer, Key("log", k).c_str(), value) || !Read(answer, Key("date", k).c_str(), date))
+        if (!Read(body, Key("log", k).c_str(), value) || !Read(body, Key("date", k).c_str(), date) ||
+            !ReadLogValue(value, units[k]) || !ReadLogDate(date, zone, units[k]))
             return false;
-        ReadLogValue(value, units[k]);
-        ReadLogDate(date, zone, units[k]);
     }
     *log = block.release();
     return Succeed();
@@ -501,7 +561,8 @@ bool NuvH264DvrHttpService::SetAlarmOut(RtspInfo info, long mask, int on) {
         payload += (static_cast<unsigned long>(mask) >> bit) & 1 ? '1' : '0';
     payload += on ? "&on=1" : "&on=0";
     char answer[kAnswerBytes];
-    if (!Call(info, HttpFormatPost, payload, answer))
+    Body body;
+    if (!Call(info, HttpFormatPost, payload, answer, body))
         return false;
     return Succeed();
 }
@@ -511,7 +572,8 @@ bool NuvH264DvrHttpService::SetPtzControl(RtspInfo info, int channel, DvrPtzCmd 
     std::string payload = "api=set_live.live.ptz&channel=" + Number(channel) + "&cmd=" + Number(cmd) +
                           "&param1=" + Number(param1) + "&param2=" + Number(param2);
     char answer[kAnswerBytes];
-    if (!Call(info, HttpFormatPost, payload, answer))
+    Body body;
+    if (!Call(info, HttpFormatPost, payload, answer, body))
         return false;
     return Succeed();
 }

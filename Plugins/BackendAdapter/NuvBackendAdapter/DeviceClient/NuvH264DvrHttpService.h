@@ -21,10 +21,11 @@
 namespace Vesk {
 
 // One operation per recorder CGI api. Each call answers true on success and keeps its reason in the last error:
-// 0 after success, 105 for no usable answer or a missing key, 106 for an answer cut short (or with a length it
-// cannot have), 1203 for refused credentials, 136, 104 or 105 for the recorder's return codes 1, 3 and 2. Any thread
-// may call; the service's lock serialises the calls, so one service has at most one request in flight. GetLastError may
-// be read from any thread at any time.
+// 0 after success, 105 for no usable answer, a missing key or a number that is not a whole number in its range,
+// 106 for an answer cut short (or one that cannot be read as HTTP), 1203 for a 401 status, 136, 104 or 105 for the
+// recorder's return codes 1, 3 and 2. Keys are read per line of the answer's body, each value percent-decoded on its
+// own. Any thread may call; the service's lock serialises the calls, so one service has at most one request in
+// flight. GetLastError may be read from any thread at any time.
 class NuvH264DvrHttpService {
 public:
     NuvH264DvrHttpService();
@@ -33,21 +34,22 @@ public:
     NuvH264DvrHttpService& operator=(const NuvH264DvrHttpService&) = delete;
 
     Result GetLastError() const { return lastError; }
-    // Once the flag is set, every call gives up its connect and its wait for the answer within 50 ms and fails.
+    // Once the flag is set, every call gives up its name lookup, its connect and its wait for the answer within 50 ms
+    // and fails.
     // Not owned; set before any call is made.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancel = flag; }
 
     // Set-up and status reads. Texts are appended to the records' fields; a failed call keeps what it wrote.
     bool GetNetworkInfo(RtspInfo info, DvrNetworkInfo& network);
-    // Reads cameras until one lacks a title or covert line; in an answer cut inside its last line that fails (106).
+    // Reads cameras until one lacks a title or covert line; in an answer larger than the buffer that fails (106).
     bool GetCameraInfo(RtspInfo info, std::list<DvrCamera>& cameras);
     bool GetSystemInfo(RtspInfo info, DvrSystemInfo& system);
-    // Reads inputs until one lacks a line; in an answer cut inside its last line that fails (106).
+    // Reads inputs until one lacks a line; in an answer larger than the buffer that fails (106).
     bool GetAlarmInInfo(RtspInfo info, std::list<DvrAlarmIn>& inputs);
     // The recorder's current time as engine time.
     bool GetCurrentDvrTime(RtspInfo info, long long& time);
-    // The zone index (0-44) and daylight flag; a missing zone, or one that is not a plain number of the zone table,
-    // fails with the flag already written.
+    // The zone index (0-44) and daylight flag (0 or 1); a missing zone, or one that is not a plain number of the zone
+    // table, fails with the flag already written.
     bool GetDvrTimezone(RtspInfo info, DvrTimeZone& zone);
     bool GetLiveStatus(RtspInfo info, DvrLiveStatus* status);
 
@@ -71,16 +73,24 @@ public:
     bool SendRequest(RtspInfo info, const std::string& path, std::string& answer);
 
 private:
+    // The lines of an answer's body: the text up to the buffer's end, without the line the buffer cut.
+    struct Body {
+        const char* text = "";
+        bool full = false; // the answer was larger than the buffer
+    };
+
     // The common procedure up to the return code: false unless the recorder answered with return code 0. answer
-    // holds NuvH264DvrHttpParser::kAnswerBytes bytes.
-    bool Call(const RtspInfo& info, HttpFormat format, const std::string& payload, char* answer);
+    // holds NuvH264DvrHttpParser::kAnswerBytes bytes; body points into it.
+    bool Call(const RtspInfo& info, HttpFormat format, const std::string& payload, char* answer, Body& body);
     // The value of key appended to value; false when it is missing.
-    bool Read(const char* answer, const char* key, std::string& value);
+    bool Read(const Body& body, const char* key, std::string& value);
     // At most size bytes of key's value copied into buffer; false when it is missing.
-    bool Read(const char* answer, const char* key, char* buffer, int size, int& length);
+    bool Read(const Body& body, const char* key, char* buffer, int size, int& length);
+    // key's value as a whole decimal number from low to high; false when it is missing or no such number.
+    bool ReadNumber(const Body& body, const char* key, long long low, long long high, long long& value);
     bool Succeed();
-    // The end of a list read at its first missing entry: success in a whole answer, 106 in one cut short.
-    bool EndList(const char* answer);
+    // The end of a list read at its first missing entry: success, or 106 when the buffer cut the answer.
+    bool EndList(const Body& body);
 
     NuvH264DvrHttpParser parser;
     std::atomic<Result> lastError{0};

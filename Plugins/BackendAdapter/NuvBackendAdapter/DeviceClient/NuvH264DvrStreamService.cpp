@@ -1,6 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamService.h"
 
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 
 #include <algorithm>
@@ -149,9 +150,12 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
     exchange.Begin(type == MediaKeyLive);
     transport = RTP_TYPE_RTSP_TCP;
 
+    // The name lookup counts within the connect's limit, and a stop ends it as it ends the connect.
+    const auto connectDeadline = DvrHostResolver::Clock::now() + kConnectLimit;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) || !ResolveIpv4Host(info.host, address.sin_addr))
+    if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) ||
+        !DvrHostResolver::Resolve(info.host, address.sin_addr, connectDeadline, &stopRequested))
         return NotConnected;
     // The record holds what is asked for also when the recorder cannot be reached, so that a later play asks the same.
     {
@@ -172,7 +176,7 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
         if (StopRequested() || !socket.Open())
             return NotConnected;
     }
-    if (!socket.Connect(address, kConnectLimit, &stopRequested) ||
+    if (!socket.Connect(address, connectDeadline, &stopRequested) ||
         !socket.SetIoLimits(DvrRtspExchange::IoLimit, DvrRtspExchange::IoLimit)) {
         Disconnect();
         return NotConnected;
@@ -257,14 +261,16 @@ void NuvH264DvrStreamService::Disconnect() {
 
 NuvH264DvrStreamService::Reach NuvH264DvrStreamService::ProbeRtspServer(const RtspInfo& info,
                                                                         const std::atomic<bool>* cancel) {
+    const auto connectDeadline = DvrHostResolver::Clock::now() + kConnectLimit;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) || !ResolveIpv4Host(info.host, address.sin_addr))
+    if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) ||
+        !DvrHostResolver::Resolve(info.host, address.sin_addr, connectDeadline, cancel))
         return Reach::Unanswered;
     DvrTcpSocket probe;
     if (!probe.Open())
         return Reach::Unanswered;
-    if (probe.Connect(address, kConnectLimit, cancel))
+    if (probe.Connect(address, connectDeadline, cancel))
         return Reach::Taken;
     return probe.ConnectError() == ECONNREFUSED ? Reach::Refused : Reach::Unanswered;
 }

@@ -103,26 +103,35 @@ void NuvH264ResourceProperties::SetRtspInfo(const RtspInfo& newInfo) {
     info = newInfo;
 }
 
-int NuvH264ResourceProperties::Create(int model) {
+int NuvH264ResourceProperties::Create(int model, Result* cameraList) {
     int family = model % kFamilyDigits;
     if (family < kFirstFamily || family > kLastFamily)
         return 0;
-    Create(static_cast<unsigned int>(family), 0, 0, 0, 0, 0);
+    const Result read = Create(static_cast<unsigned int>(family), 0, 0, 0, 0, 0);
+    if (cameraList)
+        *cameraList = read;
     return 1;
 }
 
-void NuvH264ResourceProperties::Create(unsigned int /*family*/, unsigned int videoOutCount, unsigned int audioInCount,
-                                       unsigned int audioOutCount, unsigned int alarmInCount,
-                                       unsigned int alarmOutCount) {
+Result NuvH264ResourceProperties::Create(unsigned int /*family*/, unsigned int videoOutCount, unsigned int audioInCount,
+                                         unsigned int audioOutCount, unsigned int alarmInCount,
+                                         unsigned int alarmOutCount) {
     Clear();
     RtspInfo connection;
     {
         CsLocker locker(lock);
         connection = info;
     }
-    // A failed read leaves the list empty: the store then holds no cameras.
+    // A failed read leaves the list empty: the store then holds no cameras, and the caller hears why.
     std::list<DvrCamera> cameras;
-    httpService.GetCameraInfo(connection, cameras);
+    Result read = ResultCode::Ok;
+    if (!httpService.GetCameraInfo(connection, cameras)) {
+        cameras.clear();
+        read = httpService.GetLastError();
+        // A failure must never read as success.
+        if (read == ResultCode::Ok)
+            read = ResultCode::Failed;
+    }
 
     CsLocker locker(lock);
     int channel = 0;
@@ -144,6 +153,7 @@ void NuvH264ResourceProperties::Create(unsigned int /*family*/, unsigned int vid
     enter(AudioOutProperties{}, audioOutCount, kAudioOutPrefix);
     enter(AlarmInProperties{}, alarmInCount, kAlarmInPrefix);
     enter(AlarmOutProperties{}, alarmOutCount, kAlarmOutPrefix);
+    return read;
 }
 
 template <class Record> Guid NuvH264ResourceProperties::EnterNew(Record record) {

@@ -106,13 +106,15 @@ public:
     // Ends the camera-list read of Create within 50 ms once set (NuvH264DvrHttpService::SetCancelFlag).
     void SetCancelFlag(const std::atomic<bool>* flag) { httpService.SetCancelFlag(flag); }
 
-    // Builds the store from the recorder's camera list for the families 1 to 3 (the model's last digit): 1. Any other
-    // family: 0, and nothing changes.
-    int Create(int model);
+    // Builds the store from the recorder's camera list for the families 1 to 3 (the model's last digit): 1, and the
+    // list read's code (0 when it was read) in cameraList when that is not null. Any other family: 0, and nothing
+    // changes.
+    int Create(int model, Result* cameraList = nullptr);
     // Empties the store, enters one video input per camera of the recorder's list and the given numbers of the other
-    // kinds, each under a new random Guid, without reports. The family is not used.
-    void Create(unsigned int family, unsigned int videoOuts, unsigned int audioIns, unsigned int audioOuts,
-                unsigned int alarmIns, unsigned int alarmOuts);
+    // kinds, each under a new random Guid, without reports. The family is not used. The list read's code: 0 when it
+    // was read, else the service's (the store then holds no video inputs).
+    Result Create(unsigned int family, unsigned int videoOuts, unsigned int audioIns, unsigned int audioOuts,
+                  unsigned int alarmIns, unsigned int alarmOuts);
     void Clear();
     // Empties the AV channel set of every record server, without reports.
     void ClearRecServerAvs();

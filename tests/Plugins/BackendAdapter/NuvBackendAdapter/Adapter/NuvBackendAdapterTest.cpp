@@ -1,4 +1,5 @@
 #include "tests/Plugins/BackendAdapter/NuvBackendAdapter/Adapter/NuvBackendAdapterTestSupport.h"
+#include "tests/Plugins/BackendAdapter/NuvBackendAdapter/LookupGate.h"
 
 #include "Frameworks/Common/ComMsg/Messages/Auth/ComMsgProtocolAuth.h"
 #include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
@@ -59,6 +60,15 @@ TEST_F(ConnectTest, FailuresAnswerTheirCodeAndLeaveTheAdapterReusable) {
     systemRefused.mode = SimHttpFaultMode::WrongReturnCode;
     systemRefused.api = "get_setup.system.manage";
     systemRefused.returnCode = "3";
+    // The camera list cut after its first camera: the recorder closed before its Content-Length.
+    SimHttpFault listCut;
+    listCut.mode = SimHttpFaultMode::RawAnswer;
+    listCut.api = "get_setup.camera.camera";
+    listCut.body = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\nreturn_code=0\r\ncam_title0=A\r\ncovert0=0\r\n";
+    SimHttpFault listUnreadable;
+    listUnreadable.mode = SimHttpFaultMode::CustomBody;
+    listUnreadable.api = "get_setup.camera.camera";
+    listUnreadable.body = "return_code=0\r\ncam_title0=A\r\ncovert0=0\r\naudio0=left\r\n";
     struct Case {
         const char* name;
         std::string password;
@@ -74,6 +84,8 @@ TEST_F(ConnectTest, FailuresAnswerTheirCodeAndLeaveTheAdapterReusable) {
         {"no rtsp port", kPassword, [](SimRecorderState& s) { s.network.rtspPortPresent = false; }, SimHttpFault{},
          kFailed},
         {"system record refused", kPassword, nullptr, systemRefused, kInvalidArgument},
+        {"camera list cut short", kPassword, nullptr, listCut, DeviceTest::kIncompleteAnswer},
+        {"camera list with a number that is none", kPassword, nullptr, listUnreadable, kFailed},
     };
     for (const Case& c : cases) {
         const SimRecorderState original = sim.State();
@@ -88,6 +100,9 @@ TEST_F(ConnectTest, FailuresAnswerTheirCodeAndLeaveTheAdapterReusable) {
         std::string full;
         adapter->GetAddress(full);
         EXPECT_EQ(std::string(kHost) + ":" + Port(), full) << c.name;
+
+        // No camera of a list that could not be read stays behind.
+        EXPECT_EQ(0u, adapter->properties.GetVideoInCount()) << c.name;
 
         sim.ClearHttpFault();
         sim.SetState(original);
@@ -452,4 +467,37 @@ TEST_F(RequestRoadTest, ConfigurationReadRunsInTheSendersThread) {
     const auto calls = adapter->getCfgCalls.Calls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_TRUE(pthread_equal(pthread_self(), calls[0]));
+}
+
+// A recorder whose whole camera list names no camera is connected, with none.
+TEST_F(ConnectTest, AWholeCameraListWithoutCamerasStillConnects) {
+    SimHttpFault none;
+    none.mode = SimHttpFaultMode::CustomBody;
+    none.api = "get_setup.camera.camera";
+    none.body = "return_code=0\r\n";
+    sim.SetHttpFault(none);
+    EXPECT_EQ(kOk, Connect());
+    EXPECT_TRUE(adapter->IsConnected());
+    EXPECT_EQ(0u, adapter->properties.GetVideoInCount());
+}
+
+// A connect to a recorder named by a host name whose name server never answers ends at once on a stop.
+TEST_F(ConnectTest, AStopEndsAConnectThatWaitsForTheNameServer) {
+    DeviceTest::LookupGate gate;
+    std::atomic<bool> returned{false};
+    Vesk::Result result = kOk;
+    std::thread connecting([&] {
+        result = adapter->Connect(service.get(), DeviceTest::LookupGate::kName, Port(), DeviceTest::kUser,
+                                  DeviceTest::kPassword);
+        returned = true;
+    });
+    EXPECT_TRUE(gate.WaitEntered(1));
+    EXPECT_FALSE(returned.load());
+    const auto stopped = DeviceTest::Clock::now();
+    adapter->Stop();
+    connecting.join();
+    EXPECT_LT(DeviceTest::Clock::now() - stopped, std::chrono::seconds(1));
+    EXPECT_EQ(kFailed, result);
+    EXPECT_FALSE(adapter->IsConnected());
+    EXPECT_TRUE(sim.HttpRequests().empty());
 }

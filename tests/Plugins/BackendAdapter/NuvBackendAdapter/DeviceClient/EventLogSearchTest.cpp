@@ -78,7 +78,7 @@ TEST_F(EventLogSearchTest, TimeZoneIsReadFromTheDateTimePage) {
 
     SimHttpFault fault;
     fault.mode = SimHttpFaultMode::CustomBody;
-    fault.body = "return_code=0\r\ndst=1\r\ntimezone=12";
+    fault.body = "return_code=0\r\ndst=1\r\n";
     sim.SetHttpFault(fault);
     DvrTimeZone partial{-7, -7};
     EXPECT_FALSE(service.GetDvrTimezone(Info(), partial));
@@ -256,7 +256,7 @@ TEST_F(EventLogSearchTest, LogValuesSplitIntoTypeChannelSubTypeAndText) {
         {"12.3.4", 12, 3, 4, ""},
         {"5.1.2.a.b.c", 5, 1, 2, "a.b.c"},
         {"9.0.0." + std::string(100, 't'), 9, 0, 0, std::string(63, 't')},
-        {"x.y.z.w", 0, 0, 0, "w"},
+        {"-1.-2.-3.negative", -1, -2, -3, "negative"},
     };
     std::string body = "return_code=0\r\nresult_count=" + std::to_string(std::size(cases)) + "\r\n";
     for (std::size_t k = 0; k < std::size(cases); ++k)
@@ -291,6 +291,8 @@ TEST_F(EventLogSearchTest, FailedSearchHandsBackNoBlock) {
         {"no count", "return_code=0\r\nlog0=1.0.0.a\r\ndate0=1.0\r\n", kFailed},
         {"refused", "return_code=3\r\n", kInvalidArgument},
         {"a count no answer can hold", "return_code=0\r\nresult_count=2147483647\r\n", kFailed},
+        {"a log value whose numbers are none", "return_code=0\r\nresult_count=1\r\nlog0=x.y.z.w\r\ndate0=1.0\r\n",
+         kFailed},
         {"time zone unreadable", "", kNotAuthorised},
     };
     for (const auto& c : cases) {

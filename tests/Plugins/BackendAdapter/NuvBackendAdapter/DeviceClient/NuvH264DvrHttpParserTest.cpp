@@ -1,5 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrHttpParser.h"
 
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHttpAnswerReader.h"
+
 #include "DeviceTestSupport.h"
 
 #include <arpa/inet.h>
@@ -9,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,27 +108,34 @@ TEST(PercentDecodeTest, FullBufferOfEscapesDecodesToLiteralPercentSigns) {
     EXPECT_EQ(std::string(in.size() / 3, '%'), std::string(text.data()));
 }
 
-TEST(GetParseDataTest, FindsTheKeyAtTheStartOfItsLineOnly) {
+// Lines end at a line feed, a carriage return before it dropped; the key is the text before a line's first "="; only
+// the value is decoded, so nothing a value holds can end its line, start another or reach the key.
+TEST(GetParseDataTest, KeysAreReadPerLineAndOnlyTheirValuesDecoded) {
     NuvH264DvrHttpParser parser;
     const char* answer =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nreturn_code=0\r\nxdst=7\r\nname=a dst=3\r\n"
-        "dst=1\r\nempty=\r\nlast=9";
+        "return_code=0\r\nxdst=7\r\nname=a dst=3\r\ndst=1\r\nempty=\r\nlf=only\nbare\r\n"
+        "title=A%0D%0Acam_title1=SPOOF\r\ncam_title1=B\r\nsum=a=b\r\n%61=encoded key\r\nsign=100%25\r\n"
+        "cr=x\ry\r\nlast=9";
     struct Case {
         const char* key;
         bool found;
-        const char* value;
+        std::string value;
     };
     const Case cases[] = {
-        {"return_code=", true, "0"}, {"dst=", true, "1"}, {"xdst=", true, "7"},    {"empty=", true, ""},
-        {"last=", false, ""},        {"st=", false, ""},  {"missing=", false, ""}, {"", false, ""},
+        {"return_code=", true, "0"}, {"dst=", true, "1"},   {"xdst=", true, "7"},
+        {"empty=", true, ""},        {"lf=", true, "only"}, {"title=", true, "A\r\ncam_title1=SPOOF"},
+        {"cam_title1=", true, "B"},  {"sum=", true, "a=b"}, {"sign=", true, "100%"},
+        {"cr=", true, "x\ry"},       {"last=", true, "9"},  {"st=", false, ""},
+        {"a=", false, ""},           {"bare=", false, ""},  {"sum=a=", false, ""},
+        {"missing=", false, ""},     {"", false, ""},
     };
     for (const auto& c : cases) {
         std::string value = "pre:";
         int length = -1;
         if (c.found) {
             EXPECT_NO_THROW(parser.GetParseData(answer, c.key, value, &length)) << c.key;
-            EXPECT_EQ(std::string("pre:") + c.value, value) << c.key;
-            EXPECT_EQ(static_cast<int>(std::strlen(c.value)), length) << c.key;
+            EXPECT_EQ("pre:" + c.value, value) << c.key;
+            EXPECT_EQ(static_cast<int>(c.value.size()), length) << c.key;
         } else {
             try {
                 parser.GetParseData(answer, c.key, value, &length);
@@ -256,7 +266,13 @@ TEST_F(HttpParserTest, OversizedAnswerIsCutAtTheBufferEnd) {
     AnswerBuffer answer;
     // A short buffer of the caller's bounds the answer too.
     std::vector<char> guarded(1024 + 64, '#');
-    ASSERT_EQ(1, Post("api=get_setup.network.ipsetup", answer));
+    Vesk::HttpAnswerInfo info;
+    ASSERT_EQ(1,
+              parser.SendRequest(kHost, Port(), kUser, kPassword, "", HttpFormatPost, "api=get_setup.network.ipsetup",
+                                 answer.data(), static_cast<int>(kAnswerBytes), &info));
+    EXPECT_TRUE(info.full);
+    EXPECT_FALSE(info.cut);
+    EXPECT_EQ(kAnswerBytes - 1, info.length);
     EXPECT_EQ(kAnswerBytes - 1, answer.Text().size());
     EXPECT_EQ('\0', answer.bytes[kAnswerBytes - 1]);
     EXPECT_NE(std::string::npos, answer.Text().find("\r\nreturn_code=0\r\n"));
@@ -372,81 +388,113 @@ TEST_F(HttpParserTest, AnAnswerShorterThanItsLengthIsAFailure) {
     fault.body = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nreturn_code=0\r\n";
     sim.SetHttpFault(fault);
     AnswerBuffer answer;
-    bool cut = false;
+    Vesk::HttpAnswerInfo info;
     EXPECT_EQ(0, parser.SendRequest(kHost, Port(), kUser, kPassword, "", HttpFormatPost, "api=x", answer.data(),
-                                    static_cast<int>(kAnswerBytes), &cut));
-    EXPECT_TRUE(cut);
+                                    static_cast<int>(kAnswerBytes), &info));
+    EXPECT_TRUE(info.cut);
     EXPECT_EQ(std::vector<char>(kAnswerBytes, 0), answer.bytes) << "what came of it is not left to be read";
 
     fault.api = "/info/info.js";
     sim.SetHttpFault(fault);
-    cut = false;
-    EXPECT_EQ(0, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &cut));
-    EXPECT_TRUE(cut);
+    info = {};
+    EXPECT_EQ(0, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &info));
+    EXPECT_TRUE(info.cut);
 
     // Failures before any answer are no cut answers.
     fault.mode = VeskSim::SimHttpFaultMode::CloseBeforeAnswer;
     sim.SetHttpFault(fault);
-    cut = false;
-    EXPECT_EQ(0, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &cut));
-    EXPECT_FALSE(cut);
+    info = {};
+    EXPECT_EQ(0, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &info));
+    EXPECT_FALSE(info.cut);
     sim.ClearHttpFault();
-    EXPECT_EQ(1, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &cut));
-    EXPECT_FALSE(cut);
+    EXPECT_EQ(1, parser.SendHttpGet(kHost, Port(), kUser, kPassword, "/info/info.js", answer.data(), &info));
+    EXPECT_FALSE(info.cut);
+    EXPECT_EQ(200u, info.status);
 }
 
-TEST(AnswerCompleteTest, HeadAndContentLengthDecideTheEnd) {
+// The reader's verdict on an answer's bytes, fed at once or in pieces as the network may split them.
+TEST(DvrHttpAnswerReaderTest, BeastTellsWholeAnswersFromCutOnes) {
+    using State = Vesk::DvrHttpAnswerReader::State;
     struct Case {
         const char* name;
-        std::string received;
-        bool complete;
-    };
-    const Case cases[] = {
-        {"head not ended", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n", false},
-        {"empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
-        {"body short", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab", false},
-        {"body whole", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabcde", true},
-        {"name in other case", "HTTP/1.1 200 OK\r\ncontent-LENGTH:2\r\n\r\nab", true},
-        {"no length: read to the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\na=1\r\n\r\n", false},
-        {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\nab", false},
-        {"length beyond any buffer", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nab", false},
-        {"length in the body only", "HTTP/1.1 200 OK\r\n\r\nContent-Length: 0\r\n", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.complete, NuvH264DvrHttpParser::AnswerComplete(c.received.data(), c.received.size())) << c.name;
-}
-
-// What ended (a close, a silence, a full buffer) is judged whole or cut short.
-TEST(AnswerCutTest, LengthHeadAndZeroBytesDecideWhetherAnEndedAnswerIsWhole) {
-    struct Case {
-        const char* name;
-        std::string received;
-        bool bufferFull;
-        bool cut;
+        std::string bytes;
+        bool closed; // the recorder closed its side after the bytes
+        State state;
+        unsigned status;
+        std::string body; // for whole and full answers
     };
     const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string big(kAnswerBytes, 'x');
     const Case cases[] = {
-        {"body as long as its length", ok + "Content-Length: 5\r\n\r\nabcde", false, false},
-        {"more body than its length", ok + "Content-Length: 2\r\n\r\nabcde", false, false},
-        {"no length: the close ends it", ok + "Connection: close\r\n\r\na=1\r\n", false, false},
-        {"body shorter than its length", ok + "Content-Length: 5\r\n\r\nab", false, true},
-        {"no body", ok + "Content-Length: 5\r\n\r\n", false, true},
-        {"a full buffer holds what it can", ok + "Content-Length: 60000\r\n\r\nab", true, false},
-        {"negative length", ok + "Content-Length: -5\r\n\r\nab", false, true},
-        {"length beyond any number", ok + "Content-Length: 99999999999999999999999999\r\n\r\nab", false, true},
-        {"length beyond any number, buffer full", ok + "Content-Length: 99999999999999999999999999\r\n\r\nab", true,
-         true},
-        {"length with a tail", ok + "Content-Length: 2 2\r\n\r\nab", false, true},
-        {"empty length", ok + "Content-Length:\r\n\r\nab", false, true},
-        {"two lengths that differ", ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nab", false, true},
-        {"two lengths alike", ok + "Content-Length: 2\r\ncontent-length:2\r\n\r\nab", false, false},
-        {"head without its blank line", ok + "Content-Length: 0\r\n", false, true},
-        {"head filling the buffer", ok + "X: " + std::string(100, 'x'), true, false},
-        {"a zero byte in the body", ok + "Content-Length: 3\r\n\r\na" + std::string(1, '\0') + "b", false, true},
-        {"a zero byte, buffer full", ok + "\r\na" + std::string(1, '\0') + "b", true, true},
+        {"body of its length", ok + "Content-Length: 5\r\n\r\nabcde", false, State::Whole, 200, "abcde"},
+        {"bytes past the length are no part of it", ok + "Content-Length: 2\r\n\r\nabcde", false, State::Whole, 200,
+         "ab"},
+        {"an empty body", ok + "Content-Length: 0\r\n\r\nextra=1\r\n", false, State::Whole, 200, ""},
+        {"the length's name in any case, blanks around it", ok + "cOnTeNt-LeNgTh:   3  \r\n\r\nabc", false,
+         State::Whole, 200, "abc"},
+        {"the length said twice alike", ok + "Content-Length: 2\r\ncontent-length: 2\r\n\r\nab", false, State::Whole,
+         200, "ab"},
+        {"chunks through the last", ok + "Transfer-Encoding: chunked\r\n\r\n5\r\na=1\r\n\r\n4\r\nb=\r\n\r\n0\r\n\r\n",
+         false, State::Whole, 200, "a=1\r\nb=\r\n"},
+        {"chunks with an extension and a trailer",
+         ok + "Transfer-Encoding: chunked\r\n\r\n2;x=y\r\nab\r\n0\r\nX-End: 1\r\n\r\n", false, State::Whole, 200, "ab"},
+        {"no length: the close ends it", "HTTP/1.0 200 OK\r\n\r\na=1\r\nb=2", true, State::Whole, 200, "a=1\r\nb=2"},
+        {"a status of its own", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 4\r\n\r\ndeny", false, State::Whole, 401,
+         "deny"},
+        {"no length: still open", ok + "\r\na=1\r\n", false, State::Reading, 200, ""},
+        {"body short of its length, closed", ok + "Content-Length: 5\r\n\r\nab", true, State::Malformed, 200, ""},
+        {"chunks short of the last, closed", ok + "Transfer-Encoding: chunked\r\n\r\n3\r\na=1\r\n", true,
+         State::Malformed, 200, ""},
+        {"head without its blank line, closed", ok + "Content-Length: 0\r\n", true, State::Malformed, 200, ""},
+        {"two lengths that differ", ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nab", false, State::Malformed, 0,
+         ""},
+        {"negative length", ok + "Content-Length: -5\r\n\r\nab", false, State::Malformed, 0, ""},
+        {"length beyond any number", ok + "Content-Length: 99999999999999999999999999\r\n\r\nab", false,
+         State::Malformed, 0, ""},
+        {"length with a tail", ok + "Content-Length: 2 2\r\n\r\nab", false, State::Malformed, 0, ""},
+        {"empty length", ok + "Content-Length:\r\n\r\nab", false, State::Malformed, 0, ""},
+        {"length and chunks", ok + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", false,
+         State::Malformed, 0, ""},
+        {"a chunk size that is no number", ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n", false,
+         State::Malformed, 200, ""},
+        {"no status line", "a=1\r\nb=2\r\n\r\n", false, State::Malformed, 0, ""},
+        {"a head beyond its limit", ok + "X: " + std::string(9000, 'h') + "\r\n\r\n", false, State::Malformed, 0, ""},
+        {"a body beyond the buffer", ok + "Content-Length: 60000\r\n\r\n" + big, false, State::Full, 200, ""},
+        {"chunks beyond the buffer", ok + "Transfer-Encoding: chunked\r\n\r\nEA60\r\n" + big, false, State::Full, 200,
+         ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.cut, NuvH264DvrHttpParser::AnswerCut(c.received.data(), c.received.size(), c.bufferFull)) << c.name;
+    for (const auto& c : cases) {
+        for (std::size_t piece : {c.bytes.size(), std::size_t{3}, std::size_t{1}}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            AnswerBuffer answer;
+            Vesk::DvrHttpAnswerReader reader(answer.data(), kAnswerBytes - 1);
+            for (std::size_t at = 0; at < c.bytes.size() && reader.Current() == State::Reading;) {
+                const std::size_t count = std::min({piece, c.bytes.size() - at, reader.SpaceSize()});
+                ASSERT_GT(count, 0u);
+                std::memcpy(reader.Space(), c.bytes.data() + at, count);
+                reader.Received(count);
+                at += count;
+            }
+            if (c.closed)
+                reader.Closed();
+            EXPECT_EQ(c.state, reader.Current());
+            if (c.state == State::Malformed)
+                continue;
+            EXPECT_EQ(c.status, reader.Status());
+            const std::size_t headEnd = c.bytes.find("\r\n\r\n") + 4;
+            EXPECT_EQ(headEnd, reader.BodyOffset());
+            EXPECT_EQ(c.bytes.substr(0, headEnd), std::string(answer.data(), headEnd)) << "the head as it came";
+            if (c.state == State::Whole) {
+                EXPECT_EQ(c.body, std::string(answer.data() + headEnd, reader.Length() - headEnd));
+            }
+            if (c.state == State::Full) {
+                EXPECT_EQ(kAnswerBytes - 1, reader.Length());
+                const std::string body(answer.data() + headEnd);
+                EXPECT_EQ(kAnswerBytes - 1 - headEnd, body.size());
+                EXPECT_EQ(std::string::npos, body.find_first_not_of('x'));
+            }
+        }
+    }
 }
 
 } // namespace

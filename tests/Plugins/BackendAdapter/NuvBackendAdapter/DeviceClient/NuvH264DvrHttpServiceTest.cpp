@@ -2,9 +2,11 @@
 
 #include "DeviceTestSupport.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
+#include "tests/Plugins/BackendAdapter/NuvBackendAdapter/LookupGate.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <list>
@@ -22,6 +24,28 @@ namespace {
 
 constexpr std::int64_t kDay = 1394150400; // 2014-03-07 00:00:00 UTC
 
+// A camera list's body: return code 0 and count cameras, every line ended by lineEnd.
+std::string CameraList(int count, const std::string& lineEnd = "\r\n") {
+    std::string body = "return_code=0" + lineEnd;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        body += "cam_title" + n + "=CAM " + n + lineEnd + "covert" + n + "=0" + lineEnd + "audio" + n + "=" + lineEnd;
+    }
+    return body;
+}
+
+// text as chunks of at most size bytes, then the last chunk.
+std::string Chunked(const std::string& text, std::size_t size) {
+    std::string chunked;
+    for (std::size_t at = 0; at < text.size(); at += size) {
+        const std::string piece = text.substr(at, size);
+        char length[16];
+        std::snprintf(length, sizeof length, "%zx", piece.size());
+        chunked += length + std::string("\r\n") + piece + "\r\n";
+    }
+    return chunked + "0\r\n\r\n";
+}
+
 class HttpServiceTest : public RecorderTest {
 protected:
     void Change(const std::function<void(SimRecorderState&)>& change) { sim.Update(change); }
@@ -35,6 +59,18 @@ protected:
     SimHttpFault Body(const std::string& body) {
         SimHttpFault fault = Fault(SimHttpFaultMode::CustomBody);
         fault.body = body;
+        return fault;
+    }
+
+    // Every byte of the answer as it stands, sent in pieces of piece bytes (0: at once) with pause after each, then
+    // ended as end says.
+    SimHttpFault Raw(const std::string& bytes, VeskSim::SimHttpAnswerEnd end = VeskSim::SimHttpAnswerEnd::Close,
+                     std::size_t piece = 0, std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+        SimHttpFault fault = Fault(SimHttpFaultMode::RawAnswer);
+        fault.body = bytes;
+        fault.rawEnd = end;
+        fault.rawPieceBytes = piece;
+        fault.rawPiecePause = pause;
         return fault;
     }
 
@@ -124,70 +160,6 @@ TEST_F(HttpServiceTest, CameraListIsReadUntilAnEntryIsIncomplete) {
     ASSERT_TRUE(service.GetCameraInfo(Info(), none));
     EXPECT_EQ(kOk, service.GetLastError());
     EXPECT_TRUE(none.empty());
-}
-
-// An answer cut short, or one whose length it cannot have, fails with its own code: a list cut short is not taken for
-// a shorter list, nor an empty one for a recorder without cameras, nor a cut answer for a control carried out.
-TEST_F(HttpServiceTest, AnswersCutShortFailWithTheirOwnCode) {
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: ";
-    const std::string body = "return_code=0\r\ncam_title0=A\r\ncovert0=0\r\naudio0=\r\n";
-    const std::string length = std::to_string(body.size());
-    auto raw = [&](const std::string& lengthText, const std::string& sent) {
-        SimHttpFault fault = Fault(SimHttpFaultMode::RawAnswer);
-        fault.body = head + lengthText + "\r\n\r\n" + sent;
-        return fault;
-    };
-    SimHttpFault unended = Fault(SimHttpFaultMode::RawAnswer);
-    unended.body = head + length + "\r\n";
-    struct Case {
-        const char* name;
-        SimHttpFault fault;
-        std::size_t cameras; // kept from before the cut
-    };
-    const Case cases[] = {
-        {"closed before the body", raw(length, ""), 0},
-        {"cut after the return code", raw(length, body.substr(0, body.find('\n') + 1)), 0},
-        {"cut inside a line", raw(length, body.substr(0, body.size() - 4)), 0},
-        {"huge length", raw("99999999999999999999999999", body), 0},
-        {"negative length", raw("-5", body), 0},
-        {"length not a number", raw(length + "x", body), 0},
-        {"empty length", raw("", body), 0},
-        {"two lengths that differ", raw(length + "\r\nContent-Length: 3", body), 0},
-        {"head without its blank line", unended, 0},
-        {"a zero byte in the body", Body(std::string("return_code=0\r\ncam_title0=A") + '\0' + "B\r\ncovert0=0\r\n"),
-         0},
-        {"no line end after the last key", Body(body + "cam_title1=B\r\ncovert1=0"), 1},
-        {"cut inside an optional key", Body("return_code=0\r\ncam_title0=A\r\ncovert0=0\r\naudio0="), 1},
-    };
-    for (const auto& c : cases) {
-        sim.SetHttpFault(c.fault);
-        std::list<DvrCamera> cameras;
-        auto start = Clock::now();
-        EXPECT_FALSE(service.GetCameraInfo(Info(), cameras)) << c.name;
-        EXPECT_LT(Clock::now() - start, kReceiveLimitBound) << c.name;
-        EXPECT_EQ(kIncompleteAnswer, service.GetLastError()) << c.name;
-        EXPECT_EQ(c.cameras, cameras.size()) << c.name;
-    }
-
-    // A control whose answer came cut short was not seen to be carried out.
-    sim.SetHttpFault(raw("40", "return_code=0\r\n"));
-    EXPECT_FALSE(service.SetAlarmOut(Info(), 1, 1));
-    EXPECT_EQ(kIncompleteAnswer, service.GetLastError());
-
-    // Whole answers stay good, with the length's name in any case, blanks around its number, or said twice alike.
-    const SimHttpFault whole[] = {
-        raw(length, body),
-        raw("  " + length + " ", body),
-        raw(length + "\r\ncontent-length: " + length, body),
-    };
-    for (const auto& fault : whole) {
-        sim.SetHttpFault(fault);
-        std::list<DvrCamera> cameras;
-        EXPECT_TRUE(service.GetCameraInfo(Info(), cameras)) << fault.body;
-        EXPECT_EQ(kOk, service.GetLastError()) << fault.body;
-        ASSERT_EQ(1u, cameras.size()) << fault.body;
-        EXPECT_EQ("A", cameras.front().title);
-    }
 }
 
 TEST_F(HttpServiceTest, SystemRecordGivesTheModelAndDiskSizes) {
@@ -479,17 +451,19 @@ TEST_F(HttpServiceTest, TimeLineAnswersThatDoNotCoverWholeChannelsFail) {
         std::string body;
         bool ok;
         int count;
+        std::size_t channels;
     };
     const std::string head = "return_code=0\r\n";
     const Case cases[] = {
-        {"sixteen channels", head + "tl_count=144\r\nRTRes=" + std::string(2304, '1') + "\r\n", true, 144},
-        {"no slots", head + "tl_count=0\r\nRTRes=\r\n", false, 0},
-        {"negative count", head + "tl_count=-1\r\nRTRes=111\r\n", false, -1},
-        {"zero count with slots", head + "tl_count=0\r\nRTRes=111\r\n", false, 0},
-        {"empty slots", head + "tl_count=144\r\nRTRes=\r\n", false, 144},
-        {"a channel cut short", head + "tl_count=144\r\nRTRes=" + std::string(287, '1') + "\r\n", false, 144},
-        {"slots on an unended last line", head + "tl_count=144\r\nRTRes=" + std::string(288, '1'), false, 144},
-        {"no count", head + "RTRes=" + std::string(288, '1') + "\r\n", false, 0},
+        {"sixteen channels", head + "tl_count=144\r\nRTRes=" + std::string(2304, '1') + "\r\n", true, 144, 16},
+        {"no slots", head + "tl_count=0\r\nRTRes=\r\n", false, 0, 0},
+        {"negative count", head + "tl_count=-1\r\nRTRes=111\r\n", false, -1, 0},
+        {"zero count with slots", head + "tl_count=0\r\nRTRes=111\r\n", false, 0, 0},
+        {"empty slots", head + "tl_count=144\r\nRTRes=\r\n", false, 144, 0},
+        {"a channel cut short", head + "tl_count=144\r\nRTRes=" + std::string(287, '1') + "\r\n", false, 144, 0},
+        // The body is whole: its last line is whole too.
+        {"slots on an unended last line", head + "tl_count=144\r\nRTRes=" + std::string(288, '1'), true, 144, 2},
+        {"no count", head + "RTRes=" + std::string(288, '1') + "\r\n", false, 0, 0},
     };
     for (const auto& c : cases) {
         sim.SetHttpFault(Body(c.body));
@@ -498,7 +472,7 @@ TEST_F(HttpServiceTest, TimeLineAnswersThatDoNotCoverWholeChannelsFail) {
         EXPECT_EQ(c.ok ? kOk : kFailed, service.GetLastError()) << c.name;
         EXPECT_EQ(c.count, timeline.count) << c.name;
         if (c.ok) {
-            EXPECT_EQ(16u, timeline.slots.size() / static_cast<std::size_t>(timeline.count));
+            EXPECT_EQ(c.channels, timeline.slots.size() / static_cast<std::size_t>(timeline.count)) << c.name;
         }
     }
 }
@@ -634,16 +608,20 @@ TEST_F(HttpServiceTest, CancelEndsTheWaitForARecorderThatDoesNotAnswer) {
 
         std::atomic<bool> returned{false};
         std::atomic<bool> answered{true};
+        const std::size_t readBefore = sim.HttpRequestsRead();
         std::thread caller([&] {
             std::list<DvrCamera> cameras;
             answered = service.GetCameraInfo(Info(), cameras);
             returned = true;
         });
-        // The call waits for the answer (the silent recorder logs the request) or for the connection.
+        // The call waits for the answer once the recorder took the request (the silent one logs it, the stalled one
+        // only reads it), or for the connect that the gap leaves unanswered.
         if (c.trouble == Trouble::Silent)
             EXPECT_TRUE(sim.WaitForHttpRequests(1, std::chrono::seconds(10)));
+        else if (c.trouble == Trouble::Stalled)
+            EXPECT_TRUE(sim.WaitForHttpRequestsRead(readBefore + 1, std::chrono::seconds(10)));
         else
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(WaitForConnectInProgress(sim.HttpPort(), std::chrono::seconds(10)));
         EXPECT_FALSE(returned.load());
         EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
         EXPECT_FALSE(answered.load());
@@ -667,16 +645,422 @@ TEST_F(HttpServiceTest, AnAnswerLeftHalfwayByAStopIsNoCutAnswer) {
     std::atomic<bool> cancel{false};
     service.SetCancelFlag(&cancel);
     std::atomic<bool> returned{false};
+    const std::size_t writesBefore = sim.HttpAnswerWrites();
     std::thread caller([&] {
         DvrNetworkInfo network;
         EXPECT_FALSE(service.GetNetworkInfo(Info(), network));
         returned = true;
     });
-    ASSERT_TRUE(sim.WaitForHttpRequests(1, std::chrono::seconds(10)));
-    // The head is on its way; the body waits out the pause.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The head was written and read; the body waits out the pause.
+    EXPECT_TRUE(sim.WaitForHttpAnswerWrites(writesBefore + 1, std::chrono::seconds(10)));
+    EXPECT_TRUE(WaitForClientToReadAll(sim.HttpPort(), std::chrono::seconds(10)));
     EXPECT_FALSE(returned.load());
     EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
     EXPECT_EQ(kFailed, service.GetLastError());
     service.SetCancelFlag(nullptr);
+}
+
+// Every way a recorder's answer may be framed, split and ended, through a real socket: whole answers are taken whole
+// (bytes after them are not part of them), anything that ended short of whole fails with its own code (106) and is
+// never read as a shorter list, and a stop fails the call as a stop (105).
+TEST_F(HttpServiceTest, AnswerShapesAreTakenWholeOrRefused) {
+    using std::chrono::milliseconds;
+    using VeskSim::SimHttpAnswerEnd;
+    const std::string body = CameraList(4);
+    const std::string length = std::to_string(body.size());
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    const std::string withLength = ok + "Content-Length: " + length + "\r\n\r\n" + body;
+    const std::string unmeasured = ok + "\r\n" + body;
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(body, 7);
+    // The last camera without its audio line, so that the unended line is one the list needs.
+    const std::string unended = CameraList(3) + "cam_title3=CAM 3\r\ncovert3=0";
+    const std::string lfOnly = CameraList(4, "\n");
+    const std::string withZero = body + std::string(1, '\0');
+    const std::string zeroInside = "return_code=0\r\ncam_title0=A" + std::string(1, '\0') + "B\r\ncovert0=0\r\n";
+    auto measured = [&](const std::string& text) {
+        return ok + "Content-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
+    };
+    auto lengthSaid = [&](const std::string& value) { return ok + "Content-Length: " + value + "\r\n\r\n" + body; };
+    enum class Ending { Quick, ReceiveLimit, AnswerLimit, Stop };
+    struct Case {
+        const char* name;
+        SimHttpFault fault;
+        Result result;
+        std::size_t cameras;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"length, closed", Raw(withLength), kOk, 4, Ending::Quick},
+        {"length, kept open", Raw(withLength, SimHttpAnswerEnd::KeepOpen), kOk, 4, Ending::Quick},
+        {"HTTP/1.0 without a length, closed", Raw("HTTP/1.0 200 OK\r\n\r\n" + body), kOk, 4, Ending::Quick},
+        {"HTTP/1.1 without a length, closed", Raw(unmeasured), kOk, 4, Ending::Quick},
+        {"odd-case names, blanks around the length",
+         Raw("HTTP/1.1 200 OK\r\ncONTENT-type: text/plain\r\ncontent-LENGTH: \t" + length + "  \r\n\r\n" + body), kOk,
+         4, Ending::Quick},
+        {"the length said twice alike",
+         Raw(ok + "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n\r\n" + body), kOk, 4,
+         Ending::Quick},
+        {"chunked, kept open", Raw(chunked, SimHttpAnswerEnd::KeepOpen), kOk, 4, Ending::Quick},
+        {"chunked, in 3-byte pieces with pauses", Raw(chunked, SimHttpAnswerEnd::KeepOpen, 3, milliseconds(5)), kOk, 4,
+         Ending::Quick},
+        {"length, in 3-byte pieces with pauses", Raw(withLength, SimHttpAnswerEnd::Close, 3, milliseconds(5)), kOk, 4,
+         Ending::Quick},
+        {"last line without CR LF", Raw(measured(unended)), kOk, 4, Ending::Quick},
+        {"lines ended by a line feed alone", Raw(measured(lfOnly)), kOk, 4, Ending::Quick},
+        {"a C string's zero counted in the length", Raw(measured(withZero)), kOk, 4, Ending::Quick},
+        {"keys after the length are not read",
+         Raw(withLength + "cam_title4=FORGED\r\ncovert4=1\r\n", SimHttpAnswerEnd::KeepOpen), kOk, 4, Ending::Quick},
+        {"a length of 0 with a body behind", Raw(ok + "Content-Length: 0\r\n\r\n" + body), kFailed, 0, Ending::Quick},
+        {"no length, reset", Raw(unmeasured, SimHttpAnswerEnd::Reset), kIncompleteAnswer, 0, Ending::Quick},
+        {"length, closed after the return code", Raw(withLength.substr(0, withLength.find("cam_title0"))),
+         kIncompleteAnswer, 0, Ending::Quick},
+        {"length, closed inside a line", Raw(withLength.substr(0, withLength.size() - 4)), kIncompleteAnswer, 0,
+         Ending::Quick},
+        {"length, reset inside a line", Raw(withLength.substr(0, withLength.size() - 4), SimHttpAnswerEnd::Reset),
+         kIncompleteAnswer, 0, Ending::Quick},
+        {"chunked, closed before the last chunk", Raw(chunked.substr(0, chunked.size() - 5)), kIncompleteAnswer, 0,
+         Ending::Quick},
+        {"head without its blank line", Raw(ok + "Content-Length: " + length + "\r\n"), kIncompleteAnswer, 0,
+         Ending::Quick},
+        {"two lengths that differ", Raw(ok + "Content-Length: " + length + "\r\nContent-Length: 3\r\n\r\n" + body),
+         kIncompleteAnswer, 0, Ending::Quick},
+        {"negative length", Raw(lengthSaid("-5")), kIncompleteAnswer, 0, Ending::Quick},
+        {"length not a number", Raw(lengthSaid(length + "x")), kIncompleteAnswer, 0, Ending::Quick},
+        {"empty length", Raw(lengthSaid("")), kIncompleteAnswer, 0, Ending::Quick},
+        {"length beyond any number", Raw(lengthSaid("99999999999999999999999999")), kIncompleteAnswer, 0,
+         Ending::Quick},
+        {"a zero byte inside", Raw(measured(zeroInside)), kIncompleteAnswer, 0, Ending::Quick},
+        {"no length, then silence", Raw(unmeasured, SimHttpAnswerEnd::KeepOpen), kIncompleteAnswer, 0,
+         Ending::ReceiveLimit},
+        {"no length, trickling past the answer's limit",
+         Raw(unmeasured, SimHttpAnswerEnd::KeepOpen, 4, milliseconds(800)), kIncompleteAnswer, 0, Ending::AnswerLimit},
+        {"no length, kept open, then a stop", Raw(unmeasured, SimHttpAnswerEnd::KeepOpen), kFailed, 0, Ending::Stop},
+    };
+    std::atomic<bool> cancel{false};
+    service.SetCancelFlag(&cancel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetHttpFault(c.fault);
+        cancel = false;
+        std::list<DvrCamera> cameras;
+        bool answered = true;
+        const std::size_t writesBefore = sim.HttpAnswerWrites();
+        const auto start = Clock::now();
+        std::thread caller([&] { answered = service.GetCameraInfo(Info(), cameras); });
+        if (c.ending == Ending::Stop) {
+            // The stop comes once the bytes were read and the call waits for more.
+            EXPECT_TRUE(sim.WaitForHttpAnswerWrites(writesBefore + 1, std::chrono::seconds(10)));
+            EXPECT_TRUE(WaitForClientToReadAll(sim.HttpPort(), std::chrono::seconds(10)));
+            EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
+        } else {
+            caller.join();
+        }
+        const auto elapsed = Clock::now() - start;
+        EXPECT_EQ(c.result == kOk, answered);
+        EXPECT_EQ(c.result, service.GetLastError());
+        EXPECT_EQ(c.cameras, cameras.size());
+        if (c.result == kOk && !cameras.empty()) {
+            EXPECT_EQ("CAM 3", cameras.back().title);
+            EXPECT_EQ(0, cameras.back().covert);
+        }
+        switch (c.ending) {
+        case Ending::Quick:
+            EXPECT_LT(elapsed, kReceiveLimitFloor) << "waited for more than the answer";
+            break;
+        case Ending::ReceiveLimit:
+            EXPECT_GE(elapsed, kReceiveLimitFloor);
+            EXPECT_LT(elapsed, kReceiveLimitBound);
+            break;
+        case Ending::AnswerLimit:
+            EXPECT_GE(elapsed, std::chrono::milliseconds(14900));
+            EXPECT_LT(elapsed, std::chrono::seconds(20));
+            break;
+        case Ending::Stop:
+            break;
+        }
+    }
+    service.SetCancelFlag(nullptr);
+
+    // A control whose answer came cut short was not seen to be carried out.
+    sim.SetHttpFault(Raw(ok + "Content-Length: 40\r\n\r\nreturn_code=0\r\n"));
+    EXPECT_FALSE(service.SetAlarmOut(Info(), 1, 1));
+    EXPECT_EQ(kIncompleteAnswer, service.GetLastError());
+}
+
+// An answer larger than the buffer is read up to the buffer's end: keys before it count, keys behind it are missing,
+// and a list read on it fails, wherever the buffer cut it, for its entries behind the cut are unknown.
+TEST_F(HttpServiceTest, ListsLargerThanTheBufferFail) {
+    constexpr std::size_t kText = NuvH264DvrHttpParser::kAnswerBytes - 1;
+    const std::string cameras = CameraList(3000);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: ";
+    // The answer with a padding line after the return code, so that the buffer ends shift more bytes into the line.
+    auto padded = [&](std::size_t pad) {
+        const std::string text = "return_code=0\r\npad=" + std::string(pad, 'p') + "\r\n" + cameras.substr(15);
+        return head + std::to_string(text.size()) + "\r\n\r\n" + text;
+    };
+    // The padding that makes the buffer end right after a line feed.
+    std::size_t atLineEnd = 0;
+    while (padded(atLineEnd)[kText - 1] != '\n')
+        ++atLineEnd;
+    for (std::size_t pad : {atLineEnd, atLineEnd + 5}) {
+        SCOPED_TRACE(pad == atLineEnd ? "cut at a line end" : "cut inside a line");
+        sim.SetHttpFault(Raw(padded(pad), VeskSim::SimHttpAnswerEnd::KeepOpen));
+        std::list<DvrCamera> read;
+        const auto start = Clock::now();
+        EXPECT_FALSE(service.GetCameraInfo(Info(), read));
+        EXPECT_LT(Clock::now() - start, kReceiveLimitFloor);
+        EXPECT_EQ(kIncompleteAnswer, service.GetLastError());
+        EXPECT_LT(read.size(), 3000u);
+    }
+
+    // A read of keys that all lie before the buffer's end succeeds on such an answer.
+    const std::string network = "return_code=0\r\nsubnetmask=a\r\ngateway=b\r\nddns1server=\r\nddns2server=\r\n"
+                                "rtspport=554\r\nnetserviceport=1\r\nmaxtx=2\r\ndhcp=1\r\npadding=" +
+                                std::string(60000, 'x') + "\r\n";
+    sim.SetHttpFault(Raw(head + std::to_string(network.size()) + "\r\n\r\n" + network));
+    DvrNetworkInfo settings;
+    EXPECT_TRUE(service.GetNetworkInfo(Info(), settings));
+    EXPECT_EQ("554", settings.rtspport);
+
+    // A key whose line the buffer cut is missing, not a shorter value.
+    const std::string cutFlag = "return_code=0\r\nsubnetmask=a\r\ngateway=b\r\nddns1server=\r\nddns2server=\r\n"
+                                "rtspport=554\r\nnetserviceport=1\r\nmaxtx=2\r\ndhcp=1" +
+                                std::string(60000, '1') + "\r\n";
+    sim.SetHttpFault(Raw(head + std::to_string(cutFlag.size()) + "\r\n\r\n" + cutFlag));
+    DvrNetworkInfo flagCut;
+    EXPECT_FALSE(service.GetNetworkInfo(Info(), flagCut));
+    EXPECT_EQ(kFailed, service.GetLastError());
+    EXPECT_EQ("554", flagCut.rtspport);
+}
+
+// Refused credentials are the status 401, whatever the reason says; the same words in a name or a title are a name
+// or a title.
+TEST_F(HttpServiceTest, RefusedCredentialsAreTheStatusNotTheText) {
+    Change([](SimRecorderState& state) {
+        state.system.sysname = "Gate 401 Unauthorized";
+        state.cameras[1].title = "HTTP/1.1 401 Unauthorized";
+    });
+    DvrSystemInfo system;
+    EXPECT_TRUE(service.GetSystemInfo(Info(), system));
+    EXPECT_EQ("Gate 401 Unauthorized", system.sysname);
+    std::list<DvrCamera> cameras;
+    ASSERT_TRUE(service.GetCameraInfo(Info(), cameras));
+    ASSERT_EQ(4u, cameras.size());
+    EXPECT_EQ("HTTP/1.1 401 Unauthorized", std::next(cameras.begin())->title);
+
+    struct Case {
+        const char* name;
+        std::string statusLine;
+        Result result;
+    };
+    const Case cases[] = {
+        {"401 with a return code of 0", "HTTP/1.1 401 Unauthorized", kNotAuthorised},
+        {"401 with another reason", "HTTP/1.1 401 Go Away", kNotAuthorised},
+        {"the words as the reason of a 200", "HTTP/1.1 200 401 Unauthorized", kOk},
+        {"403", "HTTP/1.1 403 Forbidden", kOk},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "return_code=0\r\n";
+        sim.SetHttpFault(Raw(c.statusLine + "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text));
+        EXPECT_EQ(c.result == kOk, service.SetAlarmOut(Info(), 1, 1)) << c.name;
+        EXPECT_EQ(c.result, service.GetLastError()) << c.name;
+    }
+}
+
+// A value is decoded after its line was found: an encoded line break in a title stays in the title and forges no key.
+TEST_F(HttpServiceTest, ATitleCannotForgeAnotherKey) {
+    Change([](SimRecorderState& state) { state.cameras[0].title = "Door\r\ncam_title1=SPOOF\r\ncovert1=1"; });
+    std::list<DvrCamera> cameras;
+    ASSERT_TRUE(service.GetCameraInfo(Info(), cameras));
+    ASSERT_EQ(4u, cameras.size());
+    EXPECT_EQ("Door\r\ncam_title1=SPOOF\r\ncovert1=1", cameras.front().title);
+    EXPECT_EQ("CAM 2", std::next(cameras.begin())->title);
+    EXPECT_EQ(0, std::next(cameras.begin())->covert);
+}
+
+// Lines that end in a line feed alone are lines of their own, for every read.
+TEST_F(HttpServiceTest, LinesEndedByALineFeedAloneAreReadAsLines) {
+    sim.SetHttpFault(Body("return_code=0\nsubnetmask=a\ngateway=b\nddns1server=\nddns2server=\nrtspport=554\n"
+                          "netserviceport=9010\nmaxtx=" +
+                          std::string(1000, 'm') + "\ndhcp=1\n"));
+    DvrNetworkInfo network;
+    ASSERT_TRUE(service.GetNetworkInfo(Info(), network));
+    EXPECT_EQ("554", network.rtspport);
+    EXPECT_EQ("9010", network.netserviceport);
+    EXPECT_EQ(1, network.dhcp);
+
+    sim.SetHttpFault(Body("return_code=0\nact_alarm=0000\nact_motion=0100\nact_vloss=0000\nact_alarm_out=0000\n"
+                          "login_group=ADMIN\nact_recording=1111\nrecord_fps=\nnet_client=\ndisk_used=\ndisk_total=\n"
+                          "disk_full=\ndisk_smart=\nfs_online=\ndvr_status=\nsysdb_cam_title=\nsysdb_covert=\n"
+                          "sysdb_ptz=\nsysdb_tformat=0\n"));
+    DvrLiveStatus status{};
+    ASSERT_TRUE(service.GetLiveStatus(Info(), &status));
+    EXPECT_EQ(4, status.channelCount);
+    EXPECT_EQ(DvrLiveStatus::kMotion, status.channelState[1]);
+    EXPECT_EQ(DvrLiveStatus::kAdministrator, status.loginGroup);
+}
+
+// Every number a call reads must be a whole number in its range; anything else fails the call (105) instead of
+// reading as 0.
+TEST_F(HttpServiceTest, NumbersThatAreNotNumbersFailTheirCall) {
+    auto network = [](const std::string& rtsp, const std::string& service) {
+        return "return_code=0\r\nsubnetmask=a\r\ngateway=b\r\nddns1server=\r\nddns2server=\r\nrtspport=" + rtsp +
+               "\r\nnetserviceport=" + service + "\r\nmaxtx=2\r\ndhcp=0\r\n";
+    };
+    auto system = [](const std::string& client, const std::string& web) {
+        return "return_code=0\r\nswver=321.1\r\nhwver=1\r\ndiskcap=1TB\r\nipaddr=\r\nmacaddr=\r\nddnsdomain=\r\n"
+               "netclntport=" +
+               client + "\r\nwebservport=" + web + "\r\nsysname=S\r\n";
+    };
+    auto camera = [](const std::string& audio) {
+        return "return_code=0\r\ncam_title0=A\r\ncovert0=0\r\naudio0=" + audio + "\r\n";
+    };
+    auto time = [](const std::string& seconds) {
+        return "return_code=0\r\ncurr_gmttime=" + seconds + "\r\ntimezone=13\r\ndst=0\r\n";
+    };
+    auto zone = [](const std::string& dst) { return "return_code=0\r\ntimezone=13\r\ndst=" + dst + "\r\n"; };
+    auto timeline = [](const std::string& count) {
+        return "return_code=0\r\ntl_count=" + count + "\r\nRTRes=" + std::string(144, '1') + "\r\n";
+    };
+    auto events = [](const std::string& count, const std::string& log, const std::string& date) {
+        return "return_code=0\r\ntimezone=13\r\ndst=0\r\nresult_count=" + count + "\r\nlog0=" + log +
+               "\r\ndate0=" + date + "\r\n";
+    };
+    using Call = std::function<bool(NuvH264DvrHttpService&, const RtspInfo&)>;
+    const Call networkCall = [](auto& s, const auto& i) {
+        DvrNetworkInfo n;
+        return s.GetNetworkInfo(i, n);
+    };
+    const Call systemCall = [](auto& s, const auto& i) {
+        DvrSystemInfo n;
+        return s.GetSystemInfo(i, n);
+    };
+    const Call cameraCall = [](auto& s, const auto& i) {
+        std::list<DvrCamera> c;
+        return s.GetCameraInfo(i, c);
+    };
+    const Call timeCall = [](auto& s, const auto& i) {
+        long long t = 0;
+        return s.GetCurrentDvrTime(i, t);
+    };
+    const Call zoneCall = [](auto& s, const auto& i) {
+        DvrTimeZone z{};
+        return s.GetDvrTimezone(i, z);
+    };
+    const Call timelineCall = [](auto& s, const auto& i) {
+        DvrTimeline t;
+        return s.GetTimeline(i, kDay, 600, 144, 1, t);
+    };
+    const Call eventCall = [](auto& s, const auto& i) {
+        DvrLog* log = nullptr;
+        const bool ok = s.GetEventLog(i, kDay, kDay + 86400, 1, 0x1FF, &log, 100);
+        ReleaseDvrLog(log);
+        return ok;
+    };
+    const Call controlCall = [](auto& s, const auto& i) { return s.SetAlarmOut(i, 1, 1); };
+    struct Case {
+        const char* name;
+        Call call;
+        std::string body;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"rtsp port", networkCall, network("554", "9010"), true},
+        {"rtsp port not a number", networkCall, network("rtsp", "9010"), false},
+        {"rtsp port empty", networkCall, network("", "9010"), false},
+        {"rtsp port 0", networkCall, network("0", "9010"), false},
+        {"rtsp port beyond 65535", networkCall, network("65536", "9010"), false},
+        {"rtsp port of 1,024 characters", networkCall, network(std::string(1024, '5'), "9010"), false},
+        {"service port not a number", networkCall, network("554", "port"), false},
+        {"client and web ports", systemCall, system("9010", "80"), true},
+        {"client port not a number", systemCall, system("abc", "80"), false},
+        {"web port beyond 65535", systemCall, system("9010", "70000"), false},
+        {"web port empty", systemCall, system("9010", ""), false},
+        {"audio channel", cameraCall, camera("2"), true},
+        {"no audio channel", cameraCall, camera(""), true},
+        {"audio channel not a number", cameraCall, camera("left"), false},
+        {"audio channel negative", cameraCall, camera("-1"), false},
+        {"time", timeCall, time("1394182800"), true},
+        {"time not a number", timeCall, time("abc"), false},
+        {"time empty", timeCall, time(""), false},
+        {"time negative", timeCall, time("-5"), false},
+        {"time with a fraction", timeCall, time("1394182800.5"), false},
+        {"time beyond 32 bits", timeCall, time("99999999999"), false},
+        {"daylight flag", zoneCall, zone("1"), true},
+        {"daylight flag not a number", zoneCall, zone("abc"), false},
+        {"daylight flag 2", zoneCall, zone("2"), false},
+        {"daylight flag empty", zoneCall, zone(""), false},
+        {"slot count not a number", timelineCall, timeline("abc"), false},
+        {"slot count with a tail", timelineCall, timeline("144x"), false},
+        {"event log", eventCall, events("1", "12.3.4.admin", "1394182800.5"), true},
+        {"result count not a number", eventCall, events("abc", "12.3.4.admin", "1394182800.5"), false},
+        {"result count negative", eventCall, events("-1", "12.3.4.admin", "1394182800.5"), false},
+        {"log type not a number", eventCall, events("1", "x.3.4.admin", "1394182800.5"), false},
+        {"log channel not a number", eventCall, events("1", "12.y.4.admin", "1394182800.5"), false},
+        {"log sub-type beyond 16 bits", eventCall, events("1", "12.3.70000.admin", "1394182800.5"), false},
+        {"log date not a number", eventCall, events("1", "12.3.4.admin", "abc"), false},
+        {"log milliseconds beyond 999", eventCall, events("1", "12.3.4.admin", "1394182800.1000"), false},
+        {"return code with a tail", controlCall, "return_code=0zz\r\n", false},
+    };
+    for (const auto& c : cases) {
+        sim.SetHttpFault(Body(c.body));
+        EXPECT_EQ(c.ok, c.call(service, Info())) << c.name;
+        EXPECT_EQ(c.ok ? kOk : kFailed, service.GetLastError()) << c.name;
+    }
+}
+
+// A name server that never answers holds no call: a stop ends the lookup at once, and without a stop it counts
+// within the connect's 3.5 s. Its late answer is dropped.
+TEST_F(HttpServiceTest, AStopEndsANameLookupThatNeverAnswers) {
+    LookupGate gate;
+    RtspInfo byName = Info();
+    byName.host = LookupGate::kName;
+
+    std::atomic<bool> cancel{false};
+    service.SetCancelFlag(&cancel);
+    bool answered = true;
+    std::thread caller([&] {
+        std::list<DvrCamera> cameras;
+        answered = service.GetCameraInfo(byName, cameras);
+    });
+    EXPECT_TRUE(gate.WaitEntered(1));
+    EXPECT_LT(CancelAndJoin(cancel, caller), std::chrono::seconds(1));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(kFailed, service.GetLastError());
+    service.SetCancelFlag(nullptr);
+
+    const auto start = Clock::now();
+    std::list<DvrCamera> cameras;
+    EXPECT_FALSE(service.GetCameraInfo(byName, cameras));
+    const auto elapsed = Clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3400));
+    EXPECT_LT(elapsed, kConnectLimitBound);
+    EXPECT_EQ(kFailed, service.GetLastError());
+    EXPECT_TRUE(sim.HttpRequests().empty());
+
+    // The late answers come now and change nothing; a lookup that answers leads to the recorder.
+    gate.Release();
+    ASSERT_TRUE(service.GetCameraInfo(byName, cameras));
+    EXPECT_EQ(4u, cameras.size());
+}
+
+// The name lookup counts within the connect's 3.5 s: a slow name server leaves the connect only what is left.
+TEST_F(HttpServiceTest, TheNameLookupCountsWithinTheConnectLimit) {
+    DvrHostResolver::SetLookup([](const std::string&, in_addr& address) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return inet_pton(AF_INET, kHost, &address) == 1;
+    });
+    ASSERT_TRUE(sim.SetGap(true));
+    RtspInfo byName = Info();
+    byName.host = LookupGate::kName;
+    std::list<DvrCamera> cameras;
+    const auto start = Clock::now();
+    EXPECT_FALSE(service.GetCameraInfo(byName, cameras));
+    const auto elapsed = Clock::now() - start;
+    DvrHostResolver::SetLookup(nullptr);
+    EXPECT_TRUE(sim.SetGap(false));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3400));
+    // 3 s of lookup and a connect of its own 3.5 s would take 6.5 s.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(6000));
+    EXPECT_EQ(kFailed, service.GetLastError());
 }
