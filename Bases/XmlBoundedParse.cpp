@@ -75,9 +75,10 @@ XmlBoundedParse& XmlBoundedParse::Of(void* context) {
 }
 
 // Inside one start tag the parser calls nothing else until the whole tag is read, and it compares each attribute
-// with every other one before the element is handed over; but it asks for input every few kilobytes. So the tag's
-// growth is looked at here. Stopping the parser from inside its read would free the input being read: the read
-// fails instead, and the parser stops at the end of what it holds.
+// (and each namespace declared) with every other one before the element is handed over; but it asks for input every
+// few kilobytes. So the tag's growth is looked at here: its attributes, and the names they bring, which also bound
+// its namespaces (each declares a prefix of its own). Stopping the parser from inside its read would free the input
+// being read: the read fails instead, and the parser stops at the end of what it holds.
 int XmlBoundedParse::OnRead(void* state, char* to, int length) {
     XmlBoundedParse& parse = *static_cast<XmlBoundedParse*>(state);
     if (parse.m_refused || !parse.TagWithin() || !parse.m_source) {
@@ -88,7 +89,7 @@ int XmlBoundedParse::OnRead(void* state, char* to, int length) {
 }
 
 bool XmlBoundedParse::TagWithin() const {
-    return m_context->maxatts <= AttributeTableBeyondBound && m_context->nsNr == 0 &&
+    return m_context->maxatts <= AttributeTableBeyondBound &&
            static_cast<std::size_t>(xmlDictSize(m_context->dict)) <= XmlReader::MaxNames;
 }
 

@@ -274,6 +274,8 @@ std::vector<Case> Cases() {
         // Hostile.
         {"100,000 attributes on one tag", [] { return Utf8Document(AttributesOnOneTag(100000)); }},
         {"100,000 attributes on one tag in ISIRI-3342", [] { return InIsiri3342(AttributesOnOneTag(100000)); }},
+        {"250,000 prefixed attributes of 1,000 names on one tag",
+         [] { return Utf8Document(PrefixedAttributesOnOneTag(500, 500)); }},
         {"300,000 namespaces declared on one tag", [] { return Utf8Document(NamespacesOnOneTag(300000)); }},
         {"4,000,000 <a/> after an ARMSCII-8 comment",
          [] { return AfterArmsciiComment(RepeatedBody("<a/>", 4000000)); }},

@@ -40,6 +40,16 @@ inline std::string AttributesOnOneTag(std::size_t count) {
     return body + "/>";
 }
 
+// One start tag of prefixes x names attributes, each prefix with each name: as many attributes as the product, from
+// as few names as the sum. No namespace declares the prefixes.
+inline std::string PrefixedAttributesOnOneTag(std::size_t prefixes, std::size_t names) {
+    std::string body = "<e";
+    for (std::size_t p = 0; p < prefixes; ++p)
+        for (std::size_t n = 0; n < names; ++n)
+            body += " p" + std::to_string(p) + ":a" + std::to_string(n) + "=\"\"";
+    return body + "/>";
+}
+
 // One start tag declaring count namespaces, which the parser compares with one another.
 inline std::string NamespacesOnOneTag(std::size_t count) {
     std::string body = "<e";

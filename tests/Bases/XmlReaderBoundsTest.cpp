@@ -65,6 +65,14 @@ std::string ElementNames(std::size_t count) {
     return Utf8Document(VeskTest::DistinctElementNames(count - ParserOwnNames - 1));
 }
 
+// count - ParserOwnNames names: besides Vesk, e and v, short values, the last one in the last element.
+std::string ShortValues(std::size_t count) {
+    std::string body;
+    for (std::size_t i = 0; i + ParserOwnNames + 3 < count; ++i)
+        body += "<e v=\"" + ShortText(i) + "\"/>";
+    return Utf8Document(body);
+}
+
 // count - ParserOwnNames names of every kind the parser keeps: besides Vesk, e, x and v, in turn an attribute name, a
 // short value, a short text, a run of white space and an instruction's target.
 std::string NamesOfEveryKind(std::size_t count) {
@@ -111,6 +119,7 @@ TEST(XmlReaderBounds, DocumentsAtTheBoundsReadAndOneBeyondIsRefused) {
     } cases[] = {
         {"nodes of every kind", EveryKindOfNode, nodes},
         {"element names", ElementNames, names},
+        {"short values", ShortValues, names},
         {"names of every kind", NamesOfEveryKind, names},
     };
     for (const auto& c : cases) {
@@ -217,6 +226,8 @@ TEST(XmlReaderBounds, HostileDocumentsAreRefusedOrReadWithinTheBounds) {
         bool loads;
     } cases[] = {
         {"100,000 attributes on one tag", [] { return Utf8Document(AttributesOnOneTag(100000)); }, false},
+        {"250,000 prefixed attributes of 1,000 names on one tag",
+         [] { return Utf8Document(PrefixedAttributesOnOneTag(500, 500)); }, false},
         {"300,000 namespaces declared on one tag", [] { return Utf8Document(NamespacesOnOneTag(300000)); }, false},
         {"the same in ISIRI-3342", [] { return InIsiri3342(AttributesOnOneTag(100000)); }, false},
         {"2,000,000 elements in ISIRI-3342", [] { return InIsiri3342(RepeatedBody("<a/>", 2000000)); }, false},
