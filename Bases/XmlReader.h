@@ -32,9 +32,10 @@ namespace Vesk {
 // The fullest document the engine writes, the configuration of a recorder of 16 video inputs with a privacy grid of
 // 44 x 36 blocks on each, holds 78,032 nodes and 530 names: a quarter of the bounds at most. Measured with
 // bench_XmlReader (Release build, each read in a process of its own, CPU time user + system, on an 8-core x86-64
-// machine at a load average of 4), the costliest documents within the bounds took at most 0.47 s of CPU and 50 MB
-// of peak memory growth from memory or from a file, and 52 MB through a session's stream parser (with its buffer);
-// the hostile shapes were refused within 0.02 s, or within 0.25 s where the node bound stops them.
+// machine at a load average of 3 to 4), the costliest documents within the bounds took at most 0.25 s of CPU (0.47 s
+// in a noisier run) and 50 MB of peak memory growth from memory or from a file, and 52 MB through a session's stream
+// parser (its buffer included); the hostile shapes were refused within 0.01 s, or within 0.1 s where the name bound
+// stops them and 0.25 s where the node bound does.
 class XmlReader {
 public:
     // Opaque handles into the loaded document, valid until Close.
