@@ -2,9 +2,8 @@
 
 #include "Bases/Bases.h"
 #include "Bases/CharsetConverter.h"
-#include "Bases/XmlShapeCheck.h"
+#include "Bases/XmlBoundedParse.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -12,12 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <limits>
+#include <cstring>
 #include <locale.h>
-#include <vector>
 
 namespace Vesk {
 
@@ -25,10 +24,6 @@ namespace {
 
 constexpr size_t InitialBufferSize = 4096;
 constexpr const char* MemoryBaseName = "noname.xml";
-// The engine writes no log: parse errors become a failed load only. No
-// network access for anything a document refers to.
-constexpr int ParseOptions = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NONET;
-constexpr unsigned long LargestDocument = static_cast<unsigned long>(std::numeric_limits<int>::max());
 constexpr int DecimalBase = 10;
 
 xmlNode* AsNode(XmlReader::Element* element) {
@@ -77,36 +72,76 @@ private:
     locale_t m_locale;
 };
 
-// The whole of a regular file no larger than XmlReader::LargestFile, its size taken before a byte is read; false for
-// anything else (a folder, a pipe or a device, which would never end).
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<unsigned long long>(st.st_size) <= XmlReader::LargestFile;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n > 0)
-                done += static_cast<std::size_t>(n);
-            else if (n == 0 || errno != EINTR)
-                ok = false;
-        }
+// A block of memory, handed to the parser in pieces.
+class MemorySource : public XmlBoundedParse::Source {
+public:
+    MemorySource(const char* bytes, unsigned long length) : m_at(bytes), m_left(length) {}
+
+    int Read(char* to, int length) override {
+        const unsigned long n = length < 0 ? 0 : std::min(m_left, static_cast<unsigned long>(length));
+        std::memcpy(to, m_at, n);
+        m_at += n;
+        m_left -= n;
+        return static_cast<int>(n);
     }
-    ::close(fd);
-    return ok;
-}
+
+private:
+    const char* m_at;
+    unsigned long m_left;
+};
+
+// A regular file no larger than XmlReader::LargestDocument, its size taken before a byte is read; anything else (a
+// folder, a pipe or a device, which would never end) does not open. Read in pieces as the parser asks, and never
+// beyond that size, should the file grow meanwhile.
+class FileSource : public XmlBoundedParse::Source {
+public:
+    explicit FileSource(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        struct stat st {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<unsigned long long>(st.st_size) <= XmlReader::LargestDocument)
+            m_left = static_cast<unsigned long>(st.st_size);
+        else
+            Close();
+    }
+    ~FileSource() override { Close(); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool Opened() const { return m_fd >= 0; }
+
+    int Read(char* to, int length) override {
+        if (!Opened() || length < 0)
+            return -1;
+        const std::size_t wanted = std::min(m_left, static_cast<unsigned long>(length));
+        if (wanted == 0)
+            return 0;
+        ssize_t n = 0;
+        do
+            n = ::read(m_fd, to, wanted);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return -1;
+        m_left -= static_cast<unsigned long>(n);
+        return static_cast<int>(n);
+    }
+
+private:
+    void Close() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+    unsigned long m_left = 0;
+};
 
 void IgnoreGenericError(void*, const char*, ...) {}
 
 void IgnoreStructuredError(void*, xmlErrorPtr) {}
 
 // Keeps libxml2 off standard error while the reader works: the calling thread's error handlers are silenced and
-// put back afterwards. Errors raised for a parser context go to that context's handler (ParseState).
+// put back afterwards. Errors raised for a parser context go to that context's handler (XmlBoundedParse).
 class QuietScope {
 public:
     QuietScope()
@@ -129,76 +164,7 @@ private:
     void* m_structuredContext;
 };
 
-// One parse: the parser stops at the first fatal error, at a document type declaration and when it runs out of
-// memory (a text node too large for it), and any of these fails the load, also where libxml2 would hand back the
-// part of the document read so far.
-class ParseState {
-public:
-    ParseState() : m_context(xmlNewParserCtxt()) {
-        if (!m_context)
-            return;
-        m_context->_private = this;
-        m_context->sax->serror = OnError;
-        m_context->sax->internalSubset = OnDocumentType;
-        m_context->sax->externalSubset = OnDocumentType;
-        m_context->sax->entityDecl = OnEntity;
-        m_context->vctxt.error = nullptr;
-        m_context->vctxt.warning = nullptr;
-    }
-    ~ParseState() {
-        if (m_context)
-            xmlFreeParserCtxt(m_context);
-    }
-    ParseState(const ParseState&) = delete;
-    ParseState& operator=(const ParseState&) = delete;
-
-    xmlDoc* Parse(const char* bytes, int length, const char* url) {
-        if (!m_context)
-            return nullptr;
-        xmlDoc* doc = xmlCtxtReadMemory(m_context, bytes, length, url, nullptr, ParseOptions);
-        if (doc && (m_refused || doc->intSubset || doc->extSubset)) {
-            xmlFreeDoc(doc);
-            doc = nullptr;
-        }
-        return doc;
-    }
-
-private:
-    static ParseState& Of(void* context) {
-        return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(context)->_private);
-    }
-
-    static void Refuse(void* context) {
-        Of(context).m_refused = true;
-        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
-    }
-
-    static void OnError(void* context, xmlErrorPtr error) {
-        if (error && (error->level == XML_ERR_FATAL || error->code == XML_ERR_NO_MEMORY))
-            Refuse(context);
-    }
-
-    static void OnDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) { Refuse(context); }
-
-    static void OnEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
-        Refuse(context);
-    }
-
-    xmlParserCtxtPtr m_context;
-    bool m_refused = false;
-};
-
-thread_local XmlReader::LookOverSkipped* lookOverSkipped = nullptr;
-
 } // namespace
-
-XmlReader::LookOverSkipped::LookOverSkipped() : m_outer(lookOverSkipped) {
-    lookOverSkipped = this;
-}
-
-XmlReader::LookOverSkipped::~LookOverSkipped() {
-    lookOverSkipped = m_outer;
-}
 
 struct XmlReader::PrivateData {
     xmlDoc* doc = nullptr;
@@ -214,9 +180,8 @@ struct XmlReader::PrivateData {
         if (!parsed)
             return false;
         doc = parsed;
-        // The parser hands out every name and text in UTF-8 whatever the
-        // document declares; a document must declare its encoding.
-        if (!doc->encoding || !decoder.Open(CharsetConverter::LocaleCodeset(), "UTF-8")) {
+        // The parser hands out every name and text in UTF-8.
+        if (!decoder.Open(CharsetConverter::LocaleCodeset(), "UTF-8")) {
             Release();
             return false;
         }
@@ -248,28 +213,21 @@ bool XmlReader::Opened() {
 bool XmlReader::Load(const std::string& path) {
     if (Opened())
         return false;
-    std::vector<char> bytes;
-    if (!ReadWholeFile(path, bytes))
+    FileSource file(path);
+    if (!file.Opened())
         return false;
-    return Parse(bytes.data(), bytes.size(), path.c_str());
+    const QuietScope quiet;
+    XmlBoundedParse parse;
+    return m_private->Accept(parse.Parse(file, path.c_str()));
 }
 
 bool XmlReader::Load(const void* bytes, unsigned long len) {
-    if (Opened() || !bytes)
+    if (Opened() || !bytes || len == 0 || len > LargestDocument)
         return false;
-    return Parse(static_cast<const char*>(bytes), len, MemoryBaseName);
-}
-
-bool XmlReader::Parse(const char* bytes, unsigned long len, const char* url) {
-    if (len == 0 || len > LargestDocument)
-        return false;
-    if (lookOverSkipped)
-        ++lookOverSkipped->m_loads;
-    else if (!XmlShapeCheck::Admit(bytes, len))
-        return false;
+    MemorySource memory(static_cast<const char*>(bytes), len);
     const QuietScope quiet;
-    ParseState parse;
-    return m_private->Accept(parse.Parse(bytes, static_cast<int>(len), url));
+    XmlBoundedParse parse;
+    return m_private->Accept(parse.Parse(memory, MemoryBaseName));
 }
 
 void XmlReader::Close() {

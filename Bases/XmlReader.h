@@ -10,31 +10,44 @@ namespace Vesk {
 // Reads one XML document at a time through libxml2's tree parser and hands
 // out names and texts in the locale's character set. A reader belongs to one
 // thread at a time.
+//
+// What a document may cost is bounded inside libxml2's own parse (XmlBoundedParse): the parser's callbacks count
+// what it builds and it is stopped the moment a bound is passed, so no encoding, prefix or hashing trick makes the
+// count differ from what it reads. Before the parse only the size is looked at: a file's size before a byte is read,
+// a block's length. The parser itself refuses, besides malformed XML:
+// - a document that declares no encoding, or that it would read through any converter but its own ASCII decoder:
+//   engine documents are UTF-8 (US-ASCII is part of it); refused once the XML declaration is read;
+// - a document type declaration, so no entity is ever declared, expanded or fetched;
+// - a namespace declaration and, at the first one, any namespace error (a prefix but xml that none declares);
+// - more than MaxAttributesPerElement attributes in one start tag: the parser compares each with every other one
+//   before it hands the tag over, so this is looked at while the tag is read, and exactly once it is whole;
+// - more than MaxNodes nodes: elements, attributes with their values (two each), runs of text, comments,
+//   instructions and character sections; time and memory grow with them;
+// - more than MaxNames names in its name table, which also keeps short values and texts: each name makes every
+//   later look-up dearer.
+// Identifiers (xml:id) are not collected into a table. libxml2 also stops by itself at a text of more than ten
+// million bytes, at names of more than 50,000 bytes, at 256 levels of elements and where it would hold more than ten
+// million bytes of input at once (start tags with long values back to back).
+//
+// The fullest document the engine writes, the configuration of a recorder of 16 video inputs with a privacy grid of
+// 44 x 36 blocks on each, holds 78,032 nodes and 530 names: a quarter of the bounds at most. Measured with
+// bench_XmlReader (Release build, each read in a process of its own, CPU time user + system, on an 8-core x86-64
+// machine at a load average of 3 to 4), the costliest documents within the bounds took at most 0.25 s of CPU (0.47 s
+// in a noisier run) and 50 MB of peak memory growth from memory or from a file, and 52 MB through a session's stream
+// parser (its buffer included); the hostile shapes were refused within 0.01 s, or within 0.1 s where the name bound
+// stops them and 0.25 s where the node bound does.
 class XmlReader {
 public:
     // Opaque handles into the loaded document, valid until Close.
     class Element;
     class Attribute;
 
-    // The largest file Load(path) reads, as large as a message body may be; its size is looked at before reading.
-    static constexpr unsigned long LargestFile = 16UL * 1024 * 1024;
-
-    // For tests: while one lives, loads on its thread skip the look-over and
-    // go to the parser at once, so that the parser's own refusals are
-    // reached as well. Counts the loads that did; nested, the inner one.
-    class LookOverSkipped {
-    public:
-        LookOverSkipped();
-        ~LookOverSkipped();
-        LookOverSkipped(const LookOverSkipped&) = delete;
-        LookOverSkipped& operator=(const LookOverSkipped&) = delete;
-        int Loads() const { return m_loads; }
-
-    private:
-        friend class XmlReader;
-        LookOverSkipped* m_outer;
-        int m_loads = 0;
-    };
+    // The largest document Load reads, from memory or from a file (its size looked at before reading): as large as
+    // a message body may be.
+    static constexpr unsigned long LargestDocument = 16UL * 1024 * 1024;
+    static constexpr unsigned long MaxAttributesPerElement = 256;
+    static constexpr unsigned long MaxNodes = 320000;
+    static constexpr unsigned long MaxNames = 16384;
 
     XmlReader();
     virtual ~XmlReader();
@@ -43,10 +56,8 @@ public:
 
     virtual Element* GetRootElement();
 
-    // Fail when a document is loaded already, on a parse error, without an
-    // encoding declaration or when the texts cannot be converted, and for
-    // documents the engine never writes: see XmlShapeCheck. A document type
-    // declaration is refused, so no entity is ever expanded.
+    // Fail when a document is loaded already, on a parse error, and for what
+    // the parser refuses (above).
     bool Load(const std::string& path);
     bool Load(const void* bytes, unsigned long len);
     void Close();
@@ -84,7 +95,6 @@ private:
     std::unique_ptr<PrivateData> m_private;
 
     bool Opened();
-    bool Parse(const char* bytes, unsigned long len, const char* url);
 };
 
 } // namespace Vesk

@@ -127,6 +127,9 @@ bool XmlWriter::BeginDocument(const std::string& encoding) {
     m_private->buffer = xmlBufferCreate();
     if (!m_private->buffer)
         return false;
+    // The text writer adds to the buffer a few kilobytes at a time; grown to the exact size each time, a large
+    // document would be copied over and over.
+    xmlBufferSetAllocationScheme(m_private->buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     // Checked first: the text writer would print its own error.
     xmlCharEncodingHandler* handler = xmlFindCharEncodingHandler(encoding.c_str());
     if (!handler) {

@@ -1,87 +1,198 @@
-// One parse of each kind of document that costs the XML parser the most for its size, made as large as the reader's
-// bounds let through, and the same kinds one step beyond (refused). Each document is made and read in a child process
-// of its own, so that the figures are that parse's alone: CPU time, and the growth of the peak resident memory over
-// what the child held with the document made. Run by hand, with a Release build.
+// The documents that cost the XML reader the most for their kind, made as large as its bounds let through, one step
+// beyond them (refused), the hostile shapes an attacker would send, and the fullest document the engine writes. Each
+// is read from memory, from a file and, where marked, as a message body through a session's stream parser, each time
+// in a child process of its own made for that one read: the figures are the read's alone, CPU time (user + system)
+// and the growth of the peak resident memory over what the child held with the document made. Run by hand, with a
+// Release build; the line above the table gives the machine's load.
 //
-//   bench_XmlReader
+//   bench_XmlReader [filter]     (only the rows whose text holds filter)
 
+#include "Bases/SerialBuffer.h"
 #include "Bases/XmlReader.h"
-#include "Bases/XmlShapeCheck.h"
+#include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
+#include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
+#include "Platform/ComService/ComMsgCreator.h"
+#include "Platform/ComService/ComMsgFactory.h"
+#include "Platform/Configuration/CfgDataFactory.h"
+#include "tests/Bases/HostileXml.h"
+#include "tests/Frameworks/Common/CfgRecordSamples.h"
+#include "tests/Platform/ComService/InertComService.h"
 
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Vesk::XmlShapeCheck;
+using Vesk::XmlReader;
+using namespace VeskTest;
 
-const std::string Head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Vesk>";
-const std::string Tail = "</Vesk>";
+// The node bound, less the nodes a message body adds (Protocol with its Version, and the reply's element), so that
+// a document is at the bound on every path.
+constexpr std::size_t MessageNodes = 4;
+constexpr std::size_t Nodes = XmlReader::MaxNodes - MessageNodes;
+constexpr std::size_t Names = XmlReader::MaxNames;
+constexpr std::size_t Largest = XmlReader::LargestDocument;
 
-// count elements (the root among them), their names taken in turn from names distinct ones (the root's among them)
-std::string ElementNames(std::size_t names, std::size_t count) {
-    std::string doc = Head;
+// Names libxml2's name table holds before any of a document's.
+constexpr std::size_t ParserOwnNames = 3;
+
+// What a message body adds around a document's content.
+constexpr std::size_t MessageWrapping = 64;
+
+// unit over and over, to as near bytes as whole units go, leaving room for the message's wrapping.
+std::string Filled(const std::string& unit, std::size_t bytes) {
+    return Utf8Document(RepeatedBody(unit, (bytes - MessageWrapping - Utf8Document("").size()) / unit.size()));
+}
+
+// count elements named in turn from names distinct ones (the root's among them).
+std::string CyclingElementNames(std::size_t names, std::size_t count) {
+    std::string body;
     for (std::size_t i = 1; i < count; ++i)
-        doc += "<n" + std::to_string(i % (names - 1)) + "/>";
-    return doc + Tail;
+        body += "<n" + std::to_string(i % (names - ParserOwnNames - 1)) + "/>";
+    return Utf8Document(body);
 }
 
-// count attributes, perTag to an element, their names taken in turn from names - 3 distinct ones (the root's, the
-// element's and the empty value are the others)
-std::string AttributeNames(std::size_t names, std::size_t count, std::size_t perTag) {
-    std::string doc = Head;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % perTag == 0)
-            doc += "<e";
-        doc += " a" + std::to_string(i % (names - 3)) + "=\"\"";
-        if (i % perTag == perTag - 1 || i + 1 == count)
-            doc += "/>";
+// Elements with a short value each, of names distinct ones in turn, to the node bound.
+std::string CyclingShortValues(std::size_t names) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string body;
+    const std::size_t distinct = names - ParserOwnNames - 3;
+    for (std::size_t i = 0; i < (Nodes - 1) / 3; ++i) {
+        const std::size_t k = i % distinct;
+        body += std::string("<e v=\"") + digits[k % 62] + digits[k / 62 % 62] + digits[k / 3844 % 62] + "\"/>";
     }
-    return doc + Tail;
+    return Utf8Document(body);
 }
 
-const std::string EightAttributes = "<a b=\"\" c=\"\" d=\"\" e=\"\" f=\"\" g=\"\" h=\"\" i=\"\"/>";
-
-std::string Repeated(const std::string& unit, std::size_t times) {
-    std::string doc = Head;
-    doc.reserve(Head.size() + unit.size() * times + Tail.size());
-    for (std::size_t i = 0; i < times; ++i)
-        doc += unit;
-    return doc + Tail;
+// Start tags of perTag attributes with values of valueLength bytes, to the node bound or to bytes.
+std::string AttributeTags(std::size_t perTag, std::size_t valueLength, std::size_t bytes) {
+    std::string tag = "<e";
+    for (std::size_t i = 0; i < perTag; ++i)
+        tag += " a" + std::to_string(i) + "=\"" + std::string(valueLength, 'v') + "\"";
+    tag += "/>";
+    const std::size_t tags = std::min((Nodes - 1) / (1 + 2 * perTag), bytes / tag.size());
+    return Utf8Document(RepeatedBody(tag, tags));
 }
 
-// The largest file the reader takes: elements with a long value each, the last one longer. (Texts that reach beyond
-// the parser's first ten million bytes stop it.)
-std::string LargestFile() {
-    const std::string element = "<e v=\"" + std::string(200, 'x') + "\"/>";
-    std::string doc = Head;
-    while (doc.size() + 2 * element.size() + Tail.size() < Vesk::XmlReader::LargestFile)
-        doc += element;
-    return doc + "<e v=\"" + std::string(Vesk::XmlReader::LargestFile - doc.size() - Tail.size() - 9, 'x') + "\"/>" +
-           Tail;
+// Elements with texts of textLength bytes made of pieces the parser joins, to bytes.
+std::string LongTexts(std::size_t textLength, std::size_t bytes) {
+    const std::string text = RepeatedBody("xxxxxxxxxx&amp;x", textLength / 16);
+    return Filled("<t>" + text + "</t>", bytes);
 }
 
-double Seconds(const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+// The configuration of the largest recorder, as the engine writes it into a configuration reply.
+std::string FullestConfigurationBody() {
+    Vesk::ComMsgGetCfgReply reply;
+    for (auto& record : FullestConfiguration())
+        reply.CfgDataList.push_back(record.release());
+    unsigned char* wire = nullptr;
+    unsigned long length = 0;
+    if (reply.Marshal(wire, length) != 0)
+        return std::string();
+    std::unique_ptr<unsigned char[]> owned(wire);
+    return std::string(reinterpret_cast<char*>(wire) + Vesk::MsgHdrSize, length - Vesk::MsgHdrSize);
 }
+
+// The same content as the body of a configuration reply, whose reader passes over what it does not know.
+std::string AsMessageBody(const std::string& document) {
+    const std::string open = "<Vesk>";
+    const std::size_t at = document.find(open);
+    if (at == std::string::npos || document.find("<Protocol") != std::string::npos)
+        return document;
+    std::string body = document;
+    body.insert(at + open.size(), "<Protocol Version=\"1\"><" + std::string(Vesk::CfgXml::GetCfgReply) + ">");
+    body.insert(body.rfind("</Vesk>"), "</" + std::string(Vesk::CfgXml::GetCfgReply) + "></Protocol>");
+    return body;
+}
+
+enum class Path { Memory, File, Stream };
 
 struct Case {
-    const char* what;
+    std::string what;
     std::function<std::string()> make;
-    bool throughFile;
+    bool stream = false; // also as a message through a session's stream parser
 };
 
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// VmRSS or VmHWM of this process in bytes.
+double StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) * 1024;
+    return 0;
+}
+
+// From here on the peak resident memory is counted anew.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A configuration reply, as a session hands it over: a header, then the body in 64 KiB pieces.
+bool ThroughStreamParser(const std::string& body) {
+    Vesk::CfgDataFactory records;
+    AddEveryRecordCategory(records);
+    struct Creator : Vesk::ComMsgCreator {
+        explicit Creator(Vesk::CfgDataFactory& factory) : records(factory) {}
+        Vesk::ComMsg* CreateMsg() override {
+            auto* reply = new Vesk::ComMsgGetCfgReply;
+            reply->SetCfgDataFactory(&records);
+            return reply;
+        }
+        Vesk::CfgDataFactory& records;
+    };
+    Vesk::ComMsgFactory messages;
+    messages.AddMsgCreator(Vesk::MsgIdGetCfgReply, new Creator(records));
+    Vesk::ComMsgParserProtocol parser;
+    parser.SetMsgFactory(&messages);
+    InertComService service;
+    Vesk::SerialBuffer buffer;
+    std::list<Vesk::ComMsg*> made;
+    // The header of an empty reply, with the body's length (big-endian, at byte 16).
+    unsigned char header[Vesk::MsgHdrSize];
+    {
+        unsigned char* wire = nullptr;
+        unsigned long length = 0;
+        if (Vesk::ComMsgGetCfgReply().Marshal(wire, length) != 0)
+            return false;
+        std::memcpy(header, wire, Vesk::MsgHdrSize);
+        delete[] wire;
+    }
+    const auto length = static_cast<unsigned int>(body.size());
+    for (int i = 0; i < 4; ++i)
+        header[16 + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
+    parser.Parse(service, 1, header, Vesk::MsgHdrSize, buffer, made);
+    constexpr std::size_t Piece = 65536;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+    for (std::size_t at = 0; at < body.size(); at += Piece)
+        parser.Parse(service, 1, bytes + at, std::min(Piece, body.size() - at), buffer, made);
+    const bool read = made.size() == 1;
+    for (Vesk::ComMsg* message : made)
+        delete message;
+    return read;
+}
+
 // Makes and reads the document in a child; the child prints its line.
-void Run(const Case& c, const std::string& folder) {
+void Run(const Case& c, Path path, const std::string& folder) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
@@ -89,40 +200,108 @@ void Run(const Case& c, const std::string& folder) {
         std::exit(1);
     }
     if (child == 0) {
-        const std::string doc = c.make();
-        const std::string path = folder + "/document.xml";
-        if (c.throughFile)
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        bool loaded = false;
-        {
-            Vesk::XmlReader reader;
-            loaded = c.throughFile ? reader.Load(path) : reader.Load(doc.data(), doc.size());
-            loaded = loaded && reader.GetRootElement() != nullptr;
+        const std::string doc = path == Path::Stream ? AsMessageBody(c.make()) : c.make();
+        const std::string file = folder + "/document.xml";
+        if (path == Path::File)
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << doc;
+        ResetPeak();
+        const double rss = StatusBytes("VmRSS:");
+        const double start = CpuSeconds();
+        bool read = false;
+        if (path == Path::Stream) {
+            read = ThroughStreamParser(doc);
+        } else {
+            XmlReader reader;
+            read = path == Path::File ? reader.Load(file) : reader.Load(doc.data(), doc.size());
+            read = read && reader.GetRootElement() != nullptr;
         }
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const double cpu =
-            Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime) - Seconds(before.ru_stime);
-        const double grown = static_cast<double>(after.ru_maxrss - before.ru_maxrss) * 1024;
-        const double size = static_cast<double>(c.throughFile && doc.empty() ? 1 : doc.size());
-        std::printf("%-58s %10.1f kB %-7s %8.3f s CPU %9.1f MB peak growth (%5.1f x size)\n", c.what, size / 1024,
-                    loaded ? "read" : "refused", cpu, grown / (1024 * 1024), grown / size);
+        const double cpu = CpuSeconds() - start;
+        const double grown = StatusBytes("VmHWM:") - rss;
+        static const char* const paths[] = {"memory", "file", "stream"};
+        std::printf("%-66s %-6s %9.1f kB %-7s %7.3f s %7.1f MB\n", c.what.c_str(), paths[static_cast<int>(path)],
+                    static_cast<double>(doc.size()) / 1024, read ? "read" : "refused", cpu, grown / (1024 * 1024));
         std::fflush(stdout);
-        if (c.throughFile)
-            unlink(path.c_str());
+        if (path == Path::File)
+            unlink(file.c_str());
         _exit(0);
     }
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("%-58s child failed\n", c.what);
+        std::printf("%-66s child failed\n", c.what.c_str());
+}
+
+std::vector<Case> Cases() {
+    const std::string n = std::to_string(XmlReader::MaxNodes);
+    const std::string tag64 = NamesInTags(CollidingNames(64), 64, 1);
+    return {
+        // Within the bounds: the costliest of each kind.
+        {"fullest engine document: configuration of a 16-input recorder", FullestConfigurationBody, true},
+        {"<a/> to the node bound (" + n + ")", [] { return Utf8Document(RepeatedBody("<a/>", Nodes - 1)); }, true},
+        {"x<!----> to the node bound", [] { return Utf8Document(RepeatedBody("x<!---->", (Nodes - 1) / 2)); }, true},
+        {"<?p?> to the node bound", [] { return Utf8Document(RepeatedBody("<?p?>", Nodes - 1)); }},
+        {"<![CDATA[x]]>x to the node bound",
+         [] { return Utf8Document(RepeatedBody("<![CDATA[x]]>x", (Nodes - 1) / 2)); }},
+        {"<e a=\"xxxx\" b=\"xxxx\">yyyy</e>zzzz to the node bound",
+         [] { return Utf8Document(RepeatedBody("<e a=\"xxxx\" b=\"xxxx\">yyyy</e>zzzz", (Nodes - 1) / 7)); }, true},
+        {"256 attributes a tag to the node bound", [] { return AttributeTags(256, 1, Largest); }, true},
+        {"names to the name bound, elements to the node bound", [] { return CyclingElementNames(Names, Nodes); }},
+        {"short values to the name bound, elements to the node bound", [] { return CyclingShortValues(Names); }},
+        {"colliding names, 64 a tag, to the node bound",
+         [tag64] { return Utf8Document(RepeatedBody(tag64, (Nodes - 1) / 129)); }},
+        {"xml:id values to the node bound", [] { return Utf8Document(XmlIds((Nodes - 1) / 3)); }},
+        {"names of 49,000 bytes in start and end tags, 16 MiB",
+         [] {
+             const std::string name(49000, 'n');
+             return Filled("<" + name + ">x</" + name + ">", Largest);
+         }},
+        {"texts of 8.3 MB in pieces, 16 MiB", [] { return LongTexts(8300000, Largest); }, true},
+        {"texts of 64 kB in pieces, 16 MiB", [] { return LongTexts(65536, Largest); }, true},
+        // libxml2 stops by itself where it holds ten million bytes of input at once: start tags of long values back
+        // to back go only that far.
+        {"values of 64 kB, 16 a tag, 9.5 MB", [] { return AttributeTags(16, 65536, 9500000); }, true},
+        {"character sections of 64 kB in elements, 16 MiB",
+         [] { return Filled("<c><![CDATA[" + std::string(65536, 'c') + "]]></c>", Largest); }},
+        // One step beyond.
+        {"<a/> one node beyond", [] { return Utf8Document(RepeatedBody("<a/>", XmlReader::MaxNodes)); }},
+        {"names one beyond", [] { return CyclingElementNames(Names + 1, Nodes); }},
+        {"257 attributes on one tag", [] { return Utf8Document(AttributesOnOneTag(257)); }},
+        {"16 MiB and one byte",
+         [] {
+             std::string doc = Filled("<a/>", Largest / 2);
+             return doc.append(Largest + 1 - doc.size(), ' ');
+         }},
+        // Hostile.
+        {"100,000 attributes on one tag", [] { return Utf8Document(AttributesOnOneTag(100000)); }},
+        {"100,000 attributes on one tag in ISIRI-3342", [] { return InIsiri3342(AttributesOnOneTag(100000)); }},
+        {"250,000 prefixed attributes of 1,000 names on one tag",
+         [] { return Utf8Document(PrefixedAttributesOnOneTag(500, 500)); }},
+        {"300,000 namespaces declared on one tag", [] { return Utf8Document(NamespacesOnOneTag(300000)); }},
+        {"4,000,000 <a/> after an ARMSCII-8 comment",
+         [] { return AfterArmsciiComment(RepeatedBody("<a/>", 4000000)); }},
+        {"300,000 distinct names", [] { return Utf8Document(DistinctElementNames(300000)); }},
+        {"undefined prefixes on names of 49,000 bytes, 9.6 MB",
+         [] { return Utf8Document(UndefinedPrefixes(49000, 9600000)); }, true},
+        {"4,094 colliding names in start tags, 16 MB",
+         [] { return Utf8Document(NamesInTags(CollidingNames(4094), 256, Largest / 5200)); }},
+        {"xml:id values, 16 MB", [] { return Utf8Document(XmlIds(Largest / 24)); }},
+        {"16 MiB of <a/>", [] { return Filled("<a/>", Largest); }, true},
+        {"16 MiB of <a/> in ISIRI-3342",
+         [] { return InIsiri3342(RepeatedBody("<a/>", (Largest - MessageWrapping) / 4 - 20)); }, true},
+        {"99,000 elements with two attributes and text, 14.8 MB",
+         [] {
+             return Utf8Document(RepeatedBody("<e a=\"" + std::string(50, 'a') + "\" b=\"" + std::string(50, 'b') +
+                                                  "\">" + std::string(30, 't') + "</e>",
+                                              99000));
+         },
+         true},
+    };
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string filter = argc > 1 ? argv[1] : "";
     char folder[] = "/tmp/bench-xml-XXXXXX";
     if (!mkdtemp(folder)) {
         std::perror("mkdtemp");
@@ -131,32 +310,15 @@ int main() {
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
         std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    const std::size_t names = XmlShapeCheck::MaxDistinctNames;
-    const std::size_t elements = XmlShapeCheck::MaxElements;
-    const std::size_t attributes = XmlShapeCheck::MaxDocumentAttributes;
-    const std::size_t perTag = 200;
-    const std::vector<Case> cases = {
-        {"distinct element names at the bound, elements at the bound", [=] { return ElementNames(names, elements); },
-         false},
-        {"one distinct element name more", [=] { return ElementNames(names + 1, elements); }, false},
-        {"distinct attribute names at the bound, 200 to a tag, attributes at the bound",
-         [=] { return AttributeNames(names, attributes, perTag); }, false},
-        {"one distinct attribute name more", [=] { return AttributeNames(names + 1, attributes, perTag); }, false},
-        {"<a/> to the element bound", [=] { return Repeated("<a/>", elements - 1); }, false},
-        {"<a/> one element beyond", [=] { return Repeated("<a/>", elements); }, false},
-        {"<a b=\"\"/> to the element bound", [=] { return Repeated("<a b=\"\"/>", elements - 1); }, false},
-        {"<a b=\"\" ... i=\"\"/> to the attribute bound", [=] { return Repeated(EightAttributes, attributes / 8); },
-         false},
-        {"<a b=\"\" ... i=\"\"/> one attribute beyond",
-         [=] { return Repeated(EightAttributes, attributes / 8).insert(Head.size(), "<a b=\"\"/>"); }, false},
-        {"16 MiB of <a/> (refused at the element bound)",
-         [] { return Repeated("<a/>", Vesk::XmlReader::LargestFile / 4 - 20); }, false},
-        {"file: the largest size, elements with long values", [] { return LargestFile(); }, true},
-        {"file: 16 MiB of <a/>", [] { return Repeated("<a/>", Vesk::XmlReader::LargestFile / 4 - 20); }, true},
-        {"file: 100 MB of <a/> (refused by its size)", [] { return Repeated("<a/>", 25 * 1000 * 1000); }, true},
-    };
-    for (const Case& c : cases)
-        Run(c, folder);
+    std::printf("%-66s %-6s %12s %-7s %9s %10s\n", "document", "from", "size", "result", "CPU", "peak growth");
+    for (const Case& c : Cases()) {
+        if (c.what.find(filter) == std::string::npos)
+            continue;
+        Run(c, Path::Memory, folder);
+        Run(c, Path::File, folder);
+        if (c.stream)
+            Run(c, Path::Stream, folder);
+    }
     rmdir(folder);
     return 0;
 }

@@ -53,6 +53,12 @@ bool WriteReplacing(const std::string& path, const char* bytes, unsigned long le
     return false;
 }
 
+// Every document saved loads back: one that the reader would refuse, beyond its bounds, is not saved.
+bool Readable(const char* bytes, unsigned long length) {
+    XmlReader reader;
+    return reader.Load(bytes, length);
+}
+
 } // namespace
 
 CfgData::CfgData(unsigned long category) : m_category(category) {}
@@ -85,7 +91,7 @@ int CfgData::Save(const std::string& path) {
         return Failure;
     unsigned long size = 0;
     const char* bytes = writer.GetXmlBuffer(size);
-    if (!bytes)
+    if (!bytes || !Readable(bytes, size))
         return Failure;
     return WriteReplacing(path, bytes, size) ? Success : Failure;
 }
@@ -96,7 +102,7 @@ int CfgData::Save(unsigned char*& data, unsigned long& length) {
         return Failure;
     unsigned long size = 0;
     const char* bytes = writer.GetXmlBuffer(size);
-    if (!bytes || size == 0)
+    if (!bytes || size == 0 || !Readable(bytes, size))
         return Failure;
     data = new unsigned char[size];
     std::memcpy(data, bytes, size);

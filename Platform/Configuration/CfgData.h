@@ -24,8 +24,9 @@ public:
     // Clear, then read the document. A failed load leaves the record empty or partly read.
     virtual int Load(const std::string& path);
     virtual int Load(unsigned char* data, unsigned long length);
-    // A record whose WriteXml fails is not saved: the file, or the caller's variables, stay as they were. The file is
-    // replaced whole or not at all: a failed write leaves the previous file as it was.
+    // A record whose WriteXml fails is not saved: the file, or the caller's variables, stay as they were; nor is one
+    // whose document XmlReader would refuse (beyond its bounds), so what is saved loads. The file is replaced whole
+    // or not at all: a failed write leaves the previous file as it was.
     virtual int Save(const std::string& path);
     // On success data is a new array, freed by the caller with delete[].
     virtual int Save(unsigned char*& data, unsigned long& length);

@@ -1,13 +1,10 @@
 #include "Bases/XmlReader.h"
-#include "Bases/XmlShapeCheck.h"
 #include "Bases/XmlWriter.h"
 
 #include "GeneratedLocale.h"
 #include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdint>
@@ -78,19 +75,6 @@ void WalkAll(Vesk::XmlReader& reader, Element* element, int depth) {
         }
         WalkAll(reader, reader.ChildElement(e, &name), depth + 1);
     }
-}
-
-// Runs `check` with the look-over before the parser, then with the parser alone, as a second line of defence must
-// hold on its own; the loads of the second run.
-int WithAndWithoutTheLookOver(const std::function<void()>& check) {
-    {
-        SCOPED_TRACE("look-over first");
-        check();
-    }
-    SCOPED_TRACE("parser alone");
-    Vesk::XmlReader::LookOverSkipped skipped;
-    check();
-    return skipped.Loads();
 }
 
 } // namespace
@@ -434,14 +418,11 @@ TEST_F(XmlReaderTest, MalformedDocumentsFail) {
                       "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">"
                       "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]><a b=\"&i;\">&i;</a>",
     };
-    const int parsed = WithAndWithoutTheLookOver([&] {
-        for (const std::string& doc : documents) {
-            Vesk::XmlReader reader;
-            EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc;
-            EXPECT_EQ(nullptr, reader.GetRootElement()) << doc;
-        }
-    });
-    EXPECT_EQ(parsed, static_cast<int>(documents.size()) - 1) << "all but the empty one parsed";
+    for (const std::string& doc : documents) {
+        Vesk::XmlReader reader;
+        EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc;
+        EXPECT_EQ(nullptr, reader.GetRootElement()) << doc;
+    }
 }
 
 // One entity of entityBytes used uses times in one attribute: a few hundred bytes that expand to many megabytes.
@@ -467,251 +448,29 @@ TEST_F(XmlReaderTest, DocumentTypeDeclarationsAreRefused) {
         Declaration + "<!DOCTYPE a><a/>",
         Declaration + "<!-- a comment first --><!DOCTYPE a><a/>",
     };
-    const int parsed = WithAndWithoutTheLookOver([&] {
-        for (const std::string& doc : documents) {
-            Vesk::XmlReader reader;
-            EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc.substr(0, 120);
-            EXPECT_EQ(nullptr, reader.GetRootElement());
-            const std::string path = dir.file("document.xml");
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
-            EXPECT_FALSE(reader.Load(path)) << doc.substr(0, 120);
-        }
-        // Without a document type the same document loads, the parser alone too: the refusals are the document
-        // type's.
+    for (const std::string& doc : documents) {
         Vesk::XmlReader reader;
-        const std::string plain = Declaration + "<a>x</a>";
-        EXPECT_TRUE(reader.Load(plain.data(), plain.size()));
-    });
-    EXPECT_EQ(parsed, 2 * static_cast<int>(std::size(documents)) + 1);
+        EXPECT_FALSE(reader.Load(doc.data(), doc.size())) << doc.substr(0, 120);
+        EXPECT_EQ(nullptr, reader.GetRootElement());
+        const std::string path = dir.file("document.xml");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
+        EXPECT_FALSE(reader.Load(path)) << doc.substr(0, 120);
+    }
+    // Without a document type the same document loads: the refusals are the document type's.
+    const std::string plain = Declaration + "<a>x</a>";
+    EXPECT_TRUE(Load(plain));
+    m_reader.Close();
     // Without the declaration the same attribute is an error of its own.
     EXPECT_FALSE(Load(Declaration + "<a b=\"&x;\"/>"));
 }
 
-// What the parser does grows with the input, not faster: a start tag's attributes are compared with one another
-// and a namespace prefix is looked up through every declaration in scope, so both are held to what engine
-// documents use.
-TEST_F(XmlReaderTest, ParserWorkIsBoundedByTheInput) {
-    auto attributes = [](size_t count) {
-        std::string doc = Declaration + "<Vesk";
-        for (size_t i = 0; i < count; ++i)
-            doc += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-        return doc + "/>";
-    };
-    const struct {
-        std::string doc;
-        bool loads;
-    } cases[] = {
-        {attributes(Vesk::XmlShapeCheck::MaxAttributes), true},
-        {attributes(Vesk::XmlShapeCheck::MaxAttributes + 1), false},
-        {attributes(40000), false},
-        // '=', quotes and '>' inside values, comments, sections and instructions are not attributes.
-        {Declaration + "<Vesk a=\"" + std::string(1000, '=') + "\" b='\"=>=' c=\"'\"/>", true},
-        {Declaration + "<Vesk><!-- <a " + attributes(300).substr(Declaration.size()) + " --></Vesk>", true},
-        {Declaration + "<Vesk><![CDATA[<a " + std::string(1000, '=') + "\"]]><b c=\"1\"/></Vesk>", true},
-        {Declaration + "<Vesk><?pi " + std::string(1000, '=') + "?></Vesk>", true},
-        {Declaration + "<Vesk xmlnsx=\"1\" xmlns_=\"2\"/>", true},
-        {Declaration + "<Vesk xmlns=\"urn:a\"/>", false},
-        {Declaration + "<Vesk xmlns:p=\"urn:a\"><p:a/></Vesk>", false},
-        {Declaration + "<Vesk>\n<a\txmlns:p = 'urn:a'/></Vesk>", false},
-    };
-    for (const auto& c : cases) {
-        Vesk::XmlReader reader;
-        EXPECT_EQ(c.loads, reader.Load(c.doc.data(), c.doc.size())) << c.doc.substr(0, 200);
-    }
-}
-
-// A short text of three letters or digits, different for each number below 62 * 62 * 62.
-std::string ShortText(size_t i) {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {digits[i % 62], digits[i / 62 % 62], digits[i / (62 * 62) % 62]};
-}
-
-// The parser's time and memory grow with the distinct names (and the short texts it keeps with them), the nodes and
-// the attributes of a document: each is bounded. Every bound is met by the first document of a pair and passed by
-// one more in the second. The root element is a node and a name of its own.
-TEST_F(XmlReaderTest, DocumentsWithinTheBoundsReadAndOneBeyondIsRefused) {
-    using Vesk::XmlShapeCheck;
-    // No line break after the declaration: one there would be a short text of its own.
-    const std::string Head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-    // count distinct names: the root's and count - 1 more, one per element
-    auto elementNames = [&](size_t count) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 1; i < count; ++i)
-            doc += "<n" + std::to_string(i) + "/>";
-        return doc + "</Vesk>";
-    };
-    // Vesk, e and count - 2 attribute names, 200 to a tag
-    auto attributeNames = [&](size_t count) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 2; i < count; ++i)
-            doc += std::string(i % 200 == 2 ? "<e" : "") + " a" + std::to_string(i) + "=\"long\"" +
-                   (i % 200 == 1 || i + 1 == count ? "/>" : "");
-        return doc + "</Vesk>";
-    };
-    // Vesk, e, v and count - 3 short values or texts
-    auto shortValues = [&](size_t count) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 3; i < count; ++i)
-            doc += "<e v=\"" + ShortText(i) + "\"/>";
-        return doc + "</Vesk>";
-    };
-    auto shortTexts = [&](size_t count) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 2; i < count; ++i)
-            doc += "<e>" + ShortText(i) + "</e>";
-        return doc + "</Vesk>";
-    };
-    // Runs of spaces and tabs, each its own pattern, between the elements.
-    auto spaceRuns = [&](size_t count) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 2; i < count; ++i) {
-            std::string run = "\n";
-            for (size_t bits = i; bits > 0; bits /= 2)
-                run += bits % 2 ? '\t' : ' ';
-            doc += "<e/>" + run;
-        }
-        return doc + "<e/></Vesk>";
-    };
-    auto instructions = [&](size_t count) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 1; i < count; ++i)
-            doc += "<?p" + std::to_string(i) + " data?>";
-        return doc + "</Vesk>";
-    };
-    // count nodes: the root and count - 1 of the given one
-    auto nodes = [&](size_t count, const std::string& node) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 1; i < count; ++i)
-            doc += node;
-        return doc + "</Vesk>";
-    };
-    auto mixed = [&](size_t count) {
-        const char* const kinds[] = {"<a/>", "<!--c-->", "<?p?>", "<![CDATA[]]>"};
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 1; i < count; ++i)
-            doc += kinds[i % 4];
-        return doc + "</Vesk>";
-    };
-    // count attributes, 256 to a tag
-    auto attributes = [&](size_t count) {
-        std::string doc = Head + "<Vesk>";
-        for (size_t i = 0; i < count; ++i)
-            doc += std::string(i % 256 == 0 ? "<e" : "") + " a" + std::to_string(i % 256) + "=\"\"" +
-                   (i % 256 == 255 || i + 1 == count ? "/>" : "");
-        return doc + "</Vesk>";
-    };
-    const size_t names = XmlShapeCheck::MaxDistinctNames;
-    const size_t elements = XmlShapeCheck::MaxElements;
-    const size_t all = XmlShapeCheck::MaxDocumentAttributes;
-    const struct {
-        const char* what;
-        std::string within;
-        std::string beyond;
-    } cases[] = {
-        {"element names", elementNames(names), elementNames(names + 1)},
-        {"attribute names", attributeNames(names), attributeNames(names + 1)},
-        {"short values", shortValues(names), shortValues(names + 1)},
-        {"short texts", shortTexts(names), shortTexts(names + 1)},
-        {"runs of white space", spaceRuns(names), spaceRuns(names + 1)},
-        {"instruction targets", instructions(names), instructions(names + 1)},
-        {"elements", nodes(elements, "<a/>"), nodes(elements + 1, "<a/>")},
-        {"comments", nodes(elements, "<!---->"), nodes(elements + 1, "<!---->")},
-        {"sections", nodes(elements, "<![CDATA[x]]>"), nodes(elements + 1, "<![CDATA[x]]>")},
-        {"nodes of every kind", mixed(elements), mixed(elements + 1)},
-        {"attributes", attributes(all), attributes(all + 1)},
-    };
-    for (const auto& c : cases) {
-        Vesk::XmlReader reader;
-        EXPECT_TRUE(reader.Load(c.within.data(), c.within.size())) << c.what;
-        reader.Close();
-        EXPECT_FALSE(reader.Load(c.beyond.data(), c.beyond.size())) << c.what;
-        EXPECT_EQ(nullptr, reader.GetRootElement()) << c.what;
-    }
-
-    // Longer values and texts are not kept with the names: as many different ones as the nodes allow read.
-    std::string doc = Declaration + "<Vesk>";
-    for (size_t i = 0; i < 3 * names; ++i)
-        doc += "<e v=\"" + std::to_string(100000 + i) + "\">" + std::to_string(100000 + i) + "</e>";
-    doc += "</Vesk>";
-    EXPECT_TRUE(Load(doc));
-}
-
-// A file is read only when it is a regular file no larger than the largest document; its size is looked at before
-// any byte is read, so a device or pipe that never ends is refused at once.
-TEST_F(XmlReaderTest, FilesAreBoundedBeforeTheyAreRead) {
-    TempDir dir;
-    // A document of exactly LargestFile bytes: elements with a long value each, the last one longer. (The parser
-    // itself stops in texts that reach beyond its first ten million bytes.)
-    const std::string element = "<e v=\"" + std::string(200, 'x') + "\"/>";
-    const std::string tail = "</Vesk>";
-    std::string doc = Declaration + "<Vesk>";
-    while (doc.size() + 2 * element.size() + tail.size() < Vesk::XmlReader::LargestFile)
-        doc += element;
-    doc += "<e v=\"" + std::string(Vesk::XmlReader::LargestFile - doc.size() - tail.size() - 9, 'x') + "\"/>" + tail;
-    ASSERT_EQ(Vesk::XmlReader::LargestFile, doc.size());
-    const std::string path = dir.file("largest.xml");
-    std::ofstream(path, std::ios::binary) << doc;
-    {
-        Vesk::XmlReader reader;
-        EXPECT_TRUE(reader.Load(path));
-    }
-    doc.insert(doc.size() - tail.size() - 3, "x");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << doc;
-    {
-        Vesk::XmlReader reader;
-        EXPECT_FALSE(reader.Load(path));
-        EXPECT_EQ(nullptr, reader.GetRootElement());
-        // The same bytes from memory are a document like any other.
-        EXPECT_TRUE(reader.Load(doc.data(), doc.size()));
-    }
-
-    const std::string pipe = dir.file("pipe.xml");
-    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
-    for (const std::string& other : {pipe, dir.path(), std::string("/dev/zero"), dir.file("missing.xml")}) {
-        Vesk::XmlReader reader;
-        EXPECT_FALSE(reader.Load(other)) << other;
-    }
-}
-
-// The look-over before the parser follows a document's bytes only where each byte below 0x80 is that ASCII
-// character; others are refused, UTF-8 and single-byte sets load.
-TEST_F(XmlReaderTest, EncodingsTheLookOverCanFollow) {
-    auto declared = [](const std::string& encoding, const std::string& body) {
-        return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + body;
-    };
-    const struct {
-        std::string doc;
-        bool loads;
-    } cases[] = {
-        {declared("utf-8", "<a b=\"\xc3\xa9\"/>"), true},
-        {"\xef\xbb\xbf" + declared("UTF-8", "<a/>"), true},
-        {declared("ISO-8859-1", "<a b=\"\xe9\"/>"), true},
-        {declared("windows-1252", "<a b=\"\x80\"/>"), true},
-        {declared("US-ASCII", "<a/>"), true},
-        {declared("UTF-16", "<a/>"), false},
-        {declared("UTF-32LE", std::string("<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 16)), false},
-        {declared("UTF-7", "<a/>"), false},
-        {declared("ISO-2022-JP", "<a/>"), false},
-        {declared("SHIFT_JIS", "<a/>"), false},
-        {declared("EBCDIC-US", "<a/>"), false},
-        {std::string("\xff\xfe<\0?\0x\0m\0l\0 \0", 14) + "v", false},
-        {"<a/>", false},
-        {" " + declared("utf-8", "<a/>"), false},
-        {"<?xml version=\"1.0\"?><a/>", false},
-    };
-    for (const auto& c : cases) {
-        Vesk::XmlReader reader;
-        EXPECT_EQ(c.loads, reader.Load(c.doc.data(), c.doc.size())) << c.doc.substr(0, 60);
-    }
-}
-
 // The engine writes no log, and a document libxml2 read only in part is not a document.
 TEST_F(XmlReaderTest, LibxmlMessagesStayOffStandardErrorAndPartialReadsFail) {
-    // More than libxml2 keeps in one text node, in pieces it joins: it stops there and reports on its own.
+    // More than libxml2 keeps in one text node (ten million bytes), in pieces it joins: it stops there and reports
+    // on its own.
     std::string huge = Declaration + "<Vesk>";
     const std::string piece = "xxxxxxxxxx&amp;x";
-    huge.reserve(huge.size() + 21 * 1024 * 1024);
-    while (huge.size() < 21 * 1024 * 1024)
+    while (huge.size() < Vesk::XmlReader::LargestDocument - 2 * piece.size())
         huge += piece;
     huge += "</Vesk>";
     TempDir dir;

@@ -8,6 +8,7 @@
 #include "Platform/Configuration/CfgData.h"
 #include "Platform/Configuration/CfgDataFactory.h"
 #include "Platform/Configuration/CfgMgr.h"
+#include "Platform/Configuration/CfgXmlWriter.h"
 #include "tests/Bases/TempDir.h"
 #include "tests/Frameworks/Common/CfgRecordSamples.h"
 
@@ -31,6 +32,25 @@ std::string Saved(Vesk::CfgData& record) {
     VESK_FUZZ_CHECK(record.Save(bytes, length) == 0 && bytes);
     std::unique_ptr<unsigned char[]> owned(bytes);
     return std::string(reinterpret_cast<char*>(bytes), length);
+}
+
+// A record saves unless its document is beyond the reader's bounds (it may be larger than the one it was read from).
+bool SavedOrBeyondTheBounds(Vesk::CfgData& record, std::string& saved) {
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    if (record.Save(bytes, length) == 0 && bytes) {
+        std::unique_ptr<unsigned char[]> owned(bytes);
+        saved.assign(reinterpret_cast<char*>(bytes), length);
+        return true;
+    }
+    Vesk::CfgXmlWriter writer;
+    VESK_FUZZ_CHECK(writer.BeginDocument() == 1);
+    record.WriteXml(writer);
+    writer.EndDocument();
+    unsigned long size = 0;
+    const char* document = writer.GetXmlBuffer(size);
+    VESK_FUZZ_CHECK(document && BeyondTheReadersBounds(document, size));
+    return false;
 }
 
 // The category's record as a new manager loads it from the folder.
@@ -96,15 +116,15 @@ int ConfigXml(const std::uint8_t* data, std::size_t size) {
     std::unique_ptr<Vesk::CfgData> record(factory.NewCfgData(category));
     const bool loaded = record->Load(document.data(), static_cast<unsigned long>(document.size())) == 0;
     std::unique_ptr<Vesk::CfgData> again(record->NewCfgData());
-    if (loaded) {
+    std::string saved;
+    if (loaded && SavedOrBeyondTheBounds(*record, saved)) {
         // A document that loads saves, and what it saves loads and saves the same bytes. (The first save may leave
         // out what the record's form does not keep, such as a single server without an identifier.)
-        std::string saved = Saved(*record);
         VESK_FUZZ_CHECK(
             again->Load(reinterpret_cast<unsigned char*>(saved.data()), static_cast<unsigned long>(saved.size())) == 0);
         VESK_FUZZ_CHECK(Saved(*again) == saved);
     }
-    if (data[0] & kThroughManager)
+    if ((data[0] & kThroughManager) && (!loaded || !saved.empty()))
         ThroughManager(category, data + 1, size - 1, loaded ? record.get() : nullptr, again.get());
     return 0;
 }

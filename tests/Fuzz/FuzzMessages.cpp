@@ -7,6 +7,7 @@
 #include "tests/Fuzz/FuzzTargets.h"
 #include "tests/Fuzz/FuzzWire.h"
 
+#include "Bases/XmlReader.h"
 #include "Frameworks/Common/ComMsg/Bodies/MsgBodyAllOrControls.h"
 #include "Frameworks/Common/ComMsg/Bodies/MsgBodyAllOrIds.h"
 #include "Frameworks/Common/ComMsg/Bodies/MsgBodyCfgList.h"
@@ -30,6 +31,8 @@
 #include "Platform/Configuration/CfgDataFactory.h"
 #include "tests/Frameworks/Common/CfgRecordSamples.h"
 #include "tests/Frameworks/Common/ResourceIds.h"
+
+#include <libxml/parser.h>
 
 #include <clocale>
 #include <list>
@@ -74,6 +77,19 @@ std::unique_ptr<Vesk::ComMsg> MakeMessage(unsigned int msgId) {
     return message;
 }
 
+bool BeyondTheReadersBounds(const void* document, std::size_t length) {
+    Vesk::XmlReader reader;
+    if (reader.Load(document, static_cast<unsigned long>(length)))
+        return false;
+    // libxml2 alone, without limits of its own: the document is well-formed.
+    xmlDoc* doc = xmlReadMemory(static_cast<const char*>(document), static_cast<int>(length), "noname.xml", nullptr,
+                                XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return false;
+    xmlFreeDoc(doc);
+    return true;
+}
+
 namespace {
 
 // The input of message_xml: the class's place among every class, then the body.
@@ -106,7 +122,10 @@ void RoundTrip(unsigned int msgId, const std::uint8_t* data, std::size_t size) {
     if (!Marshal(*read, written))
         return;
     std::unique_ptr<Vesk::ComMsg> again = MakeMessage(msgId);
-    VESK_FUZZ_CHECK(Unmarshal(*again, written));
+    if (!Unmarshal(*again, written)) {
+        VESK_FUZZ_CHECK(BeyondTheReadersBounds(written.data() + Vesk::MsgHdrSize, written.size() - Vesk::MsgHdrSize));
+        return;
+    }
     Bytes rewritten;
     VESK_FUZZ_CHECK(Marshal(*again, rewritten));
     VESK_FUZZ_CHECK(written == rewritten);

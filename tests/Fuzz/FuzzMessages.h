@@ -5,6 +5,7 @@
 
 #include "tests/Fuzz/FuzzTargets.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ Vesk::ComMsgFactory& MessageFactory();
 // A new message of the class, its record factory set where it carries configuration records; null for an unknown
 // identifier.
 std::unique_ptr<Vesk::ComMsg> MakeMessage(unsigned int msgId);
+
+// A well-formed document that the engine's XML reader refuses only for its bounds: what a record or a message
+// writes from a document that read may be larger than that document, and beyond them.
+bool BeyondTheReadersBounds(const void* document, std::size_t length);
 
 // Bodies of every class from its own writer, some filled, for message_xml, and a capability tree.
 std::vector<Seed> MessageSeeds();

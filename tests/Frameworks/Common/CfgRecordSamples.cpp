@@ -24,6 +24,7 @@
 #include "tests/Frameworks/Common/ResourceIds.h"
 
 #include <cwchar>
+#include <string>
 
 namespace VeskTest {
 
@@ -406,6 +407,35 @@ std::vector<std::unique_ptr<CfgData>> FullRecordOfEveryCategory() {
     std::vector<std::unique_ptr<CfgData>> records;
     for (Maker make : Makers)
         records.push_back(make());
+    return records;
+}
+
+CfgResourceVideoInData VideoInsWithPrivacyGrids(std::size_t inputs) {
+    CfgResourceVideoInData data;
+    for (std::size_t i = 0; i < inputs; ++i) {
+        Guid id = MakeId(static_cast<unsigned char>(i));
+        // Inputs beyond 256 differ in two more bytes.
+        id.Bytes[1] = static_cast<unsigned char>(i >> 8);
+        id.Bytes[2] = static_cast<unsigned char>(i >> 16);
+        CfgResourceVideoInData::VideoIn videoIn = FullVideoIn();
+        videoIn.Name = "Camera " + std::to_string(i + 1) + " at the front gate, looking down the drive";
+        CfgResourceVideoInData::PrivacyZone grid;
+        grid.UseLayer = 1;
+        grid.HorzBlockCount = PrivacyGridColumns;
+        grid.VertBlockCount = PrivacyGridRows;
+        for (std::size_t block = 0; block < std::size_t{PrivacyGridColumns} * PrivacyGridRows; ++block)
+            grid.Blocks.push_back(static_cast<unsigned char>((block * 7 + i) % 256));
+        videoIn.PrivacyZones = {grid};
+        data.VideoIns[id] = videoIn;
+    }
+    return data;
+}
+
+std::vector<std::unique_ptr<CfgData>> FullestConfiguration() {
+    std::vector<std::unique_ptr<CfgData>> records = FullRecordOfEveryCategory();
+    for (auto& record : records)
+        if (record->GetCategory() == CfgResourceVideoInData::Category)
+            record = std::make_unique<CfgResourceVideoInData>(VideoInsWithPrivacyGrids(LargestRecorderInputs));
     return records;
 }
 

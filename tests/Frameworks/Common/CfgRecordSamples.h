@@ -7,6 +7,7 @@
 #include "Platform/Configuration/CfgData.h"
 #include "Platform/Configuration/CfgDataFactory.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,17 @@ Vesk::CfgResourceVideoInData TwoVideoIns();
 
 // The full record of every category, in category order.
 std::vector<std::unique_ptr<Vesk::CfgData>> FullRecordOfEveryCategory();
+
+// The largest recorder the engine serves has 16 video inputs; a privacy grid covers a PAL picture of 704 x 576 in
+// blocks of 16 x 16.
+constexpr std::size_t LargestRecorderInputs = 16;
+constexpr unsigned short PrivacyGridColumns = 44;
+constexpr unsigned short PrivacyGridRows = 36;
+// inputs video inputs, each with every field away from its default and a whole privacy grid.
+Vesk::CfgResourceVideoInData VideoInsWithPrivacyGrids(std::size_t inputs);
+// The full record of every category with the video inputs of the largest recorder: the fullest configuration the
+// engine writes, in one document (a configuration reply) or one file each.
+std::vector<std::unique_ptr<Vesk::CfgData>> FullestConfiguration();
 // Registers a creator for every record category.
 void AddEveryRecordCategory(Vesk::CfgDataFactory& factory);
 

@@ -1,11 +1,12 @@
 // Documents that would keep the XML parser busy far beyond their size, or that it reads only in part, fail every
 // reader of engine XML cleanly and quietly: configuration files through a record and the configuration manager, and
-// message bodies.
+// message bodies. Shapes the parser's bounds admit read as the documents they were made from.
 
 #include "Bases/XmlReader.h"
 #include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
 #include "Frameworks/Common/Configurations/CfgResourceVideoInData.h"
 #include "Platform/Configuration/CfgMgr.h"
+#include "tests/Bases/HostileXml.h"
 #include "tests/Bases/TempDir.h"
 #include "tests/Frameworks/Common/CfgRecordSamples.h"
 #include "tests/Frameworks/Common/CfgRecordText.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 struct Hostile {
     const char* name;
     std::string (*make)(const std::string& document);
-    bool documentType = false; // refused by the parser as well as by the look-over before it
+    bool reads = false; // within the parser's bounds: reads as the document it was made from
 };
 
 // One entity used many times in an attribute: a small document, a large expansion.
@@ -45,11 +45,9 @@ std::string EntityBomb(const std::string& document) {
 
 // A start tag whose attributes the parser would compare with one another.
 std::string AttributeFlood(const std::string& document) {
-    std::string attributes;
-    for (int i = 0; i < 20000; ++i)
-        attributes += " a" + std::to_string(i) + "=\"\"";
+    const std::string tag = VeskTest::AttributesOnOneTag(100000);
     std::string doc = document;
-    doc.insert(doc.find("<Vesk") + 5, attributes);
+    doc.insert(doc.find("<Vesk") + 5, tag.substr(2, tag.size() - 4));
     return doc;
 }
 
@@ -60,21 +58,72 @@ std::string Namespaces(const std::string& document) {
     return doc;
 }
 
-// A text node larger than the parser keeps: it stops there and would hand back what it read so far.
-std::string HugeText(const std::string& document) {
-    std::string text;
-    while (text.size() < 21 * 1024 * 1024)
-        text += "xxxxxxxxxx&amp;x";
+// What the engine's readers pass over, after the document's content.
+std::string Appended(const std::string& document, const std::string& tail) {
     std::string doc = document;
-    doc.insert(doc.find("<Vesk>") + 6, "<Padding>" + text + "</Padding>");
+    doc.insert(doc.rfind("</Vesk>"), tail);
     return doc;
 }
 
+// Prefixes no namespace declares, on names of 49,000 bytes.
+std::string UndefinedPrefixes(const std::string& document) {
+    return Appended(document, VeskTest::UndefinedPrefixes(49000, 9000000));
+}
+
+// The document declared in an encoding whose bytes of 0x80 and above include markup characters.
+std::string Redeclared(const std::string& document, const std::string& encoding) {
+    std::string doc = document;
+    const std::string utf8 = "encoding=\"utf-8\"";
+    doc.replace(doc.find(utf8), utf8.size(), "encoding=\"" + encoding + "\"");
+    return doc;
+}
+
+std::string Isiri3342(const std::string& document) {
+    return Redeclared(document, "ISIRI-3342");
+}
+
+std::string Armscii8(const std::string& document) {
+    return Redeclared(document, "ARMSCII-8");
+}
+
+// A text node larger than the parser keeps (ten million bytes): it stops there and would hand back what it read so
+// far.
+std::string HugeText(const std::string& document) {
+    std::string text;
+    while (document.size() + text.size() < Vesk::XmlReader::LargestDocument - 100)
+        text += "xxxxxxxxxx&amp;x";
+    return Appended(document, "<Padding>" + text + "</Padding>");
+}
+
+// One byte beyond the largest document.
+std::string TooLarge(const std::string& document) {
+    const std::size_t comment = std::string("<!---->").size();
+    return Appended(
+        document, "<!--" + std::string(Vesk::XmlReader::LargestDocument + 1 - document.size() - comment, 'x') + "-->");
+}
+
+// Names with one value of the C++ library's fixed-seed string hash.
+std::string CollidingNames(const std::string& document) {
+    static const std::string tag = VeskTest::NamesInTags(VeskTest::CollidingNames(64), 64, 1);
+    return Appended(document, VeskTest::RepeatedBody(tag, 1000));
+}
+
+// Identifiers, which the parser would collect in a table of the document's.
+std::string XmlIds(const std::string& document) {
+    return Appended(document, VeskTest::XmlIds(50000));
+}
+
 const Hostile Documents[] = {
-    {"EntityBomb", EntityBomb, true},
+    {"EntityBomb", EntityBomb},
     {"AttributeFlood", AttributeFlood},
     {"Namespaces", Namespaces},
+    {"UndefinedPrefixes", UndefinedPrefixes},
+    {"Isiri3342", Isiri3342},
+    {"Armscii8", Armscii8},
     {"HugeText", HugeText},
+    {"TooLarge", TooLarge},
+    {"CollidingNames", CollidingNames, true},
+    {"XmlIds", XmlIds, true},
 };
 
 class HostileDocuments : public testing::TestWithParam<Hostile> {};
@@ -85,7 +134,7 @@ std::string CaseName(const testing::TestParamInfo<Hostile>& info) {
 
 } // namespace
 
-TEST_P(HostileDocuments, FailEveryEngineReaderQuietly) {
+TEST_P(HostileDocuments, FailEveryEngineReaderQuietlyOrReadWithinTheBounds) {
     const Hostile& hostile = GetParam();
     CfgResourceVideoInData saved = VeskTest::TwoVideoIns();
     const std::string record = hostile.make(VeskTest::SaveCfgText(saved));
@@ -103,34 +152,30 @@ TEST_P(HostileDocuments, FailEveryEngineReaderQuietly) {
     WriteFile(dir / "CfgResourceVideoInData.xml", record);
     Vesk::CfgDataFactory factory;
     VeskTest::AddEveryRecordCategory(factory);
+    const unsigned int failure = hostile.reads ? 0 : 1;
 
+    testing::internal::CaptureStderr();
     CfgResourceVideoInData fromBytes;
-    for (const bool parserAlone : {false, true}) {
-        if (parserAlone && !hostile.documentType)
-            break;
-        SCOPED_TRACE(parserAlone ? "parser alone" : "look-over first");
-        std::optional<Vesk::XmlReader::LookOverSkipped> skipped;
-        if (parserAlone)
-            skipped.emplace();
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(1, VeskTest::LoadCfgText(fromBytes, record));
-        CfgResourceVideoInData fromFile;
-        EXPECT_EQ(1, fromFile.Load(dir / "CfgResourceVideoInData.xml"));
-        Vesk::CfgMgr manager;
-        manager.SetDataFactory(&factory);
-        ASSERT_EQ(0u, manager.SetDir(dir.Path()));
-        std::set<unsigned long> failed;
-        manager.Load(&failed);
-        EXPECT_EQ(1u, failed.count(CfgResourceVideoInData::Category));
-        Vesk::CfgDataPtr held;
-        EXPECT_NE(0u, manager.GetCfgData(CfgResourceVideoInData::Category, held));
-        Vesk::ComMsgGetCfgReply read;
-        read.SetCfgDataFactory(&factory);
-        EXPECT_NE(0u, read.Unmarshal(hostileWire.data(), hostileWire.size()));
-        EXPECT_EQ("", testing::internal::GetCapturedStderr());
-        if (skipped) {
-            EXPECT_EQ(skipped->Loads(), 4) << "each reader straight to the parser";
-        }
+    EXPECT_EQ(failure, VeskTest::LoadCfgText(fromBytes, record));
+    CfgResourceVideoInData fromFile;
+    EXPECT_EQ(failure, fromFile.Load(dir / "CfgResourceVideoInData.xml"));
+    Vesk::CfgMgr manager;
+    manager.SetDataFactory(&factory);
+    ASSERT_EQ(0u, manager.SetDir(dir.Path()));
+    std::set<unsigned long> failed;
+    manager.Load(&failed);
+    EXPECT_EQ(failure, failed.count(CfgResourceVideoInData::Category));
+    Vesk::CfgDataPtr held;
+    EXPECT_EQ(hostile.reads, manager.GetCfgData(CfgResourceVideoInData::Category, held) == 0);
+    Vesk::ComMsgGetCfgReply read;
+    read.SetCfgDataFactory(&factory);
+    EXPECT_EQ(failure, read.Unmarshal(hostileWire.data(), hostileWire.size()));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    if (hostile.reads) {
+        EXPECT_TRUE(fromBytes.Test(saved));
+        EXPECT_TRUE(fromFile.Test(saved));
+        EXPECT_TRUE(held && held->Test(saved));
+        EXPECT_EQ(21u, read.CfgDataList.size());
     }
 
     // The same documents without what makes them hostile read as before.

@@ -165,7 +165,8 @@ TEST(CfgDataTest, FilesBeyondTheLargestDocumentAreNotRead) {
     CfgSampleData loaded;
     ASSERT_EQ(loaded.Load(path), 0);
     const size_t saved = ReadFile(path).size();
-    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(Vesk::XmlReader::LargestFile + 1 - saved, ' ');
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        << std::string(Vesk::XmlReader::LargestDocument + 1 - saved, ' ');
     EXPECT_EQ(loaded.Load(path), 1);
     EXPECT_TRUE(loaded.Items.empty());
 }
