@@ -3,6 +3,7 @@
 #include "Bases/Tchar.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrDataHelper.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
+#include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrTcpSocket.h"
 #include "tools/time/OrvTimeEx.h"
 #include "tools/time/OrvTimeTables.h"
 
@@ -319,9 +320,11 @@ bool NuvH264DvrHttpService::GetNetworkInfo(RtspInfo info, DvrNetworkInfo& networ
     network.ipAddress = info.host;
     std::string dhcp;
     long long port = 0;
+    // The RTSP port is checked as the stream service will read it when it plays.
+    in_port_t rtspPort = 0;
     if (!Read(body, "subnetmask=", network.subnetmask) || !Read(body, "gateway=", network.gateway) ||
         !Read(body, "ddns1server=", network.ddns1server) || !Read(body, "ddns2server=", network.ddns2server) ||
-        !Read(body, "rtspport=", network.rtspport) || !ParseWhole(network.rtspport, 1, kMaxPort, port) ||
+        !Read(body, "rtspport=", network.rtspport) || !DvrTcpSocket::ParsePort(network.rtspport, rtspPort) ||
         !Read(body, "netserviceport=", network.netserviceport) ||
         !ParseWhole(network.netserviceport, 0, kMaxPort, port) || !Read(body, "maxtx=", network.maxtx) ||
         !Read(body, "dhcp=", dhcp))

@@ -7,15 +7,14 @@
 #include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,41 +33,27 @@ const Vesk::MediaKey kLiveKey{Vesk::MediaKeyLive, 0};
 constexpr const char* kSystemInfoApi = "get_setup.system.manage";
 constexpr const char* kCameraApi = "get_setup.camera.camera";
 
-// Sockets of the system's table of IPv4 TCP sockets whose local port (or, with remote, whose peer's port) is port
-// and whose state is one of states (as the table writes them); -1 when the table cannot be read.
-int SocketsOf(std::uint16_t port, bool remote, std::initializer_list<const char*> states) {
-    std::ifstream table("/proc/net/tcp");
-    if (!table)
+// Sockets of this machine whose local port (or, with remote, whose peer's port) is port and whose TCP state is one of
+// states; -1 when the system's table of sockets cannot be read.
+int SocketsOf(std::uint16_t port, bool remote, std::initializer_list<int> states) {
+    std::vector<DeviceTest::TcpSocketRow> rows;
+    if (!DeviceTest::ReadTcpSockets(rows))
         return -1;
-    std::string line;
-    std::getline(table, line); // the heading
     int count = 0;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot;
-        std::string local;
-        std::string peer;
-        std::string state;
-        if (!(fields >> slot >> local >> peer >> state))
-            continue;
-        const std::string& end = remote ? peer : local;
-        const auto colon = end.find(':');
-        if (colon == std::string::npos || std::strtoul(end.c_str() + colon + 1, nullptr, 16) != port)
-            continue;
-        for (const char* wanted : states)
-            count += state == wanted;
-    }
+    for (const DeviceTest::TcpSocketRow& row : rows)
+        if ((remote ? row.peerPort : row.localPort) == port)
+            count += static_cast<int>(std::count(states.begin(), states.end(), row.state));
     return count;
 }
 
 // Connections to this local port that its owner has not closed yet (established, or closed by the peer only).
 int OpenConnectionsTo(std::uint16_t port) {
-    return SocketsOf(port, false, {"01", "08"}); // established, close-wait
+    return SocketsOf(port, false, {DeviceTest::kTcpEstablished, DeviceTest::kTcpCloseWait});
 }
 
 // Connection attempts to this port still waiting for an answer.
 int ConnectionAttemptsTo(std::uint16_t port) {
-    return SocketsOf(port, true, {"02"}); // SYN sent
+    return SocketsOf(port, true, {DeviceTest::kTcpSynSent});
 }
 
 // Holds every thread that reaches it until released; after the release all pass.
