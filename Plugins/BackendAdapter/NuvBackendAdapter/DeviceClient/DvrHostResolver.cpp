@@ -1,7 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
 
-#include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -15,8 +15,10 @@ namespace Vesk {
 
 namespace {
 
+using Clock = DvrHostResolver::Clock;
+
 // A stop is noticed within this slice.
-constexpr std::chrono::milliseconds kCancelSlice{50};
+constexpr std::chrono::milliseconds kStopSlice{50};
 
 // The first IPv4 address getaddrinfo gives for host with these flags.
 bool FirstIpv4(const std::string& host, int flags, in_addr& address) {
@@ -38,25 +40,62 @@ bool FirstIpv4(const std::string& host, int flags, in_addr& address) {
     return resolved;
 }
 
-std::mutex& LookupLock() {
-    static std::mutex lock;
-    return lock;
-}
+// The answer of one lookup, shared by its thread and every caller that waits for it.
+struct Answer {
+    bool done = false;
+    bool found = false;
+    in_addr address{};
+};
 
-// Guarded by LookupLock; empty for the system's lookup.
-DvrHostResolver::Lookup& ReplacedLookup() {
-    static DvrHostResolver::Lookup lookup;
-    return lookup;
-}
+struct KeptAddress {
+    in_addr address{};
+    Clock::time_point until;
+};
 
-// One lookup, shared by its thread and the caller, who may have left when the answer comes.
-struct PendingLookup {
+// The lookups in hand and the addresses kept, all under one lock.
+struct Names {
     std::mutex lock;
     std::condition_variable answered;
-    bool done = false;  // guarded by lock
-    bool found = false; // guarded by lock
-    in_addr address{};  // guarded by lock
+    DvrHostResolver::Lookup lookup; // empty for the system's
+    // Changed by SetLookup: an answer of an earlier lookup is not kept.
+    unsigned generation = 0;
+    std::map<std::string, std::shared_ptr<Answer>> pending;
+    std::map<std::string, KeptAddress> kept;
 };
+
+// Never destroyed: a lookup thread may finish while the process ends.
+Names& TheNames() {
+    static Names* names = new Names;
+    return *names;
+}
+
+bool Stopped(const std::atomic<bool>* flag) {
+    return flag && flag->load();
+}
+
+// The lookup thread: asks, then hands the answer to whoever waits and keeps a found address.
+void LookUp(const std::string& host, const DvrHostResolver::Lookup& lookup, const std::shared_ptr<Answer>& answer,
+            unsigned generation) {
+    in_addr address{};
+    const bool found = lookup(host, address);
+    Names& names = TheNames();
+    {
+        std::lock_guard<std::mutex> guard(names.lock);
+        answer->done = true;
+        answer->found = found;
+        answer->address = address;
+        auto it = names.pending.find(host);
+        if (it != names.pending.end() && it->second == answer)
+            names.pending.erase(it);
+        if (found && generation == names.generation) {
+            const auto now = Clock::now();
+            for (auto old = names.kept.begin(); old != names.kept.end();)
+                old = old->second.until <= now ? names.kept.erase(old) : std::next(old);
+            names.kept[host] = KeptAddress{address, now + DvrHostResolver::AddressKept};
+        }
+    }
+    names.answered.notify_all();
+}
 
 } // namespace
 
@@ -65,52 +104,56 @@ bool DvrHostResolver::SystemLookup(const std::string& host, in_addr& address) {
 }
 
 void DvrHostResolver::SetLookup(Lookup lookup) {
-    std::lock_guard<std::mutex> guard(LookupLock());
-    ReplacedLookup() = std::move(lookup);
+    Names& names = TheNames();
+    std::lock_guard<std::mutex> guard(names.lock);
+    names.lookup = std::move(lookup);
+    ++names.generation;
+    // Callers already waiting keep their lookup; later ones start a new one.
+    names.pending.clear();
+    names.kept.clear();
 }
 
-bool DvrHostResolver::Resolve(const std::string& host, in_addr& address, Clock::time_point deadline,
-                              const std::atomic<bool>* cancel) {
+bool DvrHostResolver::Resolve(const std::string& host, in_addr& address, const std::atomic<bool>* stop,
+                              const std::atomic<bool>* otherStop) {
     if (host.empty() || host.find('\0') != std::string::npos)
         return false;
     // An address needs no name server.
     if (FirstIpv4(host, AI_NUMERICHOST, address))
         return true;
-    Lookup lookup;
-    {
-        std::lock_guard<std::mutex> guard(LookupLock());
-        lookup = ReplacedLookup();
-    }
-    if (!lookup)
-        lookup = SystemLookup;
 
-    // getaddrinfo cannot be interrupted: it runs on a thread of its own, which outlives a caller that gives up.
-    auto pending = std::make_shared<PendingLookup>();
-    try {
-        std::thread([pending, lookup = std::move(lookup), host] {
-            in_addr found{};
-            const bool ok = lookup(host, found);
-            std::lock_guard<std::mutex> guard(pending->lock);
-            pending->done = true;
-            pending->found = ok;
-            pending->address = found;
-            pending->answered.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return false;
+    Names& names = TheNames();
+    std::unique_lock<std::mutex> guard(names.lock);
+    auto kept = names.kept.find(host);
+    if (kept != names.kept.end()) {
+        if (Clock::now() < kept->second.until) {
+            address = kept->second.address;
+            return true;
+        }
+        names.kept.erase(kept);
     }
-    std::unique_lock<std::mutex> guard(pending->lock);
-    while (!pending->done) {
-        if (cancel && cancel->load())
+    std::shared_ptr<Answer> answer;
+    auto pending = names.pending.find(host);
+    if (pending != names.pending.end()) {
+        answer = pending->second;
+    } else {
+        // getaddrinfo cannot be interrupted: it runs on a thread of its own, which outlives a caller that stops.
+        answer = std::make_shared<Answer>();
+        Lookup lookup = names.lookup ? names.lookup : Lookup(SystemLookup);
+        try {
+            std::thread(LookUp, host, std::move(lookup), answer, names.generation).detach();
+        } catch (const std::system_error&) {
             return false;
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return false;
-        pending->answered.wait_for(guard, std::min<Clock::duration>(deadline - now, kCancelSlice));
+        }
+        names.pending.emplace(host, answer);
     }
-    if (!pending->found)
+    while (!answer->done) {
+        if (Stopped(stop) || Stopped(otherStop))
+            return false;
+        names.answered.wait_for(guard, kStopSlice);
+    }
+    if (!answer->found)
         return false;
-    address = pending->address;
+    address = answer->address;
     return true;
 }
 
