@@ -15,8 +15,6 @@ namespace Vesk {
 
 namespace {
 
-using Clock = DvrHostResolver::Clock;
-
 // A stop is noticed within this slice.
 constexpr std::chrono::milliseconds kStopSlice{50};
 
@@ -47,20 +45,12 @@ struct Answer {
     in_addr address{};
 };
 
-struct KeptAddress {
-    in_addr address{};
-    Clock::time_point until;
-};
-
-// The lookups in hand and the addresses kept, all under one lock.
+// The lookups in hand, under one lock.
 struct Names {
     std::mutex lock;
     std::condition_variable answered;
     DvrHostResolver::Lookup lookup; // empty for the system's
-    // Changed by SetLookup: an answer of an earlier lookup is not kept.
-    unsigned generation = 0;
     std::map<std::string, std::shared_ptr<Answer>> pending;
-    std::map<std::string, KeptAddress> kept;
 };
 
 // Never destroyed: a lookup thread may finish while the process ends.
@@ -73,9 +63,8 @@ bool Stopped(const std::atomic<bool>* flag) {
     return flag && flag->load();
 }
 
-// The lookup thread: asks, then hands the answer to whoever waits and keeps a found address.
-void LookUp(const std::string& host, const DvrHostResolver::Lookup& lookup, const std::shared_ptr<Answer>& answer,
-            unsigned generation) {
+// The lookup thread: asks, then hands the answer to whoever waits.
+void LookUp(const std::string& host, const DvrHostResolver::Lookup& lookup, const std::shared_ptr<Answer>& answer) {
     in_addr address{};
     const bool found = lookup(host, address);
     Names& names = TheNames();
@@ -87,12 +76,6 @@ void LookUp(const std::string& host, const DvrHostResolver::Lookup& lookup, cons
         auto it = names.pending.find(host);
         if (it != names.pending.end() && it->second == answer)
             names.pending.erase(it);
-        if (found && generation == names.generation) {
-            const auto now = Clock::now();
-            for (auto old = names.kept.begin(); old != names.kept.end();)
-                old = old->second.until <= now ? names.kept.erase(old) : std::next(old);
-            names.kept[host] = KeptAddress{address, now + DvrHostResolver::AddressKept};
-        }
     }
     names.answered.notify_all();
 }
@@ -107,10 +90,8 @@ void DvrHostResolver::SetLookup(Lookup lookup) {
     Names& names = TheNames();
     std::lock_guard<std::mutex> guard(names.lock);
     names.lookup = std::move(lookup);
-    ++names.generation;
     // Callers already waiting keep their lookup; later ones start a new one.
     names.pending.clear();
-    names.kept.clear();
 }
 
 bool DvrHostResolver::Resolve(const std::string& host, in_addr& address, const std::atomic<bool>* stop,
@@ -123,14 +104,6 @@ bool DvrHostResolver::Resolve(const std::string& host, in_addr& address, const s
 
     Names& names = TheNames();
     std::unique_lock<std::mutex> guard(names.lock);
-    auto kept = names.kept.find(host);
-    if (kept != names.kept.end()) {
-        if (Clock::now() < kept->second.until) {
-            address = kept->second.address;
-            return true;
-        }
-        names.kept.erase(kept);
-    }
     std::shared_ptr<Answer> answer;
     auto pending = names.pending.find(host);
     if (pending != names.pending.end()) {
@@ -140,7 +113,7 @@ bool DvrHostResolver::Resolve(const std::string& host, in_addr& address, const s
         answer = std::make_shared<Answer>();
         Lookup lookup = names.lookup ? names.lookup : Lookup(SystemLookup);
         try {
-            std::thread(LookUp, host, std::move(lookup), answer, names.generation).detach();
+            std::thread(LookUp, host, std::move(lookup), answer).detach();
         } catch (const std::system_error&) {
             return false;
         }

@@ -15,19 +15,18 @@
 
 namespace DeviceTest {
 
-// A name server that answers when told. While it lives it stands in for the system's lookup of names (the addresses
-// the resolver kept are forgotten). It holds each lookup until Release or until answerAfter passed (by default a
-// minute: longer than any test waits for it, and a test whose stop fails still ends), and answers at once from
-// Release until Hold; it answers kName with 127.0.0.1 and any other name with
-// nothing, and counts the lookups that began and those still waiting. Lookups that outlive it (the resolver lets them
-// run on) find their state kept and released.
+// A name server that answers when told. While it lives it stands in for the system's lookup of names. It holds each
+// lookup until Release or until answerAfter passed (by default a minute: longer than any test waits for it, and a test
+// whose stop fails still ends), and answers at once from Release until Hold; it answers kName with 127.0.0.1 and any
+// other name with nothing, and counts the lookups that began and those still waiting. Lookups that outlive it (the
+// resolver lets them run on) find their state kept and released.
 class LookupGate {
 public:
     static constexpr const char* kName = "recorder.test";
 
     explicit LookupGate(std::chrono::milliseconds answerAfter = std::chrono::minutes(1))
         : state(std::make_shared<State>()) {
-        lookup = [state = state, answerAfter](const std::string& host, in_addr& address) {
+        Vesk::DvrHostResolver::SetLookup([state = state, answerAfter](const std::string& host, in_addr& address) {
             std::unique_lock<std::mutex> guard(state->lock);
             ++state->entered;
             ++state->waiting;
@@ -36,8 +35,7 @@ public:
             --state->waiting;
             state->changed.notify_all();
             return host == kName && inet_pton(AF_INET, kHost, &address) == 1;
-        };
-        Vesk::DvrHostResolver::SetLookup(lookup);
+        });
     }
     ~LookupGate() {
         Release();
@@ -67,13 +65,11 @@ public:
         }
         state->changed.notify_all();
     }
-    // After a Release: the lookups from now on are held again, and the addresses the resolver kept are forgotten.
-    void Hold() {
-        {
-            std::lock_guard<std::mutex> guard(state->lock);
-            state->released = false;
-        }
-        Vesk::DvrHostResolver::SetLookup(lookup);
+    // After a Release: the lookups from now on are held again. Gives the count of lookups begun before.
+    int Hold() {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->released = false;
+        return state->entered;
     }
 
 private:
@@ -85,7 +81,6 @@ private:
         bool released = false;
     };
     std::shared_ptr<State> state;
-    Vesk::DvrHostResolver::Lookup lookup;
 };
 
 } // namespace DeviceTest

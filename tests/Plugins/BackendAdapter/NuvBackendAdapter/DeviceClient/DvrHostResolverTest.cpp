@@ -130,9 +130,9 @@ TEST(DvrHostResolverTest, AStopEndsOnlyTheWaitAndLeavesTheLookupToTheNextCaller)
     EXPECT_EQ(1, gate.Entered());
 }
 
-// An address is used for a while without asking the name server again, and then asked for afresh, so that a name
-// that moved is followed; a name that did not resolve is asked for at every call; a dotted address never is.
-TEST(DvrHostResolverTest, AnAddressIsKeptForAWhileAndAFailureIsNot) {
+// Once a lookup has answered nothing is kept: every later call asks the name server again, so a name that moved is
+// followed at the next call, and a dotted address never asks.
+TEST(DvrHostResolverTest, EveryCallAfterAnAnswerAsksAgain) {
     CountingNameServer server;
     server.Set(LookupGate::kName, "127.0.0.1");
     in_addr address{};
@@ -143,18 +143,13 @@ TEST(DvrHostResolverTest, AnAddressIsKeptForAWhileAndAFailureIsNot) {
         ASSERT_TRUE(DvrHostResolver::Resolve("127.0.0.2", address));
         EXPECT_EQ("127.0.0.2", Text(address));
     }
-    EXPECT_EQ(1, server.Lookups(LookupGate::kName));
+    EXPECT_EQ(3, server.Lookups(LookupGate::kName));
     EXPECT_EQ(3, server.Lookups(kOtherName));
     EXPECT_EQ(0, server.Lookups("127.0.0.2"));
 
-    // The name moves; the old address serves until its time is up.
     server.Set(LookupGate::kName, "127.0.0.3");
     ASSERT_TRUE(DvrHostResolver::Resolve(LookupGate::kName, address));
-    EXPECT_EQ("127.0.0.1", Text(address));
-    std::this_thread::sleep_for(DvrHostResolver::AddressKept + std::chrono::milliseconds(200));
-    ASSERT_TRUE(DvrHostResolver::Resolve(LookupGate::kName, address));
     EXPECT_EQ("127.0.0.3", Text(address));
-    EXPECT_EQ(2, server.Lookups(LookupGate::kName));
 }
 
 // Host texts that are no name are refused without asking anybody.

@@ -1058,7 +1058,7 @@ TEST_F(HttpServiceTest, TheConnectLimitCountsFromTheAddress) {
     EXPECT_LT(elapsed, kLookup + kConnectLimitBound);
     EXPECT_EQ(kFailed, service.GetLastError());
 
-    // The address came: the next call asks no name server and reaches the recorder at once.
+    // With the gap closed the same slow lookup leads to the recorder.
     EXPECT_TRUE(service.GetCameraInfo(byName, cameras));
-    EXPECT_EQ(1, gate.Entered());
+    EXPECT_EQ(2, gate.Entered());
 }
