@@ -1,7 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHostResolver.h"
 
-#include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -16,7 +16,7 @@ namespace Vesk {
 namespace {
 
 // A stop is noticed within this slice.
-constexpr std::chrono::milliseconds kCancelSlice{50};
+constexpr std::chrono::milliseconds kStopSlice{50};
 
 // The first IPv4 address getaddrinfo gives for host with these flags.
 bool FirstIpv4(const std::string& host, int flags, in_addr& address) {
@@ -38,25 +38,47 @@ bool FirstIpv4(const std::string& host, int flags, in_addr& address) {
     return resolved;
 }
 
-std::mutex& LookupLock() {
-    static std::mutex lock;
-    return lock;
-}
+// The answer of one lookup, shared by its thread and every caller that waits for it.
+struct Answer {
+    bool done = false;
+    bool found = false;
+    in_addr address{};
+};
 
-// Guarded by LookupLock; empty for the system's lookup.
-DvrHostResolver::Lookup& ReplacedLookup() {
-    static DvrHostResolver::Lookup lookup;
-    return lookup;
-}
-
-// One lookup, shared by its thread and the caller, who may have left when the answer comes.
-struct PendingLookup {
+// The lookups in hand, under one lock.
+struct Names {
     std::mutex lock;
     std::condition_variable answered;
-    bool done = false;  // guarded by lock
-    bool found = false; // guarded by lock
-    in_addr address{};  // guarded by lock
+    DvrHostResolver::Lookup lookup; // empty for the system's
+    std::map<std::string, std::shared_ptr<Answer>> pending;
 };
+
+// Never destroyed: a lookup thread may finish while the process ends.
+Names& TheNames() {
+    static Names* names = new Names;
+    return *names;
+}
+
+bool Stopped(const std::atomic<bool>* flag) {
+    return flag && flag->load();
+}
+
+// The lookup thread: asks, then hands the answer to whoever waits.
+void LookUp(const std::string& host, const DvrHostResolver::Lookup& lookup, const std::shared_ptr<Answer>& answer) {
+    in_addr address{};
+    const bool found = lookup(host, address);
+    Names& names = TheNames();
+    {
+        std::lock_guard<std::mutex> guard(names.lock);
+        answer->done = true;
+        answer->found = found;
+        answer->address = address;
+        auto it = names.pending.find(host);
+        if (it != names.pending.end() && it->second == answer)
+            names.pending.erase(it);
+    }
+    names.answered.notify_all();
+}
 
 } // namespace
 
@@ -65,52 +87,46 @@ bool DvrHostResolver::SystemLookup(const std::string& host, in_addr& address) {
 }
 
 void DvrHostResolver::SetLookup(Lookup lookup) {
-    std::lock_guard<std::mutex> guard(LookupLock());
-    ReplacedLookup() = std::move(lookup);
+    Names& names = TheNames();
+    std::lock_guard<std::mutex> guard(names.lock);
+    names.lookup = std::move(lookup);
+    // Callers already waiting keep their lookup; later ones start a new one.
+    names.pending.clear();
 }
 
-bool DvrHostResolver::Resolve(const std::string& host, in_addr& address, Clock::time_point deadline,
-                              const std::atomic<bool>* cancel) {
+bool DvrHostResolver::Resolve(const std::string& host, in_addr& address, const std::atomic<bool>* stop,
+                              const std::atomic<bool>* otherStop) {
     if (host.empty() || host.find('\0') != std::string::npos)
         return false;
     // An address needs no name server.
     if (FirstIpv4(host, AI_NUMERICHOST, address))
         return true;
-    Lookup lookup;
-    {
-        std::lock_guard<std::mutex> guard(LookupLock());
-        lookup = ReplacedLookup();
-    }
-    if (!lookup)
-        lookup = SystemLookup;
 
-    // getaddrinfo cannot be interrupted: it runs on a thread of its own, which outlives a caller that gives up.
-    auto pending = std::make_shared<PendingLookup>();
-    try {
-        std::thread([pending, lookup = std::move(lookup), host] {
-            in_addr found{};
-            const bool ok = lookup(host, found);
-            std::lock_guard<std::mutex> guard(pending->lock);
-            pending->done = true;
-            pending->found = ok;
-            pending->address = found;
-            pending->answered.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
-    std::unique_lock<std::mutex> guard(pending->lock);
-    while (!pending->done) {
-        if (cancel && cancel->load())
+    Names& names = TheNames();
+    std::unique_lock<std::mutex> guard(names.lock);
+    std::shared_ptr<Answer> answer;
+    auto pending = names.pending.find(host);
+    if (pending != names.pending.end()) {
+        answer = pending->second;
+    } else {
+        // getaddrinfo cannot be interrupted: it runs on a thread of its own, which outlives a caller that stops.
+        answer = std::make_shared<Answer>();
+        Lookup lookup = names.lookup ? names.lookup : Lookup(SystemLookup);
+        try {
+            std::thread(LookUp, host, std::move(lookup), answer).detach();
+        } catch (const std::system_error&) {
             return false;
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return false;
-        pending->answered.wait_for(guard, std::min<Clock::duration>(deadline - now, kCancelSlice));
+        }
+        names.pending.emplace(host, answer);
     }
-    if (!pending->found)
+    while (!answer->done) {
+        if (Stopped(stop) || Stopped(otherStop))
+            return false;
+        names.answered.wait_for(guard, kStopSlice);
+    }
+    if (!answer->found)
         return false;
-    address = pending->address;
+    address = answer->address;
     return true;
 }
 

@@ -77,13 +77,6 @@ bool DvrTcpSocket::Connect(const sockaddr_in& address, std::chrono::milliseconds
     return SetBlocking(true) || FailConnect(errno);
 }
 
-bool DvrTcpSocket::Connect(const sockaddr_in& address, Clock::time_point deadline, const std::atomic<bool>* cancel) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0)
-        return FailConnect(ETIMEDOUT);
-    return Connect(address, left, cancel);
-}
-
 bool DvrTcpSocket::WaitReadable(std::chrono::microseconds limit, const std::atomic<bool>* cancel) {
     if (fd < 0)
         return false;

@@ -27,9 +27,6 @@ public:
     // ConnectError tells why.
     bool Connect(const sockaddr_in& address, std::chrono::milliseconds limit,
                  const std::atomic<bool>* cancel = nullptr);
-    // The same, by a deadline that an earlier step (the name lookup) may have used part of.
-    bool Connect(const sockaddr_in& address, std::chrono::steady_clock::time_point deadline,
-                 const std::atomic<bool>* cancel = nullptr);
     // The errno of the last failed Connect: ECONNREFUSED when the host answered that nothing listens on the port,
     // ETIMEDOUT when the limit passed without an answer, ECANCELED when the cancel flag ended the wait, another
     // value (EHOSTUNREACH, ENETUNREACH, ...) as the system reported it; 0 after a connect that succeeded.

@@ -16,7 +16,7 @@ namespace Vesk {
 
 namespace {
 
-// The name lookup and the connect together.
+// Counted from the address: the name lookup before it has no limit of its own (the system bounds it).
 constexpr std::chrono::milliseconds kConnectLimit{3500};
 // Each send and each receive call gives up after this long without progress.
 constexpr timeval kIoLimit{3, 20000};
@@ -215,16 +215,13 @@ int NuvH264DvrHttpParser::SendHttpGet(std::string host, std::string port, std::s
 int NuvH264DvrHttpParser::Exchange(const std::string& host, const std::string& port, const std::string& request,
                                    char* answer, std::size_t answerSize, HttpAnswerInfo& info,
                                    const std::atomic<bool>* cancel) {
-    // The name lookup counts within the connect's limit.
-    const auto connectDeadline = std::chrono::steady_clock::now() + kConnectLimit;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    if (!DvrTcpSocket::ParsePort(port, address.sin_port) ||
-        !DvrHostResolver::Resolve(host, address.sin_addr, connectDeadline, cancel))
+    if (!DvrTcpSocket::ParsePort(port, address.sin_port) || !DvrHostResolver::Resolve(host, address.sin_addr, cancel))
         return kFailed;
     DvrTcpSocket socket;
-    if (!socket.Open() || !socket.Connect(address, connectDeadline, cancel) ||
-        !socket.SetIoLimits(kIoLimit, kIoLimit) || !socket.SendAll(request))
+    if (!socket.Open() || !socket.Connect(address, kConnectLimit, cancel) || !socket.SetIoLimits(kIoLimit, kIoLimit) ||
+        !socket.SendAll(request))
         return kFailed;
 
     // One byte stays for the terminator. The reader frames the answer as HTTP and says when it is whole; the loop

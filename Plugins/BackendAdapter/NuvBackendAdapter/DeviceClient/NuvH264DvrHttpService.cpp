@@ -53,9 +53,6 @@ constexpr int16_t kLogParam = -1;
 constexpr int kMinLogEntryChars = 15;
 constexpr int kMaxLogEntries = static_cast<int>(kAnswerBytes / kMinLogEntryChars);
 
-// The network settings' second look-up of the host, as long as a request's.
-constexpr std::chrono::milliseconds kResolveLimit{3500};
-
 // Ranges of the numbers the calls read.
 constexpr long long kMaxPort = 65535;
 constexpr long long kMaxInt32 = std::numeric_limits<int32_t>::max();
@@ -315,7 +312,7 @@ bool NuvH264DvrHttpService::GetNetworkInfo(RtspInfo info, DvrNetworkInfo& networ
     if (!Call(info, HttpFormatPost, "api=get_setup.network.ipsetup", answer, body))
         return false;
     in_addr address{};
-    if (!DvrHostResolver::Resolve(info.host, address, DvrHostResolver::Clock::now() + kResolveLimit, cancel))
+    if (!DvrHostResolver::Resolve(info.host, address, cancel))
         return false;
     network.ipAddress = info.host;
     std::string dhcp;

@@ -150,12 +150,11 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
     exchange.Begin(type == MediaKeyLive);
     transport = RTP_TYPE_RTSP_TCP;
 
-    // The name lookup counts within the connect's limit, and a stop ends it as it ends the connect.
-    const auto connectDeadline = DvrHostResolver::Clock::now() + kConnectLimit;
+    // The adapter's stop ends the lookup too: a play may begin after the adapter's stop looked at its streams.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) ||
-        !DvrHostResolver::Resolve(info.host, address.sin_addr, connectDeadline, &stopRequested))
+        !DvrHostResolver::Resolve(info.host, address.sin_addr, &stopRequested, cancelFlag))
         return NotConnected;
     // The record holds what is asked for also when the recorder cannot be reached, so that a later play asks the same.
     {
@@ -176,7 +175,7 @@ Result NuvH264DvrStreamService::PlayStream(const RtspInfo& info, unsigned int vi
         if (StopRequested() || !socket.Open())
             return NotConnected;
     }
-    if (!socket.Connect(address, connectDeadline, &stopRequested) ||
+    if (!socket.Connect(address, kConnectLimit, &stopRequested) ||
         !socket.SetIoLimits(DvrRtspExchange::IoLimit, DvrRtspExchange::IoLimit)) {
         Disconnect();
         return NotConnected;
@@ -261,16 +260,15 @@ void NuvH264DvrStreamService::Disconnect() {
 
 NuvH264DvrStreamService::Reach NuvH264DvrStreamService::ProbeRtspServer(const RtspInfo& info,
                                                                         const std::atomic<bool>* cancel) {
-    const auto connectDeadline = DvrHostResolver::Clock::now() + kConnectLimit;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     if (!DvrTcpSocket::ParsePort(info.rtspPort, address.sin_port) ||
-        !DvrHostResolver::Resolve(info.host, address.sin_addr, connectDeadline, cancel))
+        !DvrHostResolver::Resolve(info.host, address.sin_addr, cancel))
         return Reach::Unanswered;
     DvrTcpSocket probe;
     if (!probe.Open())
         return Reach::Unanswered;
-    if (probe.Connect(address, connectDeadline, cancel))
+    if (probe.Connect(address, kConnectLimit, cancel))
         return Reach::Taken;
     return probe.ConnectError() == ECONNREFUSED ? Reach::Refused : Reach::Unanswered;
 }

@@ -5,6 +5,7 @@
 #include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
 #include "Frameworks/Common/ComMsg/Messages/Cfg/ComMsgProtocolCfg.h"
 #include "Frameworks/Common/ComMsg/Messages/Io/ComMsgProtocolIo.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 
 #include <atomic>
 #include <chrono>
@@ -500,4 +501,58 @@ TEST_F(ConnectTest, AStopEndsAConnectThatWaitsForTheNameServer) {
     EXPECT_EQ(kFailed, result);
     EXPECT_FALSE(adapter->IsConnected());
     EXPECT_TRUE(sim.HttpRequests().empty());
+}
+
+// A recorder named by a host name whose name server answers only after 5 s (a first name server that does not answer,
+// the system asking the next one after its time-out) is reached and plays: the lookup is not cut at the connect's
+// limit; every call of the connect and the play waits for it again.
+TEST_F(ConnectTest, ARecorderBehindASlowNameServerConnectsAndPlays) {
+    DeviceTest::LookupGate gate(std::chrono::seconds(5));
+    sim.Update([&](SimRecorderState& s) { s.network.rtspport = std::to_string(sim.RtspPort()); });
+    const auto start = DeviceTest::Clock::now();
+    ASSERT_EQ(kOk, adapter->Connect(service.get(), DeviceTest::LookupGate::kName, Port(), kUser, kPassword));
+    EXPECT_GE(DeviceTest::Clock::now() - start, std::chrono::milliseconds(4900));
+    ASSERT_TRUE(observer.WaitFor([](const Event& e) { return e.kind == Event::Authentication; }));
+    StartLive();
+    EXPECT_TRUE(observer.WaitForMessage(Vesk::MsgIdStream, std::chrono::seconds(60)));
+}
+
+// A name server that stops answering while the adapter polls holds one lookup for the name, however many polls,
+// requests and reconnects meet it, and every stop ends the wait for it within a second.
+TEST_F(ConnectTest, AMuteNameServerHoldsOneLookupAndEveryStopEndsTheWait) {
+    DeviceTest::LookupGate gate;
+    gate.Release();
+    adapter->SetCameraPollPeriod(100);
+    ASSERT_EQ(kOk, adapter->Connect(service.get(), DeviceTest::LookupGate::kName, Port(), kUser, kPassword));
+    ASSERT_TRUE(observer.WaitFor([](const Event& e) { return e.kind == Event::Authentication; }));
+
+    // A minute's polls and requests, compressed: the camera poll every 100 ms and a request every 100 ms.
+    const int answered = gate.Hold();
+    ASSERT_TRUE(gate.WaitEntered(answered + 1));
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(kOk, Send(Vesk::MsgIdGetSystemInfo));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_LE(gate.Waiting(), 1);
+    }
+    EXPECT_EQ(answered + 1, gate.Entered());
+
+    auto stopWithin = [&](const char* when) {
+        const auto stopped = DeviceTest::Clock::now();
+        adapter->Stop();
+        EXPECT_LT(DeviceTest::Clock::now() - stopped, std::chrono::seconds(1)) << when;
+    };
+    stopWithin("while polling");
+    // The window is closed and opened again a few times, each connect waiting for the name server.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(kOk, adapter->Start());
+        auto connecting = std::async(std::launch::async, [&] {
+            return adapter->Connect(service.get(), DeviceTest::LookupGate::kName, Port(), kUser, kPassword);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(std::future_status::timeout, connecting.wait_for(std::chrono::seconds(0)));
+        stopWithin("while connecting");
+        EXPECT_EQ(kFailed, connecting.get());
+    }
+    EXPECT_EQ(answered + 1, gate.Entered());
+    EXPECT_EQ(1, gate.Waiting());
 }

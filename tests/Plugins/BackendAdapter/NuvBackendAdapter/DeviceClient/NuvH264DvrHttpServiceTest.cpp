@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <limits>
 #include <list>
 #include <string>
@@ -1009,9 +1010,9 @@ TEST_F(HttpServiceTest, NumbersThatAreNotNumbersFailTheirCall) {
     }
 }
 
-// A name server that never answers holds no call: a stop ends the lookup at once, and without a stop it counts
-// within the connect's 3.5 s. Its late answer is dropped.
-TEST_F(HttpServiceTest, AStopEndsANameLookupThatNeverAnswers) {
+// A name lookup runs for as long as the name server takes, past the connect's 3.5 s, and a stop ends the wait for it
+// at once. The lookup that a stopped call left is the one the next call waits for; its answer leads to the recorder.
+TEST_F(HttpServiceTest, ANameLookupRunsUntilTheNameServerAnswersOrAStop) {
     LookupGate gate;
     RtspInfo byName = Info();
     byName.host = LookupGate::kName;
@@ -1029,27 +1030,22 @@ TEST_F(HttpServiceTest, AStopEndsANameLookupThatNeverAnswers) {
     EXPECT_EQ(kFailed, service.GetLastError());
     service.SetCancelFlag(nullptr);
 
-    const auto start = Clock::now();
-    std::list<DvrCamera> cameras;
-    EXPECT_FALSE(service.GetCameraInfo(byName, cameras));
-    const auto elapsed = Clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(3400));
-    EXPECT_LT(elapsed, kConnectLimitBound);
-    EXPECT_EQ(kFailed, service.GetLastError());
+    auto waiting = std::async(std::launch::async, [&] {
+        std::list<DvrCamera> cameras;
+        return service.GetCameraInfo(byName, cameras) ? cameras.size() : 0u;
+    });
+    EXPECT_EQ(std::future_status::timeout, waiting.wait_for(kConnectLimitBound));
     EXPECT_TRUE(sim.HttpRequests().empty());
-
-    // The late answers come now and change nothing; a lookup that answers leads to the recorder.
     gate.Release();
-    ASSERT_TRUE(service.GetCameraInfo(byName, cameras));
-    EXPECT_EQ(4u, cameras.size());
+    EXPECT_EQ(4u, waiting.get());
+    EXPECT_EQ(1, gate.Entered());
+    EXPECT_EQ(1u, sim.HttpRequests().size());
 }
 
-// The name lookup counts within the connect's 3.5 s: a slow name server leaves the connect only what is left.
-TEST_F(HttpServiceTest, TheNameLookupCountsWithinTheConnectLimit) {
-    DvrHostResolver::SetLookup([](const std::string&, in_addr& address) {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        return inet_pton(AF_INET, kHost, &address) == 1;
-    });
+// The connect's 3.5 s count from the address: a slow name server leaves the connect all of its time.
+TEST_F(HttpServiceTest, TheConnectLimitCountsFromTheAddress) {
+    constexpr std::chrono::seconds kLookup{2};
+    LookupGate gate(kLookup);
     ASSERT_TRUE(sim.SetGap(true));
     RtspInfo byName = Info();
     byName.host = LookupGate::kName;
@@ -1057,10 +1053,12 @@ TEST_F(HttpServiceTest, TheNameLookupCountsWithinTheConnectLimit) {
     const auto start = Clock::now();
     EXPECT_FALSE(service.GetCameraInfo(byName, cameras));
     const auto elapsed = Clock::now() - start;
-    DvrHostResolver::SetLookup(nullptr);
     EXPECT_TRUE(sim.SetGap(false));
-    EXPECT_GE(elapsed, std::chrono::milliseconds(3400));
-    // 3 s of lookup and a connect of its own 3.5 s would take 6.5 s.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(6000));
+    EXPECT_GE(elapsed, kLookup + std::chrono::milliseconds(3400));
+    EXPECT_LT(elapsed, kLookup + kConnectLimitBound);
     EXPECT_EQ(kFailed, service.GetLastError());
+
+    // With the gap closed the same slow lookup leads to the recorder.
+    EXPECT_TRUE(service.GetCameraInfo(byName, cameras));
+    EXPECT_EQ(2, gate.Entered());
 }

@@ -1,6 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/NuvH264DvrStreamService.h"
 
 #include "StreamTestSupport.h"
+#include "tests/Plugins/BackendAdapter/NuvBackendAdapter/LookupGate.h"
 
 #include "Bases/CryptoHashMd5.h"
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrCodecId.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <set>
 #include <thread>
@@ -317,6 +319,32 @@ TEST_F(StreamServiceTest, ProbeTellsARecorderThatRefusesFromOneBehindAGap) {
     EXPECT_EQ(Reach::Taken, NuvH264DvrStreamService::ProbeRtspServer(info));
     sim.Stop();
     EXPECT_EQ(Reach::Refused, NuvH264DvrStreamService::ProbeRtspServer(info));
+}
+
+// The adapter's stop flag ends a play's and a probe's wait for a name server that does not answer, as it ends their
+// connects: a play may begin after the adapter's stop looked at its streams, and nothing else would end it.
+TEST_F(StreamServiceTest, TheAdaptersStopEndsTheNameLookupOfAPlayOrAProbe) {
+    DeviceTest::LookupGate gate;
+    RtspInfo byName = info;
+    byName.host = DeviceTest::LookupGate::kName;
+    std::atomic<bool> adapterStop{false};
+    service->SetCancelFlag(&adapterStop);
+    service->SetRtspInfo(byName);
+    auto play = std::async(std::launch::async, [&] { return PlayLive(); });
+    auto probe =
+        std::async(std::launch::async, [&] { return NuvH264DvrStreamService::ProbeRtspServer(byName, &adapterStop); });
+    ASSERT_TRUE(gate.WaitEntered(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(std::future_status::timeout, play.wait_for(std::chrono::seconds(0)));
+    EXPECT_EQ(std::future_status::timeout, probe.wait_for(std::chrono::seconds(0)));
+
+    const auto stopped = Clock::now();
+    adapterStop = true;
+    EXPECT_EQ(kNotConnected, play.get());
+    EXPECT_EQ(NuvH264DvrStreamService::Reach::Unanswered, probe.get());
+    EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(1));
+    EXPECT_EQ(1, gate.Entered());
+    EXPECT_TRUE(sim.RtspRequests().empty());
 }
 
 TEST_F(StreamServiceTest, FramesInOnePacketOrManyAreHandedUpWhole) {
