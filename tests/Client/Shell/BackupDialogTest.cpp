@@ -436,14 +436,16 @@ TEST_F(BackupFrames, AShortBackupSaysHowFarEachChannelGotAndWhy) {
     }
 }
 
-// A file is judged by what it covers: a range whose start, or a stretch of which, the recorder did not send is short
-// as one whose end it did not reach, and the message says from when to when nothing came.
+// A file is judged by what it covers of the range: a range whose start, or a stretch of which, the recorder did not
+// send is short as one whose end it did not reach, and the message says from when to when nothing came. Pictures
+// before or after the range are written but count for nothing, and the start is judged by the earliest picture,
+// whatever order the pictures came in.
 TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
     struct Case {
         const char* name;
         int seconds;                  // the range
         int rate;                     // pictures a second
-        std::vector<int> pictures[2]; // the seconds (from the range's start) of each channel's pictures
+        std::vector<int> pictures[2]; // the seconds (from the range's start) of each channel's pictures, as they come
         std::vector<int> extraMs;     // channel 0: the milliseconds each picture lies after its second, if any
         bool cancel;
         int bar;
@@ -514,6 +516,66 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          40,
          "CAM 1 reaches $06: 4.0 s of 10 s written.\nThe recorder sent nothing for $02-$05.\n"
          "Cancelled by the user."},
+        {"stretches before the range, then all of it",
+         10,
+         1,
+         {{-21, -18, -15, -12, -9, -6, -3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+         {},
+         false,
+         100,
+         ""},
+        {"stretches after the range",
+         10,
+         1,
+         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 19, 22, 25, 28, 31}, {}},
+         {},
+         false,
+         100,
+         ""},
+        {"the last picture before the end reaching it, then one after",
+         10,
+         1,
+         {{0, 2, 4, 6, 8, 12}, {}},
+         {},
+         false,
+         100,
+         ""},
+        {"a stretch across the start",
+         10,
+         1,
+         {{-1, 3, 4, 5, 6, 7, 8, 9}, {}},
+         {},
+         false,
+         70,
+         "CAM 1 reaches $09: 7.0 s of 10 s written.\nThe recorder sent nothing for $00-$03."},
+        {"a stretch across the end",
+         10,
+         1,
+         {{0, 1, 2, 3, 4, 5, 6, 7, 12}, {}},
+         {},
+         false,
+         80,
+         "CAM 1 reaches $07: 8.0 s of 10 s written.\nThe recorder sent nothing for $08-$10."},
+        {"the first pictures out of order", 10, 1, {{5, 0, 1, 2, 3, 4, 6, 7, 8, 9}, {}}, {}, false, 100, ""},
+        {"out of order, a stretch left",
+         10,
+         1,
+         {{9, 0, 1, 2}, {}},
+         {},
+         false,
+         40,
+         "CAM 1 reaches $09: 4.0 s of 10 s written.\nThe recorder sent nothing for $03-$09."},
+        {"many stretches, some before the range",
+         20,
+         1,
+         {{-12, -9, -6, -3, 0, 3, 6, 9, 12, 15, 18, 19}, {}},
+         {},
+         false,
+         40,
+         "CAM 1 reaches $19: 8.0 s of 20 s written.\nThe recorder sent nothing for $01-$03.\n"
+         "The recorder sent nothing for $04-$06.\nThe recorder sent nothing for $07-$09.\n"
+         "The recorder sent nothing for $10-$12.\nThe recorder sent nothing for $13-$15.\n"
+         "The recorder sent nothing for 1 more stretch."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,10 +602,13 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
             ASSERT_NE(nullptr, box);
             EXPECT_EQ("The backup is incomplete.", box->text());
             EXPECT_EQ(QString(c.message).replace("$", day), box->informativeText());
-            delete box;
         }
-        // The file stays, under its name, closed.
-        EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
+        // The next case finds its own message only.
+        delete box;
+        // The file stays, under its name, closed, with every picture pushed.
+        const MpegFileReader file = MpegFileReader::Read(File(0).toStdString());
+        EXPECT_TRUE(file.endCode);
+        EXPECT_EQ(static_cast<int>(c.pictures[0].size()) * 32 / c.rate, file.pictures);
     }
 }
 
