@@ -90,9 +90,16 @@ void AfterAdapterTurn(BackendAdapter* adapter, std::function<void()> then) {
         Qt::QueuedConnection);
 }
 
-// The latest hand-back of each playback queue, GUI thread only: an earlier one that runs later gives nothing back.
-std::map<const FrameQueueThread*, quint64>& HandBacks() {
-    static std::map<const FrameQueueThread*, quint64> latest;
+// The latest hand-back of each playback queue still to run, GUI thread only: an earlier one that runs later gives
+// nothing back.
+struct HandBack {
+    quint64 ticket = 0;
+    StreamAdapter* sink = nullptr;
+    // Null once the adapter is gone, and with it the queue: its hand-back never runs.
+    QPointer<BackendAdapter> adapter;
+};
+std::map<const FrameQueueThread*, HandBack>& HandBacks() {
+    static std::map<const FrameQueueThread*, HandBack> latest;
     return latest;
 }
 
@@ -659,6 +666,10 @@ void BackupDialog::takeSink() {
     if (!queue || queue->sink() == this)
         return;
     previousSink = queue->sink();
+    // Taken from a closed dialog whose hand-back is still to run: the queue goes back where that one would give it.
+    const auto pending = HandBacks().find(queue);
+    if (!previousSink && pending != HandBacks().end() && pending->second.adapter == adapter)
+        previousSink = pending->second.sink;
     sinkQueue = queue;
     queue->setSink(this);
 }
@@ -680,10 +691,10 @@ void BackupDialog::HandBackAfterStop(BackendAdapter* adapter, StreamAdapter* sin
     queue->setSink(nullptr);
     static quint64 handBacks = 0;
     const quint64 ticket = ++handBacks;
-    HandBacks()[queue] = ticket;
+    HandBacks()[queue] = HandBack{ticket, sink, adapter};
     AfterAdapterTurn(adapter, [queue, sink, ticket] {
         auto latest = HandBacks().find(queue);
-        if (latest == HandBacks().end() || latest->second != ticket)
+        if (latest == HandBacks().end() || latest->second.ticket != ticket)
             return;
         HandBacks().erase(latest);
         // Unless another sink took the queue meanwhile.

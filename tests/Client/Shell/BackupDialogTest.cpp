@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -933,6 +935,117 @@ TEST_F(BackupSlowPages, ClosedMidBackupTheWallGetsTheQueueBackOnlyAfterTheStop) 
     EXPECT_TRUE(playbackSink.Frames().empty()) << playbackSink.Frames().size() << " records reached the wall";
     EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
 }
+
+// Holds the adapter's thread in a call of the test's, as a recorder slow to answer holds it, until released.
+class AdapterThreadHold {
+public:
+    explicit AdapterThreadHold(BackendAdapter* adapter) {
+        // The call may run after the hold is gone: it keeps the semaphores.
+        QMetaObject::invokeMethod(
+            adapter,
+            [entered = entered, leave = leave] {
+                entered->release();
+                leave->acquire();
+            },
+            Qt::QueuedConnection);
+    }
+    ~AdapterThreadHold() { Release(); }
+    // Waits, processing the test thread's events, until the adapter's thread is in the call.
+    bool Entered() {
+        return WaitUntil([&] { return entered->tryAcquire(); });
+    }
+    void Release() {
+        if (!released)
+            leave->release();
+        released = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> entered = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> leave = std::make_shared<QSemaphore>();
+    bool released = false;
+};
+
+// How a dialog takes the playback queue from the wall and gives it back: as the main window's relay does, or by
+// itself as it shows and closes.
+struct HandBackCase {
+    const char* name;
+    bool byRelay;
+};
+
+void PrintTo(const HandBackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BackupHandBack : public BackupRecorder, public ::testing::WithParamInterface<HandBackCase> {
+protected:
+    std::unique_ptr<BackupDialog> Show() {
+        auto shown = std::make_unique<BackupDialog>();
+        if (GetParam().byRelay)
+            adapter->getPlaybackQueue()->setSink(shown.get());
+        shown->SetBackednAdapterPtr(adapter.get());
+        BackendAdapter::DeviceInfo info;
+        adapter->getDeviceInfo(info);
+        shown->SetDeviceInfo(info);
+        shown->SetSelectedTime(kStart, adapter->getTimeZone(), adapter->getDstFlag());
+        shown->show();
+        return shown;
+    }
+    void Close(BackupDialog& shown) {
+        shown.close();
+        if (GetParam().byRelay)
+            BackupDialog::HandBackAfterStop(adapter.get(), &playbackSink);
+    }
+};
+
+// A second backup's dialog closed before the first's hand-back has run on the adapter's thread: the first hand-back
+// gives nothing back, and no picture of the second backup's stream reaches the wall, which gets the queue back once
+// that stream's stop has run.
+TEST_P(BackupHandBack, ASecondDialogClosedFirstKeepsItsPicturesOffTheWall) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0xF));
+    FrameQueueThread* queue = adapter->getPlaybackQueue();
+    ASSERT_EQ(&playbackSink, queue->sink());
+
+    // The first dialog closes while the adapter's thread is busy: its stop and hand-back wait.
+    AdapterThreadHold busy(adapter.get());
+    ASSERT_TRUE(busy.Entered());
+    Close(*Show());
+    EXPECT_EQ(nullptr, queue->sink());
+
+    // The second starts a backup and closes, the adapter's thread busy again after the start: its stop waits.
+    const std::unique_ptr<BackupDialog> second = Show();
+    Form secondForm(*second);
+    secondForm.endTime->setDateTime(secondForm.startTime->dateTime().addSecs(60));
+    second->findChildren<QCheckBox*>().at(0)->setChecked(true);
+    secondForm.start->click();
+    ASSERT_FALSE(secondForm.start->isEnabled());
+    AdapterThreadHold busyAgain(adapter.get());
+    Close(*second);
+
+    busy.Release();
+    ASSERT_TRUE(busyAgain.Entered());
+    // The first hand-back reached the test thread before the adapter's thread went on: it has run once a call queued
+    // to the test thread now has.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitUntil([&] { return after; }));
+    EXPECT_EQ(nullptr, queue->sink()) << "the first hand-back gave the wall the queue before the second stop ran";
+
+    // The second backup's stream plays on meanwhile, its pictures passing through the queue.
+    EXPECT_TRUE(adapter->isStreaming());
+    EXPECT_TRUE(WaitUntil([&] { return queue->getLastFrameTime() >= kStart + 2; }, BackendTest::kStreamWait));
+    busyAgain.Release();
+    ASSERT_TRUE(WaitUntil([&] { return queue->sink() == &playbackSink; }, BackendTest::kStreamWait));
+    EXPECT_FALSE(adapter->isStreaming());
+    EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
+    EXPECT_TRUE(playbackSink.Frames().empty()) << playbackSink.Frames().size() << " records reached the wall";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackupHandBack,
+                         ::testing::Values(HandBackCase{"ByTheRelay", true}, HandBackCase{"ByTheDialog", false}),
+                         [](const ::testing::TestParamInfo<HandBackCase>& info) { return info.param.name; });
 
 // A recorder whose recordings start inside the range: the files hold what there was, and the dialog says what the
 // recorder sent nothing for.
