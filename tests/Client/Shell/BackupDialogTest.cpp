@@ -454,6 +454,12 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
         const char* message; // empty: none
     };
     const char* const day = "2014-03-07 08:50:";
+    // Six stretches within a range of 20 s, whatever came before it.
+    const char* const manyStretches =
+        "CAM 1 reaches $19: 8.0 s of 20 s written.\nThe recorder sent nothing for $01-$03.\n"
+        "The recorder sent nothing for $04-$06.\nThe recorder sent nothing for $07-$09.\n"
+        "The recorder sent nothing for $10-$12.\nThe recorder sent nothing for $13-$15.\n"
+        "The recorder sent nothing for 1 more stretch.";
     const Case cases[] = {
         {"the start missing",
          10,
@@ -498,17 +504,7 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          false,
          16,
          "CAM 1 reaches $02: 0.5 s of 3 s written.\nThe recorder sent nothing for $01-$02."},
-        {"many stretches",
-         20,
-         1,
-         {{0, 3, 6, 9, 12, 15, 18, 19}, {}},
-         {},
-         false,
-         40,
-         "CAM 1 reaches $19: 8.0 s of 20 s written.\nThe recorder sent nothing for $01-$03.\n"
-         "The recorder sent nothing for $04-$06.\nThe recorder sent nothing for $07-$09.\n"
-         "The recorder sent nothing for $10-$12.\nThe recorder sent nothing for $13-$15.\n"
-         "The recorder sent nothing for 1 more stretch."},
+        {"many stretches", 20, 1, {{0, 3, 6, 9, 12, 15, 18, 19}, {}}, {}, false, 40, manyStretches},
         {"a stretch, then cancelled",
          10,
          1,
@@ -574,10 +570,7 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          {},
          false,
          40,
-         "CAM 1 reaches $19: 8.0 s of 20 s written.\nThe recorder sent nothing for $01-$03.\n"
-         "The recorder sent nothing for $04-$06.\nThe recorder sent nothing for $07-$09.\n"
-         "The recorder sent nothing for $10-$12.\nThe recorder sent nothing for $13-$15.\n"
-         "The recorder sent nothing for 1 more stretch."},
+         manyStretches},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
