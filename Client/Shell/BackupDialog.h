@@ -100,7 +100,7 @@ private:
         long long rangePictures = 0;
         int64_t latestInRange = std::numeric_limits<int64_t>::min();
         // What the pictures cover of the range, merged as they come in whatever order, by the time of their first
-        // picture: spans that end before the range are left out, so there are at most as many as the range has
+        // picture: spans that end before the range are left out, so there are hardly more than the range has
         // seconds. Whether a picture came at or after the range's end.
         std::map<int64_t, Span> spans{};
         bool pastEnd = false;
