@@ -68,6 +68,10 @@ long UtcSecond(int64_t engineMs) {
     return static_cast<long>((engineMs - Vesk::Ms1601To1970) / 1000);
 }
 
+int64_t EngineMs(long utcSecond) {
+    return static_cast<int64_t>(utcSecond) * 1000 + Vesk::Ms1601To1970;
+}
+
 // Calls queued to the adapter run on its thread in the order they were queued: `then` runs on the GUI thread once
 // every call queued before it has run there, unless the adapter is gone by then.
 void AfterAdapterTurn(BackendAdapter* adapter, std::function<void()> then) {
@@ -86,9 +90,16 @@ void AfterAdapterTurn(BackendAdapter* adapter, std::function<void()> then) {
         Qt::QueuedConnection);
 }
 
-// The latest hand-back of each playback queue, GUI thread only: an earlier one that runs later gives nothing back.
-std::map<const FrameQueueThread*, quint64>& HandBacks() {
-    static std::map<const FrameQueueThread*, quint64> latest;
+// The latest hand-back of each playback queue still to run, GUI thread only: an earlier one that runs later gives
+// nothing back.
+struct HandBack {
+    quint64 ticket = 0;
+    StreamAdapter* sink = nullptr;
+    // Null once the adapter is gone, and with it the queue: its hand-back never runs.
+    QPointer<BackendAdapter> adapter;
+};
+std::map<const FrameQueueThread*, HandBack>& HandBacks() {
+    static std::map<const FrameQueueThread*, HandBack> latest;
     return latest;
 }
 
@@ -297,7 +308,8 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
     lastPicture = std::chrono::steady_clock::now();
 
     auto found = files.find(channel);
-    if (found == files.end()) {
+    const bool first = found == files.end();
+    if (first) {
         ChannelFile file{std::make_unique<Tessal>(), BackupFilePath(fileFolder, fileDevice, fileStart, channel)};
         if (!file.writer->CreateMpegFile(file.path.toUtf8().constData(), channel, frame->width, frame->height,
                                          kPicturesPerSecond)) {
@@ -305,21 +317,20 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
             failLocked(file.path);
             return;
         }
-        const QString path = file.path;
         found = files.emplace(channel, std::move(file)).first;
-        trace(*frame);
-        coverLocked(found->second, *frame);
-        if (!writePicture(found->second, *frame, picture))
-            failLocked(path);
-        return;
     }
 
+    ChannelFile& file = found->second;
     trace(*frame);
-    coverLocked(found->second, *frame);
-    if (!writePicture(found->second, *frame, picture)) {
-        failLocked(found->second.path);
+    const long long before = file.pictures;
+    if (!writePicture(file, *frame, picture)) {
+        failLocked(file.path);
         return;
     }
+    coverLocked(file, *frame, EngineMs(backupStart), EngineMs(backupEnd), file.pictures - before);
+    // The first picture does not move the bar.
+    if (first)
+        return;
     const auto frameSeconds = static_cast<int32_t>((frame->timeStamp - Vesk::Ms1601To1970) / 1000);
     const auto span = static_cast<int32_t>(backupEnd - backupStart);
     if (span != 0)
@@ -347,53 +358,78 @@ bool BackupDialog::writePicture(ChannelFile& file, const stFrameInfo& frame, con
     return true;
 }
 
-void BackupDialog::coverLocked(ChannelFile& file, const stFrameInfo& frame) {
+void BackupDialog::coverLocked(ChannelFile& file, const stFrameInfo& frame, int64_t startMs, int64_t endMs,
+                               long long written) {
     const int64_t stamp = frame.timeStamp;
-    if (!file.stamped) {
-        file.stamped = true;
-        file.firstStamp = stamp;
-        file.firstStampRate = frame.frameRate;
-    } else if (stamp <= file.lastStamp) {
+    if (stamp >= endMs) {
+        file.pastEnd = true;
         return;
-    } else if (stamp - file.lastStamp > GapSlackMs(file.lastStampRate)) {
-        // From the end of the last picture on; a picture shows until the next is due.
-        if (file.holeCount < kKeptHoles)
-            file.holes[file.holeCount] = Hole{file.lastStamp + PictureMs(file.lastStampRate), stamp};
-        ++file.holeCount;
     }
-    file.lastStamp = stamp;
-    file.lastStampRate = frame.frameRate;
+    const int64_t slack = GapSlackMs(frame.frameRate);
+    const int64_t shownTo = stamp + PictureMs(frame.frameRate);
+    const int64_t reach = stamp + slack;
+    if (reach < startMs)
+        return;
+    if (stamp >= startMs) {
+        file.rangePictures += written;
+        file.latestInRange = std::max(file.latestInRange, stamp);
+    }
+    // The span before the picture takes it when it reaches that far; otherwise the picture starts one. In order,
+    // pictures extend the last span where it lies.
+    auto next = file.spans.upper_bound(stamp);
+    auto into = file.spans.end();
+    if (next != file.spans.begin() && std::prev(next)->second.reach >= stamp)
+        into = std::prev(next);
+    if (into == file.spans.end()) {
+        into = file.spans.emplace_hint(next, stamp, Span{slack, shownTo, reach});
+    } else {
+        into->second.shownTo = std::max(into->second.shownTo, shownTo);
+        into->second.reach = std::max(into->second.reach, reach);
+    }
+    // A picture that came late may close the stretch to the spans after it.
+    for (auto after = std::next(into); after != file.spans.end() && after->first <= into->second.reach;) {
+        into->second.shownTo = std::max(into->second.shownTo, after->second.shownTo);
+        into->second.reach = std::max(into->second.reach, after->second.reach);
+        after = file.spans.erase(after);
+    }
 }
 
 bool BackupDialog::judgeChannel(const ChannelFile& file, int64_t startMs, int64_t endMs, ShortChannel& result) {
     result.anyPicture = true;
-    result.seconds = static_cast<double>(file.pictures) / kPicturesPerSecond;
-    result.reachedUtc = UtcSecond(file.lastStamp);
-    // What the recorder did not send within the range: before the first picture and between two pictures.
+    result.seconds = static_cast<double>(file.rangePictures) / kPicturesPerSecond;
+    result.reachedUtc = UtcSecond(file.latestInRange);
+    // What the recorder did not send within the range.
     auto missing = [&](int64_t from, int64_t to) {
         from = std::max(from, startMs);
         to = std::min(to, endMs);
         if (to <= from)
             return;
-        if (result.stretches.size() < kKeptHoles)
+        if (result.stretches.size() < kListedStretches)
             result.stretches.append(Stretch{UtcSecond(from), UtcSecond(to)});
         else
             ++result.moreStretches;
     };
-    if (file.firstStamp - startMs > GapSlackMs(file.firstStampRate))
-        missing(startMs, file.firstStamp);
-    const int kept = std::min(file.holeCount, kKeptHoles);
-    for (int i = 0; i < kept; ++i)
-        missing(file.holes[i].from, file.holes[i].to);
-    result.moreStretches += file.holeCount - kept;
-    result.shortEnd = endMs - file.lastStamp > GapSlackMs(file.lastStampRate);
+    // A picture of the range made a span.
+    const auto first = file.spans.begin();
+    if (first->first - startMs > first->second.firstSlack)
+        missing(startMs, first->first);
+    for (auto span = first, next = std::next(first); next != file.spans.end(); span = next++)
+        missing(span->second.shownTo, next->first);
+    const Span& last = std::prev(file.spans.end())->second;
+    if (last.reach < endMs) {
+        // Pictures after the range's end leave a stretch of it missing, not a file that ends short.
+        if (file.pastEnd)
+            missing(last.shownTo, endMs);
+        else
+            result.shortEnd = true;
+    }
     return result.shortEnd || !result.stretches.isEmpty() || result.moreStretches > 0;
 }
 
 int BackupDialog::judgeEndLocked() {
     shortChannels.clear();
-    const int64_t startMs = static_cast<int64_t>(backupStart) * 1000 + Vesk::Ms1601To1970;
-    const int64_t endMs = static_cast<int64_t>(backupEnd) * 1000 + Vesk::Ms1601To1970;
+    const int64_t startMs = EngineMs(backupStart);
+    const int64_t endMs = EngineMs(backupEnd);
     const double span = static_cast<double>(backupEnd - backupStart);
     double written = 0;
     bool shortEnd = false;
@@ -403,7 +439,7 @@ int BackupDialog::judgeEndLocked() {
         ShortChannel result;
         result.channel = channel;
         const auto found = files.find(channel);
-        if (found != files.end() && found->second.pictures > 0) {
+        if (found != files.end() && found->second.rangePictures > 0) {
             const bool isShort = judgeChannel(found->second, startMs, endMs, result);
             written += std::min(result.seconds, span);
             if (!isShort)
@@ -630,6 +666,10 @@ void BackupDialog::takeSink() {
     if (!queue || queue->sink() == this)
         return;
     previousSink = queue->sink();
+    // Taken from a closed dialog whose hand-back is still to run: the queue goes back where that one would give it.
+    const auto pending = HandBacks().find(queue);
+    if (!previousSink && pending != HandBacks().end() && pending->second.adapter == adapter)
+        previousSink = pending->second.sink;
     sinkQueue = queue;
     queue->setSink(this);
 }
@@ -651,10 +691,10 @@ void BackupDialog::HandBackAfterStop(BackendAdapter* adapter, StreamAdapter* sin
     queue->setSink(nullptr);
     static quint64 handBacks = 0;
     const quint64 ticket = ++handBacks;
-    HandBacks()[queue] = ticket;
+    HandBacks()[queue] = HandBack{ticket, sink, adapter};
     AfterAdapterTurn(adapter, [queue, sink, ticket] {
         auto latest = HandBacks().find(queue);
-        if (latest == HandBacks().end() || latest->second != ticket)
+        if (latest == HandBacks().end() || latest->second.ticket != ticket)
             return;
         HandBacks().erase(latest);
         // Unless another sink took the queue meanwhile.

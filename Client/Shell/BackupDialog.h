@@ -13,9 +13,9 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <array>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -76,12 +76,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // A stretch of the range without pictures, in engine time.
-    struct Hole {
-        int64_t from = 0;
-        int64_t to = 0;
+    // The stretches without pictures a message lists; the others are counted.
+    static constexpr int kListedStretches = 5;
+
+    // Pictures of a channel that follow each other closely enough, in engine time: from the first picture's time to
+    // the end of the last one's showing, and to as late as the next picture may come without a stretch missing
+    // between them.
+    struct Span {
+        int64_t firstSlack = 0; // how late after the range's start the first picture may come
+        int64_t shownTo = 0;
+        int64_t reach = 0;
     };
-    static constexpr int kKeptHoles = 5;
 
     struct ChannelFile {
         std::unique_ptr<Tessal> writer;
@@ -90,17 +95,15 @@ private:
         // 1 / rate of a picture: a rate that does not divide 32 spreads its repetitions (or drops) evenly.
         int rate = 0;
         int owed = 0;
-        // Pictures in the file.
+        // Pictures in the file, and those of them written for pictures within the range.
         long long pictures = 0;
-        // What the channel's pictures cover: the first and last time stamps with their rates, and the stretches
-        // between two pictures the recorder sent nothing for (the first few kept, the others counted).
-        bool stamped = false;
-        int64_t firstStamp = 0;
-        int firstStampRate = 0;
-        int64_t lastStamp = 0;
-        int lastStampRate = 0;
-        std::array<Hole, kKeptHoles> holes{};
-        int holeCount = 0;
+        long long rangePictures = 0;
+        int64_t latestInRange = std::numeric_limits<int64_t>::min();
+        // What the pictures cover of the range, merged as they come in whatever order, by the time of their first
+        // picture: spans that end before the range are left out, so there are hardly more than the range has
+        // seconds. Whether a picture came at or after the range's end.
+        std::map<int64_t, Span> spans{};
+        bool pastEnd = false;
     };
 
     // A stretch the recorder sent nothing for, in UTC seconds.
@@ -134,9 +137,13 @@ private:
     // With the frame lock held, at the end of the stream before the files close: the chosen channels whose files
     // do not cover the range, why the stream ended, and the share of the range written, in percent.
     int judgeEndLocked();
-    // With the frame lock held: the channel's picture at that time and rate extends what its file covers.
-    static void coverLocked(ChannelFile& file, const stFrameInfo& frame);
+    // With the frame lock held: the channel's picture at that time and rate, written that many times, extends what
+    // its file covers of the range [startMs, endMs), engine time.
+    static void coverLocked(ChannelFile& file, const stFrameInfo& frame, int64_t startMs, int64_t endMs,
+                            long long written);
     // What the file holds of the range [startMs, endMs], engine time, as a short channel; false when it covers it.
+    // Only the range counts: a stretch without pictures where it overlaps the range, the start by the earliest
+    // picture.
     static bool judgeChannel(const ChannelFile& file, int64_t startMs, int64_t endMs, ShortChannel& result);
     // The message of a backup that ended short, on the GUI thread.
     void showShortfall(const QList<ShortChannel>& channels, EndCause cause, int quietSeconds);

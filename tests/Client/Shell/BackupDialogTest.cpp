@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -436,20 +438,28 @@ TEST_F(BackupFrames, AShortBackupSaysHowFarEachChannelGotAndWhy) {
     }
 }
 
-// A file is judged by what it covers: a range whose start, or a stretch of which, the recorder did not send is short
-// as one whose end it did not reach, and the message says from when to when nothing came.
+// A file is judged by what it covers of the range: a range whose start, or a stretch of which, the recorder did not
+// send is short as one whose end it did not reach, and the message says from when to when nothing came. Pictures
+// before or after the range are written but count for nothing, and the start is judged by the earliest picture,
+// whatever order the pictures came in.
 TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
     struct Case {
         const char* name;
         int seconds;                  // the range
         int rate;                     // pictures a second
-        std::vector<int> pictures[2]; // the seconds (from the range's start) of each channel's pictures
+        std::vector<int> pictures[2]; // the seconds (from the range's start) of each channel's pictures, as they come
         std::vector<int> extraMs;     // channel 0: the milliseconds each picture lies after its second, if any
         bool cancel;
         int bar;
         const char* message; // empty: none
     };
     const char* const day = "2014-03-07 08:50:";
+    // Six stretches within a range of 20 s, whatever came before it.
+    const char* const manyStretches =
+        "CAM 1 reaches $19: 8.0 s of 20 s written.\nThe recorder sent nothing for $01-$03.\n"
+        "The recorder sent nothing for $04-$06.\nThe recorder sent nothing for $07-$09.\n"
+        "The recorder sent nothing for $10-$12.\nThe recorder sent nothing for $13-$15.\n"
+        "The recorder sent nothing for 1 more stretch.";
     const Case cases[] = {
         {"the start missing",
          10,
@@ -494,17 +504,7 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          false,
          16,
          "CAM 1 reaches $02: 0.5 s of 3 s written.\nThe recorder sent nothing for $01-$02."},
-        {"many stretches",
-         20,
-         1,
-         {{0, 3, 6, 9, 12, 15, 18, 19}, {}},
-         {},
-         false,
-         40,
-         "CAM 1 reaches $19: 8.0 s of 20 s written.\nThe recorder sent nothing for $01-$03.\n"
-         "The recorder sent nothing for $04-$06.\nThe recorder sent nothing for $07-$09.\n"
-         "The recorder sent nothing for $10-$12.\nThe recorder sent nothing for $13-$15.\n"
-         "The recorder sent nothing for 1 more stretch."},
+        {"many stretches", 20, 1, {{0, 3, 6, 9, 12, 15, 18, 19}, {}}, {}, false, 40, manyStretches},
         {"a stretch, then cancelled",
          10,
          1,
@@ -514,6 +514,63 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          40,
          "CAM 1 reaches $06: 4.0 s of 10 s written.\nThe recorder sent nothing for $02-$05.\n"
          "Cancelled by the user."},
+        {"stretches before the range, then all of it",
+         10,
+         1,
+         {{-21, -18, -15, -12, -9, -6, -3, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+         {},
+         false,
+         100,
+         ""},
+        {"stretches after the range",
+         10,
+         1,
+         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 19, 22, 25, 28, 31}, {}},
+         {},
+         false,
+         100,
+         ""},
+        {"the last picture before the end reaching it, then one after",
+         10,
+         1,
+         {{0, 2, 4, 6, 8, 12}, {}},
+         {},
+         false,
+         100,
+         ""},
+        {"a stretch across the start",
+         10,
+         1,
+         {{-1, 3, 4, 5, 6, 7, 8, 9}, {}},
+         {},
+         false,
+         70,
+         "CAM 1 reaches $09: 7.0 s of 10 s written.\nThe recorder sent nothing for $00-$03."},
+        {"a stretch across the end",
+         10,
+         1,
+         {{0, 1, 2, 3, 4, 5, 6, 7, 12}, {}},
+         {},
+         false,
+         80,
+         "CAM 1 reaches $07: 8.0 s of 10 s written.\nThe recorder sent nothing for $08-$10."},
+        {"the first pictures out of order", 10, 1, {{5, 0, 1, 2, 3, 4, 6, 7, 8, 9}, {}}, {}, false, 100, ""},
+        {"out of order, a stretch left",
+         10,
+         1,
+         {{9, 0, 1, 2}, {}},
+         {},
+         false,
+         40,
+         "CAM 1 reaches $09: 4.0 s of 10 s written.\nThe recorder sent nothing for $03-$09."},
+        {"many stretches, some before the range",
+         20,
+         1,
+         {{-12, -9, -6, -3, 0, 3, 6, 9, 12, 15, 18, 19}, {}},
+         {},
+         false,
+         40,
+         manyStretches},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,10 +597,13 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
             ASSERT_NE(nullptr, box);
             EXPECT_EQ("The backup is incomplete.", box->text());
             EXPECT_EQ(QString(c.message).replace("$", day), box->informativeText());
-            delete box;
         }
-        // The file stays, under its name, closed.
-        EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
+        // The next case finds its own message only.
+        delete box;
+        // The file stays, under its name, closed, with every picture pushed.
+        const MpegFileReader file = MpegFileReader::Read(File(0).toStdString());
+        EXPECT_TRUE(file.endCode);
+        EXPECT_EQ(static_cast<int>(c.pictures[0].size()) * 32 / c.rate, file.pictures);
     }
 }
 
@@ -868,6 +928,117 @@ TEST_F(BackupSlowPages, ClosedMidBackupTheWallGetsTheQueueBackOnlyAfterTheStop) 
     EXPECT_TRUE(playbackSink.Frames().empty()) << playbackSink.Frames().size() << " records reached the wall";
     EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
 }
+
+// Holds the adapter's thread in a call of the test's, as a recorder slow to answer holds it, until released.
+class AdapterThreadHold {
+public:
+    explicit AdapterThreadHold(BackendAdapter* adapter) {
+        // The call may run after the hold is gone: it keeps the semaphores.
+        QMetaObject::invokeMethod(
+            adapter,
+            [entered = entered, leave = leave] {
+                entered->release();
+                leave->acquire();
+            },
+            Qt::QueuedConnection);
+    }
+    ~AdapterThreadHold() { Release(); }
+    // Waits, processing the test thread's events, until the adapter's thread is in the call.
+    bool Entered() {
+        return WaitUntil([&] { return entered->tryAcquire(); });
+    }
+    void Release() {
+        if (!released)
+            leave->release();
+        released = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> entered = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> leave = std::make_shared<QSemaphore>();
+    bool released = false;
+};
+
+// How a dialog takes the playback queue from the wall and gives it back: as the main window's relay does, or by
+// itself as it shows and closes.
+struct HandBackCase {
+    const char* name;
+    bool byRelay;
+};
+
+void PrintTo(const HandBackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BackupHandBack : public BackupRecorder, public ::testing::WithParamInterface<HandBackCase> {
+protected:
+    std::unique_ptr<BackupDialog> Show() {
+        auto shown = std::make_unique<BackupDialog>();
+        if (GetParam().byRelay)
+            adapter->getPlaybackQueue()->setSink(shown.get());
+        shown->SetBackednAdapterPtr(adapter.get());
+        BackendAdapter::DeviceInfo info;
+        adapter->getDeviceInfo(info);
+        shown->SetDeviceInfo(info);
+        shown->SetSelectedTime(kStart, adapter->getTimeZone(), adapter->getDstFlag());
+        shown->show();
+        return shown;
+    }
+    void Close(BackupDialog& shown) {
+        shown.close();
+        if (GetParam().byRelay)
+            BackupDialog::HandBackAfterStop(adapter.get(), &playbackSink);
+    }
+};
+
+// A second backup's dialog closed before the first's hand-back has run on the adapter's thread: the first hand-back
+// gives nothing back, and no picture of the second backup's stream reaches the wall, which gets the queue back once
+// that stream's stop has run.
+TEST_P(BackupHandBack, ASecondDialogClosedFirstKeepsItsPicturesOffTheWall) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Invoke("ReqSetVideoChannelMask", Q_ARG(long, 0xF));
+    FrameQueueThread* queue = adapter->getPlaybackQueue();
+    ASSERT_EQ(&playbackSink, queue->sink());
+
+    // The first dialog closes while the adapter's thread is busy: its stop and hand-back wait.
+    AdapterThreadHold busy(adapter.get());
+    ASSERT_TRUE(busy.Entered());
+    Close(*Show());
+    EXPECT_EQ(nullptr, queue->sink());
+
+    // The second starts a backup and closes, the adapter's thread busy again after the start: its stop waits.
+    const std::unique_ptr<BackupDialog> second = Show();
+    Form secondForm(*second);
+    secondForm.endTime->setDateTime(secondForm.startTime->dateTime().addSecs(60));
+    second->findChildren<QCheckBox*>().at(0)->setChecked(true);
+    secondForm.start->click();
+    ASSERT_FALSE(secondForm.start->isEnabled());
+    AdapterThreadHold busyAgain(adapter.get());
+    Close(*second);
+
+    busy.Release();
+    ASSERT_TRUE(busyAgain.Entered());
+    // The first hand-back reached the test thread before the adapter's thread went on: it has run once a call queued
+    // to the test thread now has.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&after] { after = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitUntil([&] { return after; }));
+    EXPECT_EQ(nullptr, queue->sink()) << "the first hand-back gave the wall the queue before the second stop ran";
+
+    // The second backup's stream plays on meanwhile, its pictures passing through the queue.
+    EXPECT_TRUE(adapter->isStreaming());
+    EXPECT_TRUE(WaitUntil([&] { return queue->getLastFrameTime() >= kStart + 2; }, BackendTest::kStreamWait));
+    busyAgain.Release();
+    ASSERT_TRUE(WaitUntil([&] { return queue->sink() == &playbackSink; }, BackendTest::kStreamWait));
+    EXPECT_FALSE(adapter->isStreaming());
+    EXPECT_TRUE(WaitUntil([&] { return sim.OpenRtspConnections() == 0; }));
+    EXPECT_TRUE(playbackSink.Frames().empty()) << playbackSink.Frames().size() << " records reached the wall";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackupHandBack,
+                         ::testing::Values(HandBackCase{"ByTheRelay", true}, HandBackCase{"ByTheDialog", false}),
+                         [](const ::testing::TestParamInfo<HandBackCase>& info) { return info.param.name; });
 
 // A recorder whose recordings start inside the range: the files hold what there was, and the dialog says what the
 // recorder sent nothing for.
