@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VeskFuzz {
@@ -93,8 +94,8 @@ void ReadAnswer(const std::uint8_t* data, std::size_t size) {
     // An answer's status is a final one HTTP defines; interim heads are read past.
     VESK_FUZZ_CHECK(whole.status >= 200 && whole.status <= 599);
     // The head as it came.
-    VESK_FUZZ_CHECK(std::search(data, data + size, whole.text.begin(), whole.text.begin() + whole.bodyOffset) !=
-                    data + size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    VESK_FUZZ_CHECK(input.find(std::string_view(whole.text).substr(0, whole.bodyOffset)) != std::string_view::npos);
 
     // The service reads the body as one text, up to a zero byte that it refuses anyway.
     const std::size_t zero = whole.text.find('\0', whole.bodyOffset);
