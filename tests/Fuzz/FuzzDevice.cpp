@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VeskFuzz {
@@ -37,8 +38,8 @@ using Vesk::NuvH264DvrHttpParser;
 // Keys the CGI calls read, some the tail of others.
 const char* const kKeys[] = {"return_code=", "dst=", "sysname=", "max_camera=", "camera_title=", "x=", "="};
 
-// The answer framed by the reader from the bytes in pieces of piece bytes, closed after the last: its state, and the
-// answer text it wrote.
+// The answer framed by the reader from the bytes received in pieces, the k-th of pieces(k) bytes, and closed after
+// the last: its state, and the answer text it wrote.
 struct Framed {
     Vesk::DvrHttpAnswerReader::State state = Vesk::DvrHttpAnswerReader::State::Reading;
     unsigned status = 0;
@@ -46,17 +47,22 @@ struct Framed {
     std::string text;
 };
 
-Framed Frame(const std::uint8_t* data, std::size_t size, std::size_t piece) {
+template <typename Pieces> Framed Frame(const std::uint8_t* data, std::size_t size, Pieces pieces) {
     using State = Vesk::DvrHttpAnswerReader::State;
     constexpr std::size_t kLimit = NuvH264DvrHttpParser::kAnswerBytes - 1;
     std::vector<char> answer(NuvH264DvrHttpParser::kAnswerBytes, '\0');
     Vesk::DvrHttpAnswerReader reader(answer.data(), kLimit);
-    for (std::size_t at = 0; at < size && reader.Current() == State::Reading;) {
-        const std::size_t count = std::min({piece, size - at, reader.SpaceSize()});
-        VESK_FUZZ_CHECK(count > 0);
-        std::memcpy(reader.Space(), data + at, count);
-        reader.Received(count);
-        at += count;
+    for (std::size_t at = 0, k = 0; at < size && reader.Current() == State::Reading; ++k) {
+        const std::size_t end = std::min(size, at + pieces(k));
+        VESK_FUZZ_CHECK(end > at);
+        // A piece larger than the reader's space goes in as several receives, as the socket loop takes it.
+        while (at < end && reader.Current() == State::Reading) {
+            const std::size_t count = std::min(end - at, reader.SpaceSize());
+            VESK_FUZZ_CHECK(count > 0);
+            std::memcpy(reader.Space(), data + at, count);
+            reader.Received(count);
+            at += count;
+        }
     }
     if (size > 0)
         reader.Closed();
@@ -67,18 +73,29 @@ Framed Frame(const std::uint8_t* data, std::size_t size, std::size_t piece) {
 }
 
 // Every stage of an HTTP answer after its read: its framing, which does not depend on how the network split the
-// bytes; then each key of its body, found at the start of a line and decoded without growing.
+// bytes (whole, in single bytes, or in pieces of 1 to 8 bytes that the input's bytes give in turn); then each key of
+// its body, found at the start of a line and decoded without growing.
 void ReadAnswer(const std::uint8_t* data, std::size_t size) {
     using State = Vesk::DvrHttpAnswerReader::State;
-    const Framed whole = Frame(data, size, size);
-    const Framed pieces = Frame(data, size, 7);
-    VESK_FUZZ_CHECK(whole.state == pieces.state);
+    const Framed whole = Frame(data, size, [size](std::size_t) { return size; });
+    const Framed split[] = {
+        Frame(data, size, [](std::size_t) { return std::size_t{1}; }),
+        Frame(data, size, [data, size](std::size_t k) { return std::size_t{1} + data[k % size] % 8; }),
+    };
+    for (const Framed& pieces : split) {
+        VESK_FUZZ_CHECK(whole.state == pieces.state);
+        if (whole.state != State::Whole && whole.state != State::Full)
+            continue;
+        VESK_FUZZ_CHECK(whole.status == pieces.status);
+        VESK_FUZZ_CHECK(whole.bodyOffset == pieces.bodyOffset && whole.text == pieces.text);
+    }
     if (whole.state != State::Whole && whole.state != State::Full)
         return;
-    VESK_FUZZ_CHECK(whole.status == pieces.status && whole.status >= 100 && whole.status <= 999);
-    VESK_FUZZ_CHECK(whole.bodyOffset == pieces.bodyOffset && whole.text == pieces.text);
+    // An answer's status is a final one HTTP defines; interim heads are read past.
+    VESK_FUZZ_CHECK(whole.status >= 200 && whole.status <= 599);
     // The head as it came.
-    VESK_FUZZ_CHECK(std::memcmp(whole.text.data(), data, whole.bodyOffset) == 0);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    VESK_FUZZ_CHECK(input.find(std::string_view(whole.text).substr(0, whole.bodyOffset)) != std::string_view::npos);
 
     // The service reads the body as one text, up to a zero byte that it refuses anyway.
     const std::size_t zero = whole.text.find('\0', whole.bodyOffset);

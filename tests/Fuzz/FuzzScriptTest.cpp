@@ -1,5 +1,6 @@
-// scripts/fuzz run on stub programs that act out what a libFuzzer program can do: every target asked gets its line,
-// and any target that found something or failed makes the script fail.
+// scripts/fuzz run on stub programs that act out what a libFuzzer program and its coverage replay can do: every
+// target asked gets its line, any target that found something or failed (its replay too) makes the script fail, and
+// nothing the programs write lands in the checkout.
 
 #include "tests/Bases/TempDir.h"
 
@@ -7,6 +8,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -15,10 +17,12 @@
 
 namespace {
 
-// Reads the arguments as a libFuzzer program gets them: the corpus, the seeds, then options.
+// Reads the arguments as a libFuzzer program gets them: the corpus, the seeds, then options. Without an artifact
+// prefix, libFuzzer writes into its working folder, as the stub does with a file of its own.
 const char* const kPrelude = R"(#!/usr/bin/env bash
 corpus=$1 seeds=$2 prefix=
 for arg; do case $arg in -artifact_prefix=*) prefix=${arg#-artifact_prefix=} ;; esac; done
+: >"stray-${0##*/}"
 # libFuzzer's first line.
 started() { echo "INFO: Seed: 1" >&2; }
 # Writes an input as libFuzzer writes one that stopped it, and says so.
@@ -36,10 +40,19 @@ struct Case {
     const char* body; // after the prelude; no program at all when null
     const char* line; // what the target's line says
     bool fails;
+    const char* replay = "exit 0\n"; // the coverage program's, as body; none (it did not build) when null
 };
+
+// Names the stubs write into their working folder when nothing says where.
+const char* const kStrayNames[] = {"crash-1", "crash-2", "crash-3", "crash-4", "slow-unit-1"};
 
 const Case kCases[] = {
     {"clean", "ran\n", "clean: 1000 runs in", false},
+    {"replay_crashes", "ran\n",
+     "12 edges; reach not measured: its replay crashed on SEEDS/replay_crashes/the-seed (exit 1; log:", true,
+     "write_unit \"$seeds/the-seed\" crash-4\nexit 1\n"},
+    {"replay_unbuilt", "ran\n", "12 edges; reach not measured: its coverage program did not build; findings: 0", true,
+     nullptr},
     {"slow", "ran\necho slow > \"$prefix/x\"; write_unit \"$prefix/x\" slow-unit-1\n", "findings: 0, slow units: 1",
      false},
     {"finds", "ran\necho boom > \"$prefix/x\"; write_unit \"$prefix/x\" crash-1\nexit 1\n",
@@ -61,18 +74,21 @@ const Case kCases[] = {
 class FuzzScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"programs", "seeds", "build"})
+        for (const char* folder : {"programs", "reach", "seeds", "build"})
             ASSERT_EQ(0, mkdir((dir / folder).c_str(), 0755));
         for (const Case& c : kCases) {
             const std::string seeds = dir / "seeds/" + c.target;
             ASSERT_EQ(0, mkdir(seeds.c_str(), 0755));
             WriteFile(seeds + "/the-seed", std::string("seed of ") + c.target);
             WriteFile(seeds + "/another-seed", "another");
-            if (!c.body)
-                continue;
-            const std::string program = dir / "programs/fuzz_" + c.target;
-            WriteFile(program, std::string(kPrelude) + c.body);
-            ASSERT_EQ(0, chmod(program.c_str(), 0755));
+            for (const auto& [folder, body] :
+                 {std::pair{"programs/fuzz_", c.body}, std::pair{"reach/fuzz_", c.replay}}) {
+                if (!body)
+                    continue;
+                const std::string program = dir / folder + c.target;
+                WriteFile(program, std::string(kPrelude) + body);
+                ASSERT_EQ(0, chmod(program.c_str(), 0755));
+            }
         }
         const std::string corpus = dir / "build/corpus/crashes_on_corpus";
         ASSERT_EQ(0, mkdir((dir / "build/corpus").c_str(), 0755));
@@ -80,9 +96,22 @@ protected:
         WriteFile(corpus + "/kept-input", "an input an earlier run kept");
     }
 
+    // The script runs in the checkout, and the programs write where they run: none of it may land there.
+    void TearDown() override {
+        std::vector<std::string> strays(std::begin(kStrayNames), std::end(kStrayNames));
+        for (const Case& c : kCases)
+            strays.push_back(std::string("stray-fuzz_") + c.target);
+        for (const std::string& name : strays) {
+            const std::string inCheckout = std::string(VESK_SOURCE_DIR) + "/" + name;
+            EXPECT_NE(0, access(inCheckout.c_str(), F_OK)) << inCheckout;
+            unlink(inCheckout.c_str());
+        }
+    }
+
     // Runs the script on the stubs; its exit status and its lines.
     int Run(const std::vector<const char*>& targets, std::vector<std::string>& lines) {
-        std::string command = "VESK_FUZZ_PROGRAMS=" + (dir / "programs") + " VESK_FUZZ_SEEDS=" + (dir / "seeds") +
+        std::string command = "VESK_FUZZ_PROGRAMS=" + (dir / "programs") +
+                              " VESK_FUZZ_REACH_PROGRAMS=" + (dir / "reach") + " VESK_FUZZ_SEEDS=" + (dir / "seeds") +
                               " VESK_FUZZ_BUILD_DIR=" + (dir / "build") +
                               " bash " VESK_SOURCE_DIR "/scripts/fuzz -t 1 -j 3";
         for (const char* target : targets)
@@ -136,6 +165,7 @@ TEST_F(FuzzScript, EveryTargetGetsItsLineAndAnyFaultFailsTheRun) {
         EXPECT_NE(std::string::npos, of[0].find(Expected(c))) << of[0];
         EXPECT_EQ(std::string::npos, of[0].find("functions")) << "no reach is claimed without a coverage build";
     }
+    EXPECT_EQ(0, access((dir / "build/stray-fuzz_clean").c_str(), F_OK)) << "what a program writes is kept apart";
 }
 
 TEST_F(FuzzScript, EachFaultAloneFailsTheRunAndCleanTargetsPass) {

@@ -162,8 +162,8 @@ Bytes Joined(const Bytes& first, const Bytes& second) {
 }
 
 // The same answer framed another way a recorder (or a web server in front of its CGI) may frame it: chunks of 64
-// bytes, no length with the close ending it (HTTP/1.0), or lines ended by a line feed alone.
-enum class Framing { Chunked, Unmeasured, LineFeeds };
+// bytes, no length with the close ending it (HTTP/1.0), lines ended by a line feed alone, or behind interim heads.
+enum class Framing { Chunked, Unmeasured, LineFeeds, Interim };
 
 Bytes Reframed(const Bytes& answer, Framing framing) {
     const std::string text(answer.begin(), answer.end());
@@ -192,6 +192,9 @@ Bytes Reframed(const Bytes& answer, Framing framing) {
         for (std::size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at))
             body.erase(at, 1);
         reframed = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        break;
+    case Framing::Interim:
+        reframed = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-Step: 1\r\n\r\n" + text;
         break;
     }
     return Bytes(reframed.begin(), reframed.end());
@@ -243,7 +246,8 @@ void HttpSeeds(VeskSim::SimRecorder& sim) {
         const char* name;
     } framings[] = {{Framing::Chunked, "cameras_chunked"},
                     {Framing::Unmeasured, "cameras_unmeasured"},
-                    {Framing::LineFeeds, "cameras_line_feeds"}};
+                    {Framing::LineFeeds, "cameras_line_feeds"},
+                    {Framing::Interim, "cameras_interim"}};
     for (const auto& framing : framings) {
         Bytes seed = {static_cast<unsigned char>(HttpCall::Cameras)};
         const Bytes answer = Reframed(Ask(sim.HttpPort(), Post("api=get_setup.camera.camera")), framing.framing);

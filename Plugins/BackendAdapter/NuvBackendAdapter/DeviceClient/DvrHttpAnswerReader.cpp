@@ -1,6 +1,7 @@
 #include "Plugins/BackendAdapter/NuvBackendAdapter/DeviceClient/DvrHttpAnswerReader.h"
 
 #include <boost/asio/buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Vesk {
@@ -21,11 +23,29 @@ namespace {
 constexpr std::size_t kHeadLimit = 8192;
 // One receive call takes at most this.
 constexpr std::size_t kReceiveChunk = 1024;
+// This Boost asserts that a last chunk's line is handed to it again in at least this many bytes, which holds only
+// for one that a chunk came before ("\r\n0\r\n"): the bytes that open a chunked body wait until there are this
+// many, or the recorder closed.
+constexpr std::size_t kChunkedOpening = 5;
+// The statuses HTTP defines; 1xx heads are interim, the answer follows them.
+constexpr unsigned kFirstStatus = 100;
+constexpr unsigned kLastStatus = 599;
+constexpr unsigned kFirstFinalStatus = 200;
+
+using Head = http::response_header<>;
+
+// The client asks for no coding, so chunked alone is the one transfer coding an answer may carry: any other would be
+// read as text.
+bool CodingTaken(const Head& head) {
+    const std::size_t codings = head.count(http::field::transfer_encoding);
+    return codings == 0 || (codings == 1 && boost::beast::iequals(head[http::field::transfer_encoding], "chunked"));
+}
 
 } // namespace
 
 struct DvrHttpAnswerReader::Parser {
-    http::response_parser<http::buffer_body> beast;
+    // A new one for each head: Beast reads one message per parser.
+    std::optional<http::response_parser<http::buffer_body>> beast;
     // Received bytes the parser has not taken yet: an unfinished head, chunk line or chunk end.
     std::vector<char> pending = std::vector<char>(kHeadLimit + kReceiveChunk);
     std::size_t pendingLength = 0;
@@ -33,7 +53,16 @@ struct DvrHttpAnswerReader::Parser {
 
 DvrHttpAnswerReader::DvrHttpAnswerReader(char* answer, std::size_t limit)
     : answer(answer), limit(limit), headLimit(std::min(kHeadLimit, limit)), parser(std::make_unique<Parser>()) {
-    auto& beast = parser->beast;
+    NextHead();
+}
+
+DvrHttpAnswerReader::~DvrHttpAnswerReader() = default;
+
+void DvrHttpAnswerReader::NextHead() {
+    auto& beast = parser->beast.emplace();
+    length = 0;
+    bodyOffset = 0;
+    status = 0;
     beast.header_limit(static_cast<std::uint32_t>(headLimit));
     // The answer buffer bounds the body: a body larger than it is read up to its end (Full). A body limit of the
     // buffer's size would refuse such an answer at its head instead. (No limit at all, boost::none, compares as
@@ -42,8 +71,6 @@ DvrHttpAnswerReader::DvrHttpAnswerReader(char* answer, std::size_t limit)
     // Off until the head is read, so that the head's bytes are known apart from the body's.
     beast.eager(false);
 }
-
-DvrHttpAnswerReader::~DvrHttpAnswerReader() = default;
 
 char* DvrHttpAnswerReader::Space() {
     return parser->pending.data() + parser->pendingLength;
@@ -59,7 +86,7 @@ DvrHttpAnswerReader::State DvrHttpAnswerReader::Received(std::size_t count) {
     if (state != State::Reading)
         return state;
     parser->pendingLength += std::min(count, parser->pending.size() - parser->pendingLength);
-    Feed();
+    Feed(false);
     // A chunk line that fills the whole pending buffer without ending is no recorder's.
     if (state == State::Reading && SpaceSize() == 0)
         state = State::Malformed;
@@ -69,7 +96,11 @@ DvrHttpAnswerReader::State DvrHttpAnswerReader::Received(std::size_t count) {
 DvrHttpAnswerReader::State DvrHttpAnswerReader::Closed() {
     if (state != State::Reading)
         return state;
-    auto& beast = parser->beast;
+    // Bytes held back wait for nothing more.
+    Feed(true);
+    if (state != State::Reading)
+        return state;
+    auto& beast = *parser->beast;
     if (!beast.got_some()) {
         state = State::Malformed;
         return state;
@@ -81,13 +112,15 @@ DvrHttpAnswerReader::State DvrHttpAnswerReader::Closed() {
     return state;
 }
 
-void DvrHttpAnswerReader::Feed() {
-    auto& beast = parser->beast;
+void DvrHttpAnswerReader::Feed(bool closed) {
     auto& pending = parser->pending;
     auto& pendingLength = parser->pendingLength;
     while (state == State::Reading && pendingLength > 0) {
+        auto& beast = *parser->beast;
         boost::system::error_code error;
         const bool headRead = beast.is_header_done();
+        if (headRead && !closed && beast.chunked() && length == bodyOffset && pendingLength < kChunkedOpening)
+            return;
         const std::size_t used = beast.put(boost::asio::buffer(pending.data(), pendingLength), error);
         if (!headRead) {
             // The head may be taken in several puts (its first line, then field by field), and the parser's header
@@ -101,6 +134,10 @@ void DvrHttpAnswerReader::Feed() {
             if (beast.is_header_done()) {
                 bodyOffset = length;
                 status = beast.get().result_int();
+                if (status < kFirstStatus || status > kLastStatus || !CodingTaken(beast.get())) {
+                    state = State::Malformed;
+                    return;
+                }
                 auto& body = beast.get().body();
                 body.data = answer + length;
                 body.size = limit - length;
@@ -112,6 +149,11 @@ void DvrHttpAnswerReader::Feed() {
         }
         std::memmove(pending.data(), pending.data() + used, pendingLength - used);
         pendingLength -= used;
+        if (!error && !headRead && beast.is_done() && status < kFirstFinalStatus) {
+            // Beast takes an interim head as a whole message without a body; the answer's own head follows.
+            NextHead();
+            continue;
+        }
         if (error == http::error::need_more)
             return;
         if (error == http::error::need_buffer) {

@@ -6,9 +6,10 @@
 namespace Vesk {
 
 // Frames one HTTP answer of the recorder with Boost.Beast's response parser. The received bytes go in as they
-// arrive; the head as it came and the body (chunks decoded) come out into the caller's answer buffer, and the parser
-// says when the answer is whole: a body of its Content-Length, the last chunk of a chunked one, or, without either,
-// the recorder's orderly close. Used by one thread.
+// arrive, split anywhere; the head as it came and the body (chunks decoded) come out into the caller's answer buffer,
+// and the parser says when the answer is whole: a body of its Content-Length, the last chunk of a chunked one, or,
+// without either, the recorder's orderly close. Interim (1xx) heads are read past to the answer after them. A status
+// outside 100-599, or a transfer coding other than chunked alone, makes the head malformed. Used by one thread.
 class DvrHttpAnswerReader {
 public:
     enum class State {
@@ -33,7 +34,7 @@ public:
     State Closed();
 
     State Current() const { return state; }
-    // The status code once the head was read, else 0.
+    // The answer's status code once its head was read, else 0.
     unsigned Status() const { return status; }
     // Where the body begins in the answer, and the bytes of head and body written so far.
     std::size_t BodyOffset() const { return bodyOffset; }
@@ -42,7 +43,9 @@ public:
 private:
     struct Parser;
 
-    void Feed();
+    void NextHead();
+    // closed: the recorder sends nothing more, so no byte waits for others.
+    void Feed(bool closed);
 
     char* answer;
     std::size_t limit;

@@ -412,9 +412,51 @@ TEST_F(HttpParserTest, AnAnswerShorterThanItsLengthIsAFailure) {
     EXPECT_EQ(200u, info.status);
 }
 
+using ReaderState = Vesk::DvrHttpAnswerReader::State;
+
+// What the reader made of an answer's bytes received in the pieces that cuts (ascending offsets) split them into:
+// its state after the last piece and after the recorder's close, and what it wrote.
+struct Framed {
+    ReaderState open = ReaderState::Reading;
+    ReaderState closed = ReaderState::Reading;
+    unsigned status = 0;
+    std::size_t bodyOffset = 0;
+    std::string text;
+};
+
+Framed Frame(const std::string& bytes, const std::vector<std::size_t>& cuts, std::vector<char>& answer) {
+    Vesk::DvrHttpAnswerReader reader(answer.data(), answer.size() - 1);
+    std::size_t at = 0;
+    for (std::size_t piece = 0; piece <= cuts.size(); ++piece) {
+        const std::size_t end = piece < cuts.size() ? cuts[piece] : bytes.size();
+        // A piece larger than the reader's space goes in as several receives, as the socket loop takes it.
+        while (at < end && reader.Current() == ReaderState::Reading) {
+            const std::size_t count = std::min(end - at, reader.SpaceSize());
+            std::memcpy(reader.Space(), bytes.data() + at, count);
+            reader.Received(count);
+            at += count;
+        }
+    }
+    Framed framed;
+    framed.open = reader.Current();
+    framed.closed = reader.Closed();
+    framed.status = reader.Status();
+    framed.bodyOffset = reader.BodyOffset();
+    framed.text.assign(answer.data(), reader.Length());
+    return framed;
+}
+
+// Cuts every piece bytes.
+std::vector<std::size_t> Pieces(std::size_t size, std::size_t piece) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = piece; at < size; at += piece)
+        cuts.push_back(at);
+    return cuts;
+}
+
 // The reader's verdict on an answer's bytes, fed at once or in pieces as the network may split them.
 TEST(DvrHttpAnswerReaderTest, BeastTellsWholeAnswersFromCutOnes) {
-    using State = Vesk::DvrHttpAnswerReader::State;
+    using State = ReaderState;
     struct Case {
         const char* name;
         std::string bytes;
@@ -463,35 +505,103 @@ TEST(DvrHttpAnswerReaderTest, BeastTellsWholeAnswersFromCutOnes) {
         {"chunks beyond the buffer", ok + "Transfer-Encoding: chunked\r\n\r\nEA60\r\n" + big, false, State::Full, 200,
          ""},
     };
+    AnswerBuffer answer;
     for (const auto& c : cases) {
         for (std::size_t piece : {c.bytes.size(), std::size_t{3}, std::size_t{1}}) {
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-            AnswerBuffer answer;
-            Vesk::DvrHttpAnswerReader reader(answer.data(), kAnswerBytes - 1);
-            for (std::size_t at = 0; at < c.bytes.size() && reader.Current() == State::Reading;) {
-                const std::size_t count = std::min({piece, c.bytes.size() - at, reader.SpaceSize()});
-                ASSERT_GT(count, 0u);
-                std::memcpy(reader.Space(), c.bytes.data() + at, count);
-                reader.Received(count);
-                at += count;
-            }
-            if (c.closed)
-                reader.Closed();
-            EXPECT_EQ(c.state, reader.Current());
+            const Framed framed = Frame(c.bytes, Pieces(c.bytes.size(), piece), answer.bytes);
+            EXPECT_EQ(c.state, c.closed ? framed.closed : framed.open);
             if (c.state == State::Malformed)
                 continue;
-            EXPECT_EQ(c.status, reader.Status());
+            EXPECT_EQ(c.status, framed.status);
             const std::size_t headEnd = c.bytes.find("\r\n\r\n") + 4;
-            EXPECT_EQ(headEnd, reader.BodyOffset());
-            EXPECT_EQ(c.bytes.substr(0, headEnd), std::string(answer.data(), headEnd)) << "the head as it came";
-            if (c.state == State::Whole) {
-                EXPECT_EQ(c.body, std::string(answer.data() + headEnd, reader.Length() - headEnd));
-            }
+            EXPECT_EQ(headEnd, framed.bodyOffset);
+            EXPECT_EQ(c.bytes.substr(0, headEnd), framed.text.substr(0, headEnd)) << "the head as it came";
+            if (c.state == State::Whole)
+                EXPECT_EQ(c.body, framed.text.substr(headEnd));
             if (c.state == State::Full) {
-                EXPECT_EQ(kAnswerBytes - 1, reader.Length());
-                const std::string body(answer.data() + headEnd);
-                EXPECT_EQ(kAnswerBytes - 1 - headEnd, body.size());
-                EXPECT_EQ(std::string::npos, body.find_first_not_of('x'));
+                EXPECT_EQ(kAnswerBytes - 1, framed.text.size());
+                EXPECT_EQ(std::string::npos, framed.text.find_first_not_of('x', headEnd));
+            }
+        }
+    }
+}
+
+// However the network splits an answer (at any one or two points, or into single bytes), the reader reads it as it
+// reads it whole: no piece boundary makes it misread or stop, in a build that keeps its assertions too. Interim heads
+// are read past; a status HTTP does not define and a transfer coding other than chunked alone make it malformed.
+TEST(DvrHttpAnswerReaderTest, EverySplitOfAnAnswerReadsAsTheWhole) {
+    using State = ReaderState;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        State open;   // after the last byte
+        State closed; // once the recorder closed after it
+        std::string body;
+    };
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const std::string length = "Content-Length: 2\r\n\r\nab";
+    const Case cases[] = {
+        {"an empty chunked body", chunked + "0\r\n\r\n", State::Whole, State::Whole, ""},
+        {"an empty chunked body with a trailer", chunked + "0\r\nX-End: 1\r\n\r\n", State::Whole, State::Whole, ""},
+        {"a last chunk of zeros with an extension", chunked + "000;x=y\r\n\r\n", State::Whole, State::Whole, ""},
+        {"chunks", chunked + "5\r\na=1\r\n\r\nA\r\nb=23456789\r\n0\r\n\r\n", State::Whole, State::Whole,
+         "a=1\r\nb=23456789"},
+        {"a chunk and a trailer", chunked + "1\r\na\r\n0\r\nX-End: 1\r\n\r\n", State::Whole, State::Whole, "a"},
+        {"the coding's name in any case, blanks around it", ok + "transfer-encoding:  cHUNKED \r\n\r\n0\r\n\r\n",
+         State::Whole, State::Whole, ""},
+        {"a length", ok + "Content-Length: 5\r\n\r\nabcde", State::Whole, State::Whole, "abcde"},
+        {"a length of 0", ok + "Content-Length: 0\r\n\r\n", State::Whole, State::Whole, ""},
+        {"no length: ended by the close", "HTTP/1.0 200 OK\r\n\r\na=1\r\n", State::Reading, State::Whole, "a=1\r\n"},
+        {"an interim head before the answer", interim + ok + length, State::Whole, State::Whole, "ab"},
+        {"interim heads with fields before an empty chunked body",
+         "HTTP/1.1 102 Processing\r\nX: 1\r\n\r\nHTTP/1.1 103 Early Hints\r\n\r\n" + chunked + "0\r\n\r\n",
+         State::Whole, State::Whole, ""},
+        {"an empty chunked body without its end", chunked + "0\r\n\r", State::Reading, State::Malformed, ""},
+        {"a chunk without the last", chunked + "1\r\na\r\n", State::Reading, State::Malformed, ""},
+        {"an interim head alone", interim, State::Reading, State::Malformed, ""},
+        {"status 000", "HTTP/1.1 000 OK\r\n" + length, State::Malformed, State::Malformed, ""},
+        {"status 099", "HTTP/1.1 099 OK\r\n" + length, State::Malformed, State::Malformed, ""},
+        {"status 600", "HTTP/1.1 600 OK\r\n" + length, State::Malformed, State::Malformed, ""},
+        {"an interim head, then status 010", interim + "HTTP/1.1 010 OK\r\n" + length, State::Malformed,
+         State::Malformed, ""},
+        {"chunked, gzip", ok + "Transfer-Encoding: chunked, gzip\r\n\r\n2\r\nab\r\n0\r\n\r\n", State::Malformed,
+         State::Malformed, ""},
+        {"gzip", ok + "Transfer-Encoding: gzip\r\n\r\nab", State::Malformed, State::Malformed, ""},
+        {"gzip, then chunked in a field of its own",
+         ok + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", State::Malformed,
+         State::Malformed, ""},
+        {"chunked twice", ok + "Transfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n", State::Malformed,
+         State::Malformed, ""},
+    };
+    std::vector<char> answer(256, '\0');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t size = c.bytes.size();
+        // The answer's own head comes last of the heads.
+        const std::size_t headStart = c.bytes.rfind("HTTP/1.");
+        const std::size_t bodyOffset = c.bytes.find("\r\n\r\n", headStart) + 4 - headStart;
+        std::vector<std::vector<std::size_t>> splits{{}, Pieces(size, 1)};
+        for (std::size_t first = 1; first < size; ++first) {
+            splits.push_back({first});
+            for (std::size_t second = first + 1; second < size; ++second)
+                splits.push_back({first, second});
+        }
+        for (const auto& cuts : splits) {
+            const Framed framed = Frame(c.bytes, cuts, answer);
+            const bool read = c.closed == State::Malformed || c.closed == State::Reading ||
+                              (framed.status == 200 && framed.bodyOffset == bodyOffset &&
+                               framed.text == c.bytes.substr(headStart, bodyOffset) + c.body);
+            if (framed.open != c.open || framed.closed != c.closed || !read) {
+                std::string at;
+                for (std::size_t cut : cuts)
+                    at += " " + std::to_string(cut);
+                ADD_FAILURE() << "cut at" << at << ": states " << static_cast<int>(framed.open) << ", "
+                              << static_cast<int>(framed.closed) << ", status " << framed.status << ", text "
+                              << framed.text;
+                break;
             }
         }
     }

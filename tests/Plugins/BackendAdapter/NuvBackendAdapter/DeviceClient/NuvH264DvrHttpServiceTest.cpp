@@ -662,8 +662,9 @@ TEST_F(HttpServiceTest, AnAnswerLeftHalfwayByAStopIsNoCutAnswer) {
 }
 
 // Every way a recorder's answer may be framed, split and ended, through a real socket: whole answers are taken whole
-// (bytes after them are not part of them), anything that ended short of whole fails with its own code (106) and is
-// never read as a shorter list, and a stop fails the call as a stop (105).
+// (bytes after them are not part of them, interim heads before them are read past), anything that ended short of
+// whole or cannot be read as an answer (a status HTTP does not define, a transfer coding other than chunked alone)
+// fails with its own code (106) and is never read as a shorter list, and a stop fails the call as a stop (105).
 TEST_F(HttpServiceTest, AnswerShapesAreTakenWholeOrRefused) {
     using std::chrono::milliseconds;
     using VeskSim::SimHttpAnswerEnd;
@@ -682,6 +683,8 @@ TEST_F(HttpServiceTest, AnswerShapesAreTakenWholeOrRefused) {
         return ok + "Content-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
     };
     auto lengthSaid = [&](const std::string& value) { return ok + "Content-Length: " + value + "\r\n\r\n" + body; };
+    auto withStatus = [&](const std::string& line) { return line + withLength.substr(withLength.find("\r\n") + 2); };
+    const std::string interim = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-Step: 1\r\n\r\n";
     enum class Ending { Quick, ReceiveLimit, AnswerLimit, Stop };
     struct Case {
         const char* name;
@@ -711,6 +714,9 @@ TEST_F(HttpServiceTest, AnswerShapesAreTakenWholeOrRefused) {
         {"a C string's zero counted in the length", Raw(measured(withZero)), kOk, 4, Ending::Quick},
         {"keys after the length are not read",
          Raw(withLength + "cam_title4=FORGED\r\ncovert4=1\r\n", SimHttpAnswerEnd::KeepOpen), kOk, 4, Ending::Quick},
+        {"interim heads before the answer", Raw(interim + withLength), kOk, 4, Ending::Quick},
+        {"an interim head before chunks, all in 1-byte pieces",
+         Raw("HTTP/1.1 100 Continue\r\n\r\n" + chunked, SimHttpAnswerEnd::KeepOpen, 1), kOk, 4, Ending::Quick},
         {"a length of 0 with a body behind", Raw(ok + "Content-Length: 0\r\n\r\n" + body), kFailed, 0, Ending::Quick},
         {"no length, reset", Raw(unmeasured, SimHttpAnswerEnd::Reset), kIncompleteAnswer, 0, Ending::Quick},
         {"length, closed after the return code", Raw(withLength.substr(0, withLength.find("cam_title0"))),
@@ -731,6 +737,15 @@ TEST_F(HttpServiceTest, AnswerShapesAreTakenWholeOrRefused) {
         {"length beyond any number", Raw(lengthSaid("99999999999999999999999999")), kIncompleteAnswer, 0,
          Ending::Quick},
         {"a zero byte inside", Raw(measured(zeroInside)), kIncompleteAnswer, 0, Ending::Quick},
+        {"status 000", Raw(withStatus("HTTP/1.1 000 OK\r\n")), kIncompleteAnswer, 0, Ending::Quick},
+        {"status 099", Raw(withStatus("HTTP/1.1 099 OK\r\n")), kIncompleteAnswer, 0, Ending::Quick},
+        {"status 600", Raw(withStatus("HTTP/1.1 600 OK\r\n")), kIncompleteAnswer, 0, Ending::Quick},
+        {"an interim head, then status 021", Raw(interim + withStatus("HTTP/1.1 021 OK\r\n")), kIncompleteAnswer, 0,
+         Ending::Quick},
+        {"an interim head alone", Raw(interim), kIncompleteAnswer, 0, Ending::Quick},
+        {"chunked, gzip", Raw(ok + "Transfer-Encoding: chunked, gzip\r\n\r\n" + Chunked(body, 7)), kIncompleteAnswer, 0,
+         Ending::Quick},
+        {"gzip", Raw(ok + "Transfer-Encoding: gzip\r\n\r\n" + body), kIncompleteAnswer, 0, Ending::Quick},
         {"no length, then silence", Raw(unmeasured, SimHttpAnswerEnd::KeepOpen), kIncompleteAnswer, 0,
          Ending::ReceiveLimit},
         {"no length, trickling past the answer's limit",
