@@ -517,8 +517,9 @@ TEST(DvrHttpAnswerReaderTest, BeastTellsWholeAnswersFromCutOnes) {
             const std::size_t headEnd = c.bytes.find("\r\n\r\n") + 4;
             EXPECT_EQ(headEnd, framed.bodyOffset);
             EXPECT_EQ(c.bytes.substr(0, headEnd), framed.text.substr(0, headEnd)) << "the head as it came";
-            if (c.state == State::Whole)
+            if (c.state == State::Whole) {
                 EXPECT_EQ(c.body, framed.text.substr(headEnd));
+            }
             if (c.state == State::Full) {
                 EXPECT_EQ(kAnswerBytes - 1, framed.text.size());
                 EXPECT_EQ(std::string::npos, framed.text.find_first_not_of('x', headEnd));
