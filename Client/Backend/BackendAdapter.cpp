@@ -225,7 +225,7 @@ void BackendAdapter::OnSingleTaskComplete() {
         return;
     logPoll.Reset();
     readInfoScript();
-    readDateTimePage(DateTimeFollowUp::None);
+    readDateTimePage();
 
     qDebug() << "MsgCodeGetResource : " << deviceIdx;
     const Vesk::ComMsgGetResource request;

@@ -41,9 +41,9 @@ struct MsgBodyGetResourceReply;
 // stream frames into Qt signals and queued frames, starts and stops the recorder's streams and asks it for its
 // information, log, time line and PTZ moves.
 // Threads: constructed and destroyed on the GUI thread, which also writes the connection members before invoking
-// "ConncectSlot" and calls isConnected, isStreaming, getDeviceInfo, getCurrentTime and ReqSearchPlay directly; every
-// slot invoked by name, and the playback queue's pause and resume, run on the adapter's own thread; the observer
-// operations (the reply and frame dispatch) run on the plug-in's reply thread.
+// "ConncectSlot" and calls isConnected, isStreaming, getDeviceInfo, getCurrentTime, queueLogPoll and ReqSearchPlay
+// directly; every slot invoked by name, and the playback queue's pause and resume, run on the adapter's own thread;
+// the observer operations (the reply and frame dispatch) run on the plug-in's reply thread.
 class BackendAdapter : public QThread, public Vesk::FrontendAdapterService, public Vesk::FrontendAdapterObserver {
     Q_OBJECT
 
@@ -79,6 +79,11 @@ public:
     // Playback frames dropped because they belonged to an earlier or a stopped playback: still on their way from
     // the plug-in when the next playback started.
     unsigned long long getStalePlaybackFrames() const { return staleFrames; }
+    // One tick of the main window's log poll: queues "GetLogSlot" for a poll of the recorder's recent log, unless
+    // the last poll queued has not ended yet (it waits on this thread, reads the date-time page, or its log request
+    // is unanswered). True when it queued one. So a recorder slower than the ticks never gets polls queued ahead of
+    // what the user asks for.
+    bool queueLogPoll();
     // Play control of a running playback: direction 1 forward, 2 reverse; mode 1 play, 2 fast, 3 stop.
     void ReqSearchPlay(int direction, int mode, long channelMask, int streamPath, long startTime);
     // The frame queues, whose sinks the main window sets.
@@ -155,7 +160,6 @@ protected:
     void run() override;
 
 private:
-    enum class DateTimeFollowUp { None, LogPoll, TimeLine };
     static constexpr int kChannels = 16;
 
     void bindPlugin(const std::string& pluginFolder);
@@ -163,11 +167,16 @@ private:
     // The HTTP pass-through; false when no plug-in is bound, it is not connected or no answer came.
     bool httpGet(const std::string& path, std::string& answer);
     void readInfoScript();
-    void readDateTimePage(DateTimeFollowUp followUp);
-    void pollLog();
+    // True when the page was read with all three of its values.
+    bool readDateTimePage();
+    // True when the poll's log request went out.
+    bool pollLog();
     // The plug-in's result of sending it; 1003 (not connected) without a plug-in.
     Vesk::Result send(const Vesk::ComMsg& request);
-    void sendLogQuery(long start, long end, int order, const QString& flag, int searchMode, Vesk::Result* sent);
+    // A poll's request is the one whose reply ends the poll.
+    Vesk::Result sendLogQuery(long start, long end, int order, const QString& flag, int searchMode, bool poll);
+    // On the reply thread, for every log reply, refused or not.
+    void logReplyTaken();
     void requestTimeLine(int year, int month, int day);
 
     // Streaming, with streamLock held.
@@ -248,6 +257,14 @@ private:
     LogPollWindow logPoll;     // the adapter's thread's own
     std::vector<char> logText; // the reply thread's buffer for one log message
     LogPollRepeats logRepeats; // the reply thread's own
+    // Set by queueLogPoll; cleared when that poll ends: in GetLogSlot when it sent no log request, else by the reply
+    // to its request.
+    std::atomic<bool> logPollQueued{false};
+    // The plug-in answers every log request it took once, in the order taken (a refusal with an empty reply), so a
+    // request's reply is known by its number.
+    unsigned long long logRequestsSent = 0;             // the adapter's thread's own
+    std::atomic<unsigned long long> logRepliesTaken{0}; // counted on the reply thread
+    std::atomic<unsigned long long> pollReplyNumber{0}; // the reply that ends the poll; 0 while none is awaited
 
     QMutex connectLock; // connect and disconnect; taken before streamLock
     QMutex streamLock;  // starting and stopping streams

@@ -158,6 +158,7 @@ int BackendAdapter::OnBackendAdapterReplyMsg(Vesk::FrontendAdapter&, Vesk::ComMs
     case Vesk::MsgIdGetLogMsgReply:
         if (auto* reply = dynamic_cast<Vesk::ComMsgGetLogMsgReply*>(message); reply && !refused)
             onLogReply(*reply);
+        logReplyTaken();
         break;
     case Vesk::MsgIdTriggerVideoInName:
         if (auto* names = dynamic_cast<Vesk::ComMsgTriggerVideoInName*>(message))

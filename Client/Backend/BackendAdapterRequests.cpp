@@ -48,10 +48,10 @@ void BackendAdapter::readInfoScript() {
     dstFlag = info.dstFlag;
 }
 
-void BackendAdapter::readDateTimePage(DateTimeFollowUp followUp) {
+bool BackendAdapter::readDateTimePage() {
     std::string answer;
     if (!httpGet(kDateTimePath, answer))
-        return;
+        return false;
     RecorderPageReader::DateTime values;
     const int found = RecorderPageReader::ReadDateTime(answer, values);
     if (found >= 1)
@@ -60,26 +60,18 @@ void BackendAdapter::readDateTimePage(DateTimeFollowUp followUp) {
         timeZone = values.timeZone;
     if (found >= 3)
         dstFlag = values.dstFlag;
-    if (found < 3)
-        return;
-
-    if (followUp == DateTimeFollowUp::LogPoll) {
-        pollLog();
-    } else if (followUp == DateTimeFollowUp::TimeLine) {
-        const tm local = RecorderTime::ToLocalFields(currentTime, timeZone, dstFlag);
-        requestTimeLine(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    }
+    return found >= 3;
 }
 
-void BackendAdapter::pollLog() {
+bool BackendAdapter::pollLog() {
     long long from = 0;
     long long to = 0;
     if (!logPoll.Next(currentTime, from, to))
-        return;
-    Vesk::Result sent = Failure;
-    sendLogQuery(static_cast<long>(from), static_cast<long>(to), kPollOrder, kPollFilter, kPollMode, &sent);
-    if (sent == Ok)
-        logPoll.Taken(to);
+        return false;
+    if (sendLogQuery(static_cast<long>(from), static_cast<long>(to), kPollOrder, kPollFilter, kPollMode, true) != Ok)
+        return false;
+    logPoll.Taken(to);
+    return true;
 }
 
 QString BackendAdapter::LogQueryText(long start, long end, int zone, int dst, int order, const QString& flag,
@@ -95,21 +87,46 @@ QString BackendAdapter::LogQueryText(long start, long end, int zone, int dst, in
            QString::asprintf(",100,%d,end", searchMode);
 }
 
-void BackendAdapter::sendLogQuery(long start, long end, int order, const QString& flag, int searchMode,
-                                  Vesk::Result* sent) {
+Vesk::Result BackendAdapter::sendLogQuery(long start, long end, int order, const QString& flag, int searchMode,
+                                          bool poll) {
     Vesk::ComMsgGetLogMsg request;
     request.OnlyCount = 1;
     request.SearchQuery = LogQueryText(start, end, timeZone, dstFlag, order, flag, searchMode).toUtf8().toStdString();
+    // Awaited before it is sent: the reply may come at once.
+    const unsigned long long number = logRequestsSent + 1;
+    if (poll)
+        pollReplyNumber = number;
     const Vesk::Result result = send(request);
-    if (sent)
-        *sent = result;
+    if (result == Ok)
+        logRequestsSent = number;
+    else if (poll)
+        pollReplyNumber = 0;
+    return result;
+}
+
+void BackendAdapter::logReplyTaken() {
+    unsigned long long number = ++logRepliesTaken;
+    if (pollReplyNumber.compare_exchange_strong(number, 0))
+        logPollQueued = false;
+}
+
+bool BackendAdapter::queueLogPoll() {
+    bool queued = false;
+    if (!logPollQueued.compare_exchange_strong(queued, true))
+        return false;
+    QMetaObject::invokeMethod(this, "GetLogSlot", Qt::QueuedConnection, Q_ARG(long, -1L), Q_ARG(long, -1L),
+                              Q_ARG(int, 1), Q_ARG(int, 0), Q_ARG(QString, QString::fromLatin1(kPollFilter)));
+    return true;
 }
 
 void BackendAdapter::GetLogSlot(long gmtTime, long endgmtTime, int order, int serarchMode, QString flag) {
-    if (gmtTime == -1)
-        readDateTimePage(DateTimeFollowUp::LogPoll);
-    else
-        sendLogQuery(gmtTime, endgmtTime, order, flag, serarchMode, nullptr);
+    if (gmtTime != -1) {
+        sendLogQuery(gmtTime, endgmtTime, order, flag, serarchMode, false);
+        return;
+    }
+    // The poll ends here unless its log request went out; then the reply to that ends it.
+    if (!readDateTimePage() || !pollLog())
+        logPollQueued = false;
 }
 
 void BackendAdapter::requestTimeLine(int year, int month, int day) {
@@ -125,10 +142,12 @@ void BackendAdapter::requestTimeLine(int year, int month, int day) {
 }
 
 void BackendAdapter::UpdateTimeLine(int year, int month, int day) {
-    if (year == -1)
-        readDateTimePage(DateTimeFollowUp::TimeLine);
-    else
+    if (year != -1) {
         requestTimeLine(year, month, day);
+    } else if (readDateTimePage()) {
+        const tm local = RecorderTime::ToLocalFields(currentTime, timeZone, dstFlag);
+        requestTimeLine(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    }
 }
 
 void BackendAdapter::ReqPtzControl(QString param) {

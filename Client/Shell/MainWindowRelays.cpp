@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kModeStop = 3;
 constexpr int kPlaySpeed = 1;
-const char kPollFilter[] = "111111111";
 
 } // namespace
 
@@ -170,9 +169,8 @@ void MainWindow::OnBackupPopup() {
 }
 
 void MainWindow::GetLog() {
+    // An adapter whose last poll has not ended skips this tick.
     for (const auto& adapter : adapters)
         if (adapter && adapter->isConnected())
-            QMetaObject::invokeMethod(adapter.get(), "GetLogSlot", Qt::QueuedConnection, Q_ARG(long, -1L),
-                                      Q_ARG(long, -1L), Q_ARG(int, 1), Q_ARG(int, 0),
-                                      Q_ARG(QString, QString::fromLatin1(kPollFilter)));
+            adapter->queueLogPoll();
 }

@@ -10,7 +10,7 @@ enum class SimHttpFaultMode {
     None,
     Silence,           // read the request, never answer; the connection stays open until the peer closes or Stop
     CloseBeforeAnswer, // read the request, then close without a byte
-    SplitAtBlankLine,  // send the status line and headers, pause, then send the body
+    SplitAtBlankLine,  // pause for headPause, send the status line and headers, pause, then send the body
     Oversized,         // a padding line after the first body line makes the answer oversizedBytes long
     WrongReturnCode,   // a CGI call answers only "return_code=" with returnCode, whatever the call
     RejectCredentials, // answer 401 as for a wrong password, whatever the credentials
@@ -32,6 +32,7 @@ struct SimHttpFault {
     int count = -1;               // how many matching requests get the fault; -1: all of them
     std::string returnCode = "1"; // WrongReturnCode: the value text written after "return_code="
     std::chrono::milliseconds splitPause{300}; // SplitAtBlankLine: the pause between the two writes
+    std::chrono::milliseconds headPause{0};    // SplitAtBlankLine: the pause before the first
     std::size_t oversizedBytes = 60000;        // Oversized: at least this many bytes in the whole answer
     std::string body; // CustomBody: the answer's body, sent as it stands; RawAnswer: every byte of the answer
     // RawAnswer: the bytes go in pieces of this many (0: in one write), with rawPiecePause after each but the last.
@@ -40,5 +41,15 @@ struct SimHttpFault {
     SimHttpAnswerEnd rawEnd = SimHttpAnswerEnd::Close; // RawAnswer: what follows the bytes
     std::chrono::milliseconds rawEndPause{200};        // RawAnswer with Reset: the wait before the reset
 };
+
+// Every answer takes `time`, as from a slow recorder or over a slow link: half of it before the head, half before the
+// body, so that no wait for a byte is longer than half of it.
+inline SimHttpFault SlowAnswers(std::chrono::milliseconds time) {
+    SimHttpFault slow;
+    slow.mode = SimHttpFaultMode::SplitAtBlankLine;
+    slow.headPause = time / 2;
+    slow.splitPause = time - time / 2;
+    return slow;
+}
 
 } // namespace VeskSim

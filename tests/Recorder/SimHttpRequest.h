@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -21,6 +22,8 @@ struct SimHttpRequest {
     std::map<std::string, std::string> params; // query keys, then form-body keys; the first of a name wins
     bool complete = false;                     // the whole request arrived and parsed
     bool authorized = false;                   // its Basic credentials matched
+    // When the simulator took it.
+    std::chrono::steady_clock::time_point logged;
 
     // Where the head ends (after the empty line), or npos while it has not arrived.
     static std::size_t HeadEnd(const std::string& data);

@@ -431,6 +431,11 @@ void SimRecorderHttp::Pad(Answer& answer, std::size_t totalBytes) {
 void SimRecorderHttp::Send(SimConnection& connection, const Answer& answer, const SimHttpFault& fault) {
     auto deadline = SimConnection::Clock::now() + kWriteTimeout;
     if (fault.mode == SimHttpFaultMode::SplitAtBlankLine) {
+        if (fault.headPause > std::chrono::milliseconds(0)) {
+            if (!connection.Pause(fault.headPause))
+                return;
+            deadline = SimConnection::Clock::now() + kWriteTimeout;
+        }
         if (!connection.Write(answer.Head(), deadline))
             return;
         store.CountHttpAnswerWrite();

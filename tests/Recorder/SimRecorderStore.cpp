@@ -35,6 +35,7 @@ SimHttpFault SimRecorderStore::TakeHttpFault(const std::string& api) {
 }
 
 void SimRecorderStore::LogHttpRequest(SimHttpRequest request) {
+    request.logged = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(mutex);
         httpRequests.push_back(std::move(request));

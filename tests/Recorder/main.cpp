@@ -1,7 +1,9 @@
 // sim-recorder: a simulated recorder on 127.0.0.1 with a demo state, for trying the program without a recorder.
-// Usage: sim-recorder [--cameras N] [--size WxH] PORT [USER [PASSWORD]]: HTTP on PORT, RTSP on PORT + 1 (PORT 0: two
-// free ports, printed). N cameras (1-16, default 4) stream WxH pictures (352x240 by default, 704x480, 1280x720 or
-// 1920x1080). Its log gains an entry every five seconds. Runs until SIGINT or SIGTERM.
+// Usage: sim-recorder [--cameras N] [--size WxH] [--page-delay MS] PORT [USER [PASSWORD]]: HTTP on PORT, RTSP on
+// PORT + 1 (PORT 0: two free ports, printed). N cameras (1-16, default 4) stream WxH pictures (352x240 by default,
+// 704x480, 1280x720 or 1920x1080). With a page delay every HTTP answer takes MS milliseconds (0-15000), half before
+// its head and half before its body, as from a slow recorder or over a slow link. Its log gains an entry every five
+// seconds. Runs until SIGINT or SIGTERM.
 
 #include "tests/Recorder/SimRecorder.h"
 
@@ -23,6 +25,7 @@ constexpr int kSlots = kDaySeconds / kSlotSeconds;
 constexpr int kDemoZone = 13; // GMT without daylight time: the recorder's midnight is UTC midnight
 constexpr int kDemoChannels = 4;
 constexpr int kMaxCameras = 16;
+constexpr long kMaxPageDelayMs = 15000;
 constexpr std::chrono::milliseconds kSignalPoll{100};
 // The recorder writes a log entry this often while it runs, so the DVR Log fills as one watches.
 constexpr int kLogPaceSeconds = 5;
@@ -99,7 +102,7 @@ VeskSim::SimRecorderState DemoState(std::int64_t now, int cameras) {
 }
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--cameras N] [--size WxH] PORT [USER [PASSWORD]]\n", program);
+    std::fprintf(stderr, "usage: %s [--cameras N] [--size WxH] [--page-delay MS] PORT [USER [PASSWORD]]\n", program);
     return 2;
 }
 
@@ -108,6 +111,7 @@ int Usage(const char* program) {
 int main(int argc, char** argv) {
     int cameras = kDemoChannels;
     const PictureSize* size = &kSizes[0];
+    long pageDelayMs = 0;
     std::vector<const char*> args;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cameras") == 0 && i + 1 < argc) {
@@ -126,6 +130,13 @@ int main(int argc, char** argv) {
                     size = &offered;
             if (!size) {
                 std::fprintf(stderr, "%s: no such picture size: %s\n", argv[0], text);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--page-delay") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            pageDelayMs = std::strtol(argv[++i], &end, 10);
+            if (*argv[i] == '\0' || *end != '\0' || pageDelayMs < 0 || pageDelayMs > kMaxPageDelayMs) {
+                std::fprintf(stderr, "%s: page delay must be 0-%ld ms: %s\n", argv[0], kMaxPageDelayMs, argv[i]);
                 return 2;
             }
         } else if (std::strncmp(argv[i], "--", 2) == 0) {
@@ -167,6 +178,8 @@ int main(int argc, char** argv) {
     // The client learns the RTSP port from the network settings.
     recorder.Update(
         [&](VeskSim::SimRecorderState& started) { started.network.rtspport = std::to_string(recorder.RtspPort()); });
+    if (pageDelayMs > 0)
+        recorder.SetHttpFault(VeskSim::SlowAnswers(std::chrono::milliseconds(pageDelayMs)));
     std::printf("sim-recorder: HTTP on 127.0.0.1:%u, RTSP on 127.0.0.1:%u, user %s\n", recorder.HttpPort(),
                 recorder.RtspPort(), state.user.c_str());
     std::fflush(stdout);

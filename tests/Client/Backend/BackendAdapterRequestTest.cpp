@@ -204,6 +204,58 @@ INSTANTIATE_TEST_SUITE_P(WindowEnds, PollWindows,
                          ::testing::Values(WindowEnd{"HalfOpen", false}, WindowEnd{"Inclusive", true}),
                          [](const ::testing::TestParamInfo<WindowEnd>& info) { return info.param.name; });
 
+// The main window's ticks: a poll is queued again only once the last one has ended, however it ended: with the
+// reply to its log request (a search's reply does not count), refused or not, or without a log request at all.
+TEST_F(AdapterRequests, ALogPollIsQueuedAgainOnlyOnceTheLastOneEnded) {
+    sim.Update([](VeskSim::SimRecorderState& state) {
+        state.eventLog = {{kNow - 50, 0, 14, 1, 1, ""}, {kNow - 5, 0, 14, 1, 0, ""}};
+    });
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    // The search's answer and then the poll's each take a while.
+    VeskSim::SimHttpFault slow;
+    slow.mode = VeskSim::SimHttpFaultMode::SplitAtBlankLine;
+    slow.api = "search.eventlog";
+    slow.count = 2;
+    slow.splitPause = 3s;
+    sim.SetHttpFault(slow);
+    Invoke("GetLogSlot", Q_ARG(long, kNow - 60), Q_ARG(long, kNow - 30), Q_ARG(int, 0), Q_ARG(int, 1),
+           Q_ARG(QString, "111111111"));
+    ASSERT_TRUE(adapter->queueLogPoll());
+    EXPECT_FALSE(adapter->queueLogPoll()) << "queued twice";
+    ASSERT_TRUE(WaitUntil([&] { return !signalLog.searchRows.empty(); }));
+    EXPECT_FALSE(adapter->queueLogPoll()) << "the search's reply ended the poll";
+    ASSERT_TRUE(WaitUntil([&] { return adapter->queueLogPoll(); }));
+    ASSERT_TRUE(WaitUntil([&] { return signalLog.logUpdates == 1; }));
+    EXPECT_EQ(DateText(kNow - 5), signalLog.logRows.at(0).value(0));
+
+    // With the recorder's clock where it was, the polls that follow find nothing to ask for: each ends at its page
+    // read.
+    ASSERT_TRUE(WaitUntil([&] { return adapter->queueLogPoll(); }));
+    ASSERT_TRUE(WaitUntil([&] { return adapter->queueLogPoll(); }));
+    EXPECT_EQ(2u, CgiRequests("search.eventlog").size());
+
+    // A log request the recorder refuses ends its poll too.
+    VeskSim::SimHttpFault refused;
+    refused.mode = VeskSim::SimHttpFaultMode::WrongReturnCode;
+    refused.api = "search.eventlog";
+    refused.count = 1;
+    sim.SetHttpFault(refused);
+    SetRecorderTime(kNow + 10);
+    ASSERT_TRUE(WaitUntil([&] {
+        adapter->queueLogPoll();
+        return CgiRequests("search.eventlog").size() == 3;
+    }));
+    ASSERT_TRUE(WaitUntil([&] { return adapter->queueLogPoll(); }));
+
+    // And so does a poll that finds the recorder disconnected.
+    Invoke("ReqDisconnect");
+    ASSERT_TRUE(WaitUntil([&] { return !signalLog.disconnects.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return adapter->queueLogPoll(); }));
+    EXPECT_TRUE(WaitUntil([&] { return adapter->queueLogPoll(); }));
+    EXPECT_EQ(3u, CgiRequests("search.eventlog").size());
+    EXPECT_EQ(1, signalLog.logUpdates);
+}
+
 // The Qt messages of debug level, from any thread, while the object lives.
 class DebugLines {
 public:

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -1039,6 +1040,70 @@ TEST_P(BackupHandBack, ASecondDialogClosedFirstKeepsItsPicturesOffTheWall) {
 INSTANTIATE_TEST_SUITE_P(Ways, BackupHandBack,
                          ::testing::Values(HandBackCase{"ByTheRelay", true}, HandBackCase{"ByTheDialog", false}),
                          [](const ::testing::TestParamInfo<HandBackCase>& info) { return info.param.name; });
+
+// A recorder that answers every page slowly (the parameter: milliseconds an answer) while the main window's log poll
+// runs, every three seconds, with a recorder clock that runs so that every poll searches the log.
+class BackupDuringSlowPolls : public BackupRecorder, public ::testing::WithParamInterface<int> {
+protected:
+    void Adjust(VeskSim::SimRecorderState& state) override {
+        BackupRecorder::Adjust(state);
+        state.currentTime.reset();
+    }
+    void TearDown() override {
+        poll.stop();
+        sim.ClearHttpFault();
+        BackupRecorder::TearDown();
+    }
+    void PollTheLog() {
+        QObject::connect(&poll, &QTimer::timeout, [this] { adapter->queueLogPoll(); });
+        poll.start(3000);
+    }
+    // How long from `since` until done held, as seen from here; milliseconds::max() when it took over `limit`.
+    static std::chrono::milliseconds Until(const std::function<bool()>& done, BackendTest::Clock::time_point since,
+                                           std::chrono::milliseconds limit) {
+        if (!WaitUntil(done, limit))
+            return std::chrono::milliseconds::max();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(BackendTest::Clock::now() - since);
+    }
+
+    QTimer poll;
+};
+
+// Start and Cancel reach the recorder after at most the request in hand and one poll, and Start can be pressed again
+// as soon as the stop has run.
+TEST_P(BackupDuringSlowPolls, StartAndCancelWaitForOnePollAtMost) {
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    PollTheLog();
+    const std::chrono::milliseconds answer(GetParam());
+    sim.SetHttpFault(VeskSim::SlowAnswers(answer));
+    WaitUntil([] { return false; }, 20s);
+    // The request in hand (a page read) and one poll (the page read, the zone read and the log search), with a
+    // margin for a loaded machine.
+    const std::chrono::milliseconds bound = 5 * answer + 10s;
+
+    const std::size_t plays = RtspRequests("PLAY").size();
+    const auto started = BackendTest::Clock::now();
+    ASSERT_NO_FATAL_FAILURE(Start({1}, 60));
+    const auto played = Until([&] { return RtspRequests("PLAY").size() > plays; }, started, 2 * bound);
+    RecordProperty("start_ms", std::to_string(played.count()));
+    EXPECT_LT(played.count(), bound.count()) << "Start waited behind queued polls";
+    ASSERT_TRUE(WaitUntil([&] { return form->bar->value() >= 1; }, BackendTest::kStreamWait));
+
+    // The stop ends the recorder's stream by closing its connection.
+    const auto cancelled = BackendTest::Clock::now();
+    form->cancel->click();
+    const auto stopped = Until([&] { return sim.OpenRtspConnections() == 0; }, cancelled, 2 * bound);
+    RecordProperty("cancel_ms", std::to_string(stopped.count()));
+    EXPECT_LT(stopped.count(), bound.count()) << "Cancel waited behind queued polls";
+    const auto enabled = Until([&] { return form->start->isEnabled(); }, cancelled, 2 * bound);
+    EXPECT_LT(enabled.count(), bound.count()) << "Start stayed disabled";
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerTimes, BackupDuringSlowPolls, ::testing::Values(1500, 3000),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "msAnAnswer";
+                         });
 
 // A recorder whose recordings start inside the range: the files hold what there was, and the dialog says what the
 // recorder sent nothing for.
