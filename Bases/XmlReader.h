@@ -24,10 +24,11 @@ namespace Vesk {
 // - more than MaxNodes nodes: elements, attributes with their values (two each), runs of text, comments,
 //   instructions and character sections; time and memory grow with them;
 // - more than MaxNames names in its name table, which also keeps short values and texts: each name makes every
-//   later look-up dearer.
+//   later look-up dearer;
+// - more than MaxDepth levels of elements, the root's the first, counted as the elements start.
 // Identifiers (xml:id) are not collected into a table. libxml2 also stops by itself at a text of more than ten
-// million bytes, at names of more than 50,000 bytes, at 256 levels of elements and where it would hold more than ten
-// million bytes of input at once (start tags with long values back to back).
+// million bytes, at names of more than 50,000 bytes and where it would hold more than ten million bytes of input at
+// once (start tags with long values back to back).
 //
 // The fullest document the engine writes, the configuration of a recorder of 16 video inputs with a privacy grid of
 // 44 x 36 blocks on each, holds 78,032 nodes and 530 names: a quarter of the bounds at most. Measured with
@@ -36,6 +37,8 @@ namespace Vesk {
 // in a noisier run) and 50 MB of peak memory growth from memory or from a file, and 52 MB through a session's stream
 // parser (its buffer included); the hostile shapes were refused within 0.01 s, or within 0.1 s where the name bound
 // stops them and 0.25 s where the node bound does.
+//
+// A read leaves nothing behind in libxml2's last error of the thread.
 class XmlReader {
 public:
     // Opaque handles into the loaded document, valid until Close.
@@ -48,6 +51,8 @@ public:
     static constexpr unsigned long MaxAttributesPerElement = 256;
     static constexpr unsigned long MaxNodes = 320000;
     static constexpr unsigned long MaxNames = 16384;
+    // Levels of elements, the root's the first.
+    static constexpr unsigned long MaxDepth = 256;
 
     XmlReader();
     virtual ~XmlReader();

@@ -104,6 +104,11 @@ std::string NamesOfEveryKind(std::size_t count) {
     return Utf8Document(body);
 }
 
+// count levels of elements, the root's the first.
+std::string Nested(std::size_t count) {
+    return Utf8Document(VeskTest::RepeatedBody("<d>", count - 1) + VeskTest::RepeatedBody("</d>", count - 1));
+}
+
 } // namespace
 
 // Each bound is met by the first document of a pair and passed by one more in the second, counted as the parser
@@ -121,6 +126,7 @@ TEST(XmlReaderBounds, DocumentsAtTheBoundsReadAndOneBeyondIsRefused) {
         {"element names", ElementNames, names},
         {"short values", ShortValues, names},
         {"names of every kind", NamesOfEveryKind, names},
+        {"levels of elements", Nested, XmlReader::MaxDepth},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(Loads(c.make(c.bound))) << c.what;
