@@ -31,8 +31,8 @@ namespace Vesk {
 // once (start tags with long values back to back).
 //
 // The fullest document the engine writes, the configuration of a recorder of 16 video inputs with a privacy grid of
-// 44 x 36 blocks on each, holds 78,032 nodes and 530 names: a quarter of the bounds at most; it takes 0.05 s of CPU
-// and 10 MB. Measured with bench_XmlReader (Release build, each read in a process of its own, CPU time user +
+// 44 x 36 blocks on each, holds 78,032 nodes and 530 names: a quarter of the bounds at most; it takes at most 0.07 s
+// of CPU and 10 MB. Measured with bench_XmlReader (Release build, each read in a process of its own, CPU time user +
 // system, on an 8-core x86-64 machine at a load average below 1), the costliest documents within the bounds are
 // 160,000 empty elements each followed by a text that comes in three pieces (46 bytes, a character reference, 49
 // bytes), which libxml2 grows to 290 bytes as they come: at most 0.43 s of CPU on any path, 87 MB of peak memory

@@ -13,7 +13,6 @@
 
 #include "tests/Frameworks/Common/ResourceIds.h"
 #include "tests/Frameworks/Common/StreamRecords.h"
-#include "tests/Frameworks/Common/Utf8Locale.h"
 #include "tests/Platform/ComService/RawPeer.h"
 #include "tests/Platform/ComService/RecordingObserver.h"
 
@@ -345,7 +344,6 @@ TEST_F(VeskBackendAdapterTest, RefusedLoginLetsNoRequestPass) {
 // A message whose body the receiver's reader would refuse is not sent, either way: its sender hears so, and the next
 // message is the next one the receiver reads.
 TEST_F(VeskBackendAdapterTest, MessagesTheReceiverWouldRefuseAreNotSentAndTheSenderHearsSo) {
-    const Utf8Locale utf8;
     ConnectAndLogin(Vesk::ResultCode::LoggedIn);
 
     Vesk::ComMsgLoginChange change;
@@ -360,7 +358,7 @@ TEST_F(VeskBackendAdapterTest, MessagesTheReceiverWouldRefuseAreNotSentAndTheSen
 
     // A camera title as a recorder may keep it.
     Vesk::ComMsgGetVideoInNameReply reply;
-    reply.Names[VeskTest::MakeId(1)] = "Gate \xef\xbf\xbe";
+    reply.Names[VeskTest::MakeId(1)] = "Gate\x01";
     EXPECT_EQ(backend.Send(reply), Vesk::ResultCode::Failure);
     reply.Names[VeskTest::MakeId(1)] = "Gate";
     ASSERT_EQ(backend.Send(reply), 0u);
