@@ -86,11 +86,11 @@ std::list<std::unique_ptr<Vesk::ComMsg>> Received(const VeskTest::Bytes& wire, V
     return owned;
 }
 
-// The body the message writes, as Marshal writes it.
-std::string WrittenBody(const Vesk::ComMsgXmlBody& message) {
-    Vesk::ComMsgXmlWriter writer;
+// The document a record or a message writes, with the writer that Save or Marshal writes it with.
+template <class Writer, class Source> std::string Written(Source& source) {
+    Writer writer;
     EXPECT_EQ(1, writer.BeginDocument());
-    message.WriteXml(writer);
+    source.WriteXml(writer);
     writer.EndDocument();
     unsigned long size = 0;
     const char* bytes = writer.GetXmlBuffer(size);
@@ -233,14 +233,9 @@ TEST(FullestDocuments, VideoInputRecordsSaveOnlyWhatLoads) {
         }
         EXPECT_EQ("kept", FileText(path));
         // The document it would have saved is one the reader refuses.
-        Vesk::CfgXmlWriter writer;
-        ASSERT_EQ(1, writer.BeginDocument());
-        record.WriteXml(writer);
-        writer.EndDocument();
-        unsigned long size = 0;
-        const char* document = writer.GetXmlBuffer(size);
+        const std::string document = Written<Vesk::CfgXmlWriter>(record);
         Vesk::XmlReader reader;
-        EXPECT_FALSE(reader.Load(document, size));
+        EXPECT_FALSE(reader.Load(document.data(), document.size()));
     }
 }
 
@@ -297,7 +292,7 @@ TEST(FullestDocuments, MessagesMarshalOnlyWhatTheReceiverReads) {
         if (!c.sent) {
             EXPECT_EQ(nullptr, data);
             // The body it would have sent: beyond the bounds, one the reader refuses; else one without the text.
-            const std::string body = WrittenBody(*c.message);
+            const std::string body = Written<Vesk::ComMsgXmlWriter>(*c.message);
             Vesk::XmlReader reader;
             EXPECT_EQ(c.withinTheBounds, reader.Load(body.data(), body.size()));
             continue;
