@@ -237,6 +237,17 @@ TEST(FullestDocuments, VideoInputRecordsSaveOnlyWhatLoads) {
         Vesk::XmlReader reader;
         EXPECT_FALSE(reader.Load(document.data(), document.size()));
     }
+
+    // Nor is a record with a text that XML cannot carry: its document would lack the text.
+    CfgResourceVideoInData titled = plain(1, false);
+    titled.VideoIns.begin()->second.Name = "Cam\x01";
+    WriteFile(path, "kept");
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    EXPECT_EQ(1, titled.Save(bytes, length));
+    EXPECT_EQ(nullptr, bytes);
+    EXPECT_EQ(1, titled.Save(path));
+    EXPECT_EQ("kept", FileText(path));
 }
 
 // What the engine marshals, the receiver's reader takes: a body beyond its bounds, or with a text that XML cannot
