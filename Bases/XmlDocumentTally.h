@@ -12,7 +12,8 @@ namespace Vesk {
 // the names libxml2 keeps in its name table, attributes of one tag, levels of elements and the size. So a writer
 // knows whether the reader takes its document without reading it back. Shapes the engine does not write (a prefixed,
 // non-ASCII or very long name, a comment, content outside the root, a text or tag of a megabyte, another encoding)
-// are not judged here: the document is read back to know. Belongs to its writer's thread.
+// are not judged here: the document is read back to know; so is one whose names come within four of the bound, where
+// the entities of the writer's escapes decide. Belongs to its writer's thread.
 class XmlDocumentTally {
 public:
     enum class Verdict { Loads, Refused, ReadToKnow };
