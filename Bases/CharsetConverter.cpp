@@ -48,10 +48,14 @@ void CharsetConverter::ClearBuffer() {
 }
 
 bool CharsetConverter::Convert(const char* text, std::string& out) {
+    return text && Convert(text, std::strlen(text), out);
+}
+
+bool CharsetConverter::Convert(const char* text, size_t length, std::string& out) {
     if (!IsOpen() || !text)
         return false;
     iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-    size_t inLeft = std::strlen(text);
+    size_t inLeft = length;
     char* in = const_cast<char*>(text);
     Reserve(inLeft + Headroom);
     size_t used = 0;

@@ -27,6 +27,8 @@ public:
     // Converts text up to its first NUL; false on an invalid or incomplete
     // sequence or a character the target cannot hold, out then unchanged.
     bool Convert(const char* text, std::string& out);
+    // The same for length bytes, NULs among them.
+    bool Convert(const char* text, size_t length, std::string& out);
     // Grows the work area to at least size bytes.
     void Reserve(size_t size);
     // Empties the work area, keeping its storage.

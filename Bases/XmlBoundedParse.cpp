@@ -138,12 +138,14 @@ void XmlBoundedParse::OnStartElement(void* context, const xmlChar* localName, co
     XmlBoundedParse& parse = Of(context);
     parse.m_inText = false;
     if (namespaceCount != 0 || attributeCount < 0 ||
-        static_cast<std::size_t>(attributeCount) > XmlReader::MaxAttributesPerElement) {
+        static_cast<std::size_t>(attributeCount) > XmlReader::MaxAttributesPerElement ||
+        parse.m_depth >= XmlReader::MaxDepth) {
         parse.Refuse();
         return;
     }
     if (!parse.Add(1 + NodesPerAttribute * static_cast<std::size_t>(attributeCount)))
         return;
+    ++parse.m_depth;
     parse.m_builder.startElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                                    defaultedCount, attributes);
     // Short attribute values join the names.
@@ -153,6 +155,8 @@ void XmlBoundedParse::OnStartElement(void* context, const xmlChar* localName, co
 void XmlBoundedParse::OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
     XmlBoundedParse& parse = Of(context);
     parse.m_inText = false;
+    if (parse.m_depth > 0)
+        --parse.m_depth;
     parse.m_builder.endElementNs(context, localName, prefix, uri);
 }
 

@@ -59,6 +59,8 @@ private:
     xmlSAXHandler m_builder{};
     Source* m_source = nullptr;
     std::size_t m_nodes = 0;
+    // Elements open: the one being started is refused beyond XmlReader::MaxDepth.
+    std::size_t m_depth = 0;
     // Text handed over in pieces becomes one node until something else comes between.
     bool m_inText = false;
     bool m_refused = false;

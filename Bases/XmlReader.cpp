@@ -141,7 +141,9 @@ void IgnoreGenericError(void*, const char*, ...) {}
 void IgnoreStructuredError(void*, xmlErrorPtr) {}
 
 // Keeps libxml2 off standard error while the reader works: the calling thread's error handlers are silenced and
-// put back afterwards. Errors raised for a parser context go to that context's handler (XmlBoundedParse).
+// put back afterwards. Errors raised for a parser context go to that context's handler (XmlBoundedParse). libxml2
+// also copies every error and warning into the thread's last error, text and all (a warning quotes a whole value,
+// megabytes of it), where it would stay after the reader is gone: it is cleared on the way out.
 class QuietScope {
 public:
     QuietScope()
@@ -151,6 +153,7 @@ public:
         xmlSetStructuredErrorFunc(nullptr, IgnoreStructuredError);
     }
     ~QuietScope() {
+        xmlResetLastError();
         xmlSetGenericErrorFunc(m_genericContext, m_generic);
         xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
     }

@@ -24,18 +24,27 @@ namespace Vesk {
 // - more than MaxNodes nodes: elements, attributes with their values (two each), runs of text, comments,
 //   instructions and character sections; time and memory grow with them;
 // - more than MaxNames names in its name table, which also keeps short values and texts: each name makes every
-//   later look-up dearer.
+//   later look-up dearer;
+// - more than MaxDepth levels of elements, the root's the first, counted as the elements start.
 // Identifiers (xml:id) are not collected into a table. libxml2 also stops by itself at a text of more than ten
-// million bytes, at names of more than 50,000 bytes, at 256 levels of elements and where it would hold more than ten
-// million bytes of input at once (start tags with long values back to back).
+// million bytes, at names of more than 50,000 bytes and where it would hold more than ten million bytes of input at
+// once (start tags with long values back to back).
 //
 // The fullest document the engine writes, the configuration of a recorder of 16 video inputs with a privacy grid of
-// 44 x 36 blocks on each, holds 78,032 nodes and 530 names: a quarter of the bounds at most. Measured with
-// bench_XmlReader (Release build, each read in a process of its own, CPU time user + system, on an 8-core x86-64
-// machine at a load average of 3 to 4), the costliest documents within the bounds took at most 0.25 s of CPU (0.47 s
-// in a noisier run) and 50 MB of peak memory growth from memory or from a file, and 52 MB through a session's stream
-// parser (its buffer included); the hostile shapes were refused within 0.01 s, or within 0.1 s where the name bound
-// stops them and 0.25 s where the node bound does.
+// 44 x 36 blocks on each, holds 78,032 nodes and 530 names: a quarter of the bounds at most; it takes at most 0.07 s
+// of CPU and 10 MB. Measured with bench_XmlReader (Release build, each read in a process of its own, CPU time user +
+// system, on an 8-core x86-64 machine at a load average below 1), the costliest documents within the bounds are
+// 160,000 empty elements each followed by a text that comes in three pieces (46 bytes, a character reference, 49
+// bytes), which libxml2 grows to 290 bytes as they come: at most 0.43 s of CPU on any path, 87 MB of peak memory
+// growth from memory or from a file, and through a session's stream parser (its buffer included, which grows by
+// doubling) 88 MB when it is handed pieces of 64 KiB, 95 MB with pieces of 1,460 bytes and 103 MB with pieces of
+// 100 bytes. Start tags of 255 or 256 attributes with values that fill the largest document take 56 MB, 73 MB
+// through the stream parser. One node beyond the bound such a document is refused only at its end, after the same
+// cost (0.47 s). The hostile shapes were refused within 0.01 s, within 0.1 s where the name bound stops them, within
+// 0.16 s where the stream parser gathers them in small pieces first, and within 0.25 s where the node bound does. At
+// a load average of 12 the same reads took up to three times the CPU.
+//
+// A read leaves nothing behind in libxml2's last error of the thread.
 class XmlReader {
 public:
     // Opaque handles into the loaded document, valid until Close.
@@ -48,6 +57,8 @@ public:
     static constexpr unsigned long MaxAttributesPerElement = 256;
     static constexpr unsigned long MaxNodes = 320000;
     static constexpr unsigned long MaxNames = 16384;
+    // Levels of elements, the root's the first.
+    static constexpr unsigned long MaxDepth = 256;
 
     XmlReader();
     virtual ~XmlReader();

@@ -3,6 +3,8 @@
 #include "Bases/Bases.h"
 #include "Bases/CharsetConverter.h"
 #include "Bases/Tchar.h"
+#include "Bases/XmlDocumentTally.h"
+#include "Bases/XmlReader.h"
 
 #include <libxml/encoding.h>
 #include <libxml/tree.h>
@@ -98,10 +100,26 @@ struct XmlWriter::PrivateData {
     CharsetConverter encoder;
     // Open elements, so that an unmatched end never reaches libxml2.
     int depth = 0;
+    XmlDocumentTally tally;
 
     bool IsOpen() const { return writer != nullptr && encoder.IsOpen(); }
 
-    bool Encode(const std::string& text, std::string& out) { return encoder.Convert(text.c_str(), out); }
+    // A text that cannot be converted whole, or that holds a character XML cannot carry (a NUL among them), is not
+    // written: the document then lacks it.
+    bool Encode(const std::string& text, std::string& out) {
+        if (encoder.Convert(text.data(), text.size(), out) && XmlDocumentTally::Carries(out.data(), out.size()))
+            return true;
+        tally.Lost();
+        return false;
+    }
+
+    // A write that libxml2 failed may have left part of itself in the document.
+    bool Written(int result) {
+        if (result >= 0)
+            return true;
+        tally.Unknown();
+        return false;
+    }
 
     void FreeWriter() {
         if (writer)
@@ -146,13 +164,15 @@ bool XmlWriter::BeginDocument(const std::string& encoding) {
         return false;
     }
     DeclareCallersEncodingName(m_private->buffer, encoding);
+    m_private->tally.Begin(encoding);
     return true;
 }
 
 bool XmlWriter::EndDocument() {
     if (!m_private->writer)
         return false;
-    const bool ended = xmlTextWriterEndDocument(m_private->writer) >= 0;
+    const bool ended = m_private->Written(xmlTextWriterEndDocument(m_private->writer));
+    m_private->tally.End();
     m_private->FreeWriter();
     m_private->encoder.Close();
     return ended;
@@ -170,18 +190,20 @@ bool XmlWriter::BeginElement(const std::string& name) {
     std::string encoded;
     if (!m_private->IsOpen() || !m_private->Encode(name, encoded))
         return false;
-    if (xmlTextWriterStartElement(m_private->writer, Xml(encoded)) < 0)
+    if (!m_private->Written(xmlTextWriterStartElement(m_private->writer, Xml(encoded))))
         return false;
     ++m_private->depth;
+    m_private->tally.StartElement(encoded);
     return true;
 }
 
 bool XmlWriter::EndElement() {
     if (!m_private->IsOpen() || m_private->depth == 0)
         return false;
-    if (xmlTextWriterEndElement(m_private->writer) < 0)
+    if (!m_private->Written(xmlTextWriterEndElement(m_private->writer)))
         return false;
     --m_private->depth;
+    m_private->tally.EndElement();
     return true;
 }
 
@@ -190,14 +212,22 @@ bool XmlWriter::WriteElement(const std::string& name, const std::string& text) {
     std::string encodedText;
     if (!m_private->IsOpen() || !m_private->Encode(name, encodedName) || !m_private->Encode(text, encodedText))
         return false;
-    return xmlTextWriterWriteElement(m_private->writer, Xml(encodedName), Xml(encodedText)) >= 0;
+    if (!m_private->Written(xmlTextWriterWriteElement(m_private->writer, Xml(encodedName), Xml(encodedText))))
+        return false;
+    m_private->tally.StartElement(encodedName);
+    m_private->tally.Text(encodedText);
+    m_private->tally.EndElement();
+    return true;
 }
 
 bool XmlWriter::WriteComment(const std::string& text) {
     std::string encoded;
     if (!m_private->IsOpen() || !m_private->Encode(text, encoded))
         return false;
-    return xmlTextWriterWriteComment(m_private->writer, Xml(encoded)) >= 0;
+    if (!m_private->Written(xmlTextWriterWriteComment(m_private->writer, Xml(encoded))))
+        return false;
+    m_private->tally.Comment();
+    return true;
 }
 
 bool XmlWriter::WriteElementEntity(const std::string& name, const std::string& text) {
@@ -212,7 +242,10 @@ bool XmlWriter::WriteEntity(const std::string& text) {
     std::string encoded;
     if (!m_private->IsOpen() || !m_private->Encode(text, encoded))
         return false;
-    return xmlTextWriterWriteString(m_private->writer, Xml(encoded)) >= 0;
+    if (!m_private->Written(xmlTextWriterWriteString(m_private->writer, Xml(encoded))))
+        return false;
+    m_private->tally.Text(encoded);
+    return true;
 }
 
 bool XmlWriter::WriteAttribute(const std::string& name, const std::string& text) {
@@ -220,7 +253,10 @@ bool XmlWriter::WriteAttribute(const std::string& name, const std::string& text)
     std::string encodedText;
     if (!m_private->IsOpen() || !m_private->Encode(name, encodedName) || !m_private->Encode(text, encodedText))
         return false;
-    return xmlTextWriterWriteAttribute(m_private->writer, Xml(encodedName), Xml(encodedText)) >= 0;
+    if (!m_private->Written(xmlTextWriterWriteAttribute(m_private->writer, Xml(encodedName), Xml(encodedText))))
+        return false;
+    m_private->tally.Attribute(encodedName, encodedText);
+    return true;
 }
 
 bool XmlWriter::WriteElementEntity(const std::string& name, int value) {
@@ -316,6 +352,23 @@ bool XmlWriter::Save(const std::string& path) {
     const size_t length = static_cast<size_t>(xmlBufferLength(m_private->buffer));
     const bool written = std::fwrite(xmlBufferContent(m_private->buffer), 1, length, file) == length;
     return (std::fclose(file) == 0) && written;
+}
+
+bool XmlWriter::LoadsBack() {
+    unsigned long size = 0;
+    const char* bytes = GetXmlBuffer(size);
+    if (m_private->writer || !bytes)
+        return false;
+    switch (m_private->tally.Judge(size)) {
+    case XmlDocumentTally::Verdict::Loads:
+        return true;
+    case XmlDocumentTally::Verdict::Refused:
+        return false;
+    case XmlDocumentTally::Verdict::ReadToKnow:
+        break;
+    }
+    XmlReader reader;
+    return reader.Load(bytes, size);
 }
 
 const char* XmlWriter::GetXmlBuffer(unsigned long& len) {

@@ -67,6 +67,11 @@ public:
     // The bytes, owned by the writer, valid until the next BeginDocument or
     // Close; null with len 0 when there are none.
     const char* GetXmlBuffer(unsigned long& len);
+    // Whether the ended document is whole and XmlReader loads it: every name and text written to it was written
+    // (none was refused for a character XML cannot carry or the locale's converter could not take), and it is within
+    // the reader's bounds. Judged from what was counted while it was written; read back only for shapes the engine
+    // does not write (see XmlDocumentTally). False while a document is open and when there is none.
+    bool LoadsBack();
 
 private:
     struct PrivateData;

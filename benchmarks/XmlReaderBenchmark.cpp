@@ -1,9 +1,9 @@
 // The documents that cost the XML reader the most for their kind, made as large as its bounds let through, one step
 // beyond them (refused), the hostile shapes an attacker would send, and the fullest document the engine writes. Each
-// is read from memory, from a file and, where marked, as a message body through a session's stream parser, each time
-// in a child process of its own made for that one read: the figures are the read's alone, CPU time (user + system)
-// and the growth of the peak resident memory over what the child held with the document made. Run by hand, with a
-// Release build; the line above the table gives the machine's load.
+// is read from memory, from a file and, where marked, as a message body through a session's stream parser (handed
+// pieces of 64 KiB, 1,460 and 100 bytes), each time in a child process of its own made for that one read: the figures
+// are the read's alone, CPU time (user + system) and the growth of the peak resident memory over what the child held
+// with the document made. Run by hand, with a Release build; the line above the table gives the machine's load.
 //
 //   bench_XmlReader [filter]     (only the rows whose text holds filter)
 
@@ -92,6 +92,24 @@ std::string LongTexts(std::size_t textLength, std::size_t bytes) {
     return Filled("<t>" + text + "</t>", bytes);
 }
 
+// units elements <a/>, each followed by a text that the parser is handed in three pieces and grows as they come.
+std::string TextsInPieces(std::size_t units) {
+    return Utf8Document(RepeatedBody("<a/>" + std::string(46, 'x') + "&#65;" + std::string(49, 'y'), units));
+}
+
+// Start tags of perTag attributes, with values as long as fill the largest document at the node bound.
+std::string AttributeTagsFilled(std::size_t perTag) {
+    const std::size_t tags = (Nodes - 1) / (1 + 2 * perTag);
+    // an attribute's name, '=' and quotes take up to 9 bytes
+    const std::size_t valueLength = (Largest - MessageWrapping - 64) / tags / perTag - 9;
+    return AttributeTags(perTag, valueLength, Largest - MessageWrapping);
+}
+
+// Elements nested to levels, the root's among them.
+std::string Nested(std::size_t levels) {
+    return Utf8Document(RepeatedBody("<d>", levels - 1) + RepeatedBody("</d>", levels - 1));
+}
+
 // The configuration of the largest recorder, as the engine writes it into a configuration reply.
 std::string FullestConfigurationBody() {
     Vesk::ComMsgGetCfgReply reply;
@@ -118,6 +136,9 @@ std::string AsMessageBody(const std::string& document) {
 }
 
 enum class Path { Memory, File, Stream };
+
+// What a socket hands over at a time: a large read, a TCP segment of an Ethernet frame, and a trickle.
+constexpr std::size_t StreamPieces[] = {65536, 1460, 100};
 
 struct Case {
     std::string what;
@@ -147,8 +168,8 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A configuration reply, as a session hands it over: a header, then the body in 64 KiB pieces.
-bool ThroughStreamParser(const std::string& body) {
+// A configuration reply, as a session hands it over: a header, then the body in pieces of piece bytes.
+bool ThroughStreamParser(const std::string& body, std::size_t piece) {
     Vesk::CfgDataFactory records;
     AddEveryRecordCategory(records);
     struct Creator : Vesk::ComMsgCreator {
@@ -181,18 +202,18 @@ bool ThroughStreamParser(const std::string& body) {
     for (int i = 0; i < 4; ++i)
         header[16 + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
     parser.Parse(service, 1, header, Vesk::MsgHdrSize, buffer, made);
-    constexpr std::size_t Piece = 65536;
     const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
-    for (std::size_t at = 0; at < body.size(); at += Piece)
-        parser.Parse(service, 1, bytes + at, std::min(Piece, body.size() - at), buffer, made);
+    for (std::size_t at = 0; at < body.size(); at += piece)
+        parser.Parse(service, 1, bytes + at, std::min(piece, body.size() - at), buffer, made);
     const bool read = made.size() == 1;
     for (Vesk::ComMsg* message : made)
         delete message;
     return read;
 }
 
-// Makes and reads the document in a child; the child prints its line.
-void Run(const Case& c, Path path, const std::string& folder) {
+// Makes and reads the document in a child; the child prints its line. Through the stream parser, the body comes in
+// pieces of piece bytes.
+void Run(const Case& c, Path path, const std::string& folder, std::size_t piece = 0) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
@@ -209,7 +230,7 @@ void Run(const Case& c, Path path, const std::string& folder) {
         const double start = CpuSeconds();
         bool read = false;
         if (path == Path::Stream) {
-            read = ThroughStreamParser(doc);
+            read = ThroughStreamParser(doc, piece);
         } else {
             XmlReader reader;
             read = path == Path::File ? reader.Load(file) : reader.Load(doc.data(), doc.size());
@@ -218,7 +239,9 @@ void Run(const Case& c, Path path, const std::string& folder) {
         const double cpu = CpuSeconds() - start;
         const double grown = StatusBytes("VmHWM:") - rss;
         static const char* const paths[] = {"memory", "file", "stream"};
-        std::printf("%-66s %-6s %9.1f kB %-7s %7.3f s %7.1f MB\n", c.what.c_str(), paths[static_cast<int>(path)],
+        const std::string from =
+            path == Path::Stream ? "stream/" + std::to_string(piece) : paths[static_cast<int>(path)];
+        std::printf("%-66s %-12s %9.1f kB %-7s %7.3f s %7.1f MB\n", c.what.c_str(), from.c_str(),
                     static_cast<double>(doc.size()) / 1024, read ? "read" : "refused", cpu, grown / (1024 * 1024));
         std::fflush(stdout);
         if (path == Path::File)
@@ -245,6 +268,13 @@ std::vector<Case> Cases() {
         {"<e a=\"xxxx\" b=\"xxxx\">yyyy</e>zzzz to the node bound",
          [] { return Utf8Document(RepeatedBody("<e a=\"xxxx\" b=\"xxxx\">yyyy</e>zzzz", (Nodes - 1) / 7)); }, true},
         {"256 attributes a tag to the node bound", [] { return AttributeTags(256, 1, Largest); }, true},
+        {"256 attributes a tag, values filling 16 MiB, to the node bound", [] { return AttributeTagsFilled(256); },
+         true},
+        {"255 attributes a tag, values filling 16 MiB, to the node bound", [] { return AttributeTagsFilled(255); },
+         true},
+        {"<a/> and a text in 3 pieces (46, &#65;, 49) to the node bound", [] { return TextsInPieces((Nodes - 1) / 2); },
+         true},
+        {"elements nested 256 levels", [] { return Nested(XmlReader::MaxDepth); }},
         {"names to the name bound, elements to the node bound", [] { return CyclingElementNames(Names, Nodes); }},
         {"short values to the name bound, elements to the node bound", [] { return CyclingShortValues(Names); }},
         {"colliding names, 64 a tag, to the node bound",
@@ -266,6 +296,8 @@ std::vector<Case> Cases() {
         {"<a/> one node beyond", [] { return Utf8Document(RepeatedBody("<a/>", XmlReader::MaxNodes)); }},
         {"names one beyond", [] { return CyclingElementNames(Names + 1, Nodes); }},
         {"257 attributes on one tag", [] { return Utf8Document(AttributesOnOneTag(257)); }},
+        {"<a/> and a text in 3 pieces, one node beyond", [] { return TextsInPieces(XmlReader::MaxNodes / 2); }, true},
+        {"elements nested 257 levels", [] { return Nested(XmlReader::MaxDepth + 1); }},
         {"16 MiB and one byte",
          [] {
              std::string doc = Filled("<a/>", Largest / 2);
@@ -310,14 +342,15 @@ int main(int argc, char** argv) {
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
         std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    std::printf("%-66s %-6s %12s %-7s %9s %10s\n", "document", "from", "size", "result", "CPU", "peak growth");
+    std::printf("%-66s %-12s %12s %-7s %9s %10s\n", "document", "from", "size", "result", "CPU", "peak growth");
     for (const Case& c : Cases()) {
         if (c.what.find(filter) == std::string::npos)
             continue;
         Run(c, Path::Memory, folder);
         Run(c, Path::File, folder);
         if (c.stream)
-            Run(c, Path::Stream, folder);
+            for (const std::size_t piece : StreamPieces)
+                Run(c, Path::Stream, folder, piece);
     }
     rmdir(folder);
     return 0;

@@ -53,12 +53,6 @@ bool WriteReplacing(const std::string& path, const char* bytes, unsigned long le
     return false;
 }
 
-// Every document saved loads back: one that the reader would refuse, beyond its bounds, is not saved.
-bool Readable(const char* bytes, unsigned long length) {
-    XmlReader reader;
-    return reader.Load(bytes, length);
-}
-
 } // namespace
 
 CfgData::CfgData(unsigned long category) : m_category(category) {}
@@ -91,7 +85,7 @@ int CfgData::Save(const std::string& path) {
         return Failure;
     unsigned long size = 0;
     const char* bytes = writer.GetXmlBuffer(size);
-    if (!bytes || !Readable(bytes, size))
+    if (!bytes)
         return Failure;
     return WriteReplacing(path, bytes, size) ? Success : Failure;
 }
@@ -102,7 +96,7 @@ int CfgData::Save(unsigned char*& data, unsigned long& length) {
         return Failure;
     unsigned long size = 0;
     const char* bytes = writer.GetXmlBuffer(size);
-    if (!bytes || size == 0 || !Readable(bytes, size))
+    if (!bytes || size == 0)
         return Failure;
     data = new unsigned char[size];
     std::memcpy(data, bytes, size);
@@ -128,8 +122,9 @@ bool CfgData::WriteDocument(CfgXmlWriter& writer) {
         return false;
     const int written = WriteXml(writer);
     writer.EndDocument();
-    // A record that could not write itself would leave a document missing its content.
-    return written == Success;
+    // A record that could not write itself would leave a document missing its content; every document saved loads
+    // back whole: one that the reader would refuse, or that lacks a text the writer could not carry, is not saved.
+    return written == Success && writer.LoadsBack();
 }
 
 } // namespace Vesk

@@ -25,8 +25,9 @@ public:
     virtual int Load(const std::string& path);
     virtual int Load(unsigned char* data, unsigned long length);
     // A record whose WriteXml fails is not saved: the file, or the caller's variables, stay as they were; nor is one
-    // whose document XmlReader would refuse (beyond its bounds), so what is saved loads. The file is replaced whole
-    // or not at all: a failed write leaves the previous file as it was.
+    // whose document XmlReader would refuse (beyond its bounds) or that lacks a text the writer could not carry (see
+    // XmlWriter::LoadsBack), so what is saved loads back whole. The file is replaced whole or not at all: a failed
+    // write leaves the previous file as it was.
     virtual int Save(const std::string& path);
     // On success data is a new array, freed by the caller with delete[].
     virtual int Save(unsigned char*& data, unsigned long& length);

@@ -32,6 +32,13 @@ inline std::string RepeatedBody(const std::string& unit, std::size_t times) {
     return body;
 }
 
+// A short text of three letters or digits, different for each number below 62 * 62 * 62: a name of libxml2's name
+// table when it is a whole value or text.
+inline std::string ShortText(std::size_t i) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return {digits[i % 62], digits[i / 62 % 62], digits[i / (62 * 62) % 62]};
+}
+
 // One start tag with count attributes of distinct names.
 inline std::string AttributesOnOneTag(std::size_t count) {
     std::string body = "<e";

@@ -38,12 +38,6 @@ bool Loads(const std::string& doc) {
     return reader.Load(doc.data(), doc.size()) && reader.GetRootElement() != nullptr;
 }
 
-// A short text of three letters or digits, different for each number below 62 * 62 * 62.
-std::string ShortText(std::size_t i) {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return {digits[i % 62], digits[i / 62 % 62], digits[i / (62 * 62) % 62]};
-}
-
 // Documents of exactly count nodes: the root and what follows, padded with empty elements.
 std::string PaddedToNodes(std::string body, std::size_t bodyNodes, std::size_t count) {
     for (std::size_t nodes = 1 + bodyNodes; nodes < count; ++nodes)
@@ -69,7 +63,7 @@ std::string ElementNames(std::size_t count) {
 std::string ShortValues(std::size_t count) {
     std::string body;
     for (std::size_t i = 0; i + ParserOwnNames + 3 < count; ++i)
-        body += "<e v=\"" + ShortText(i) + "\"/>";
+        body += "<e v=\"" + VeskTest::ShortText(i) + "\"/>";
     return Utf8Document(body);
 }
 
@@ -84,10 +78,10 @@ std::string NamesOfEveryKind(std::size_t count) {
             body += "<e a_" + std::to_string(i) + "=\"x\"/>";
             break;
         case 1:
-            body += "<e v=\"" + ShortText(i) + "\"/>";
+            body += "<e v=\"" + VeskTest::ShortText(i) + "\"/>";
             break;
         case 2:
-            body += "<e>" + ShortText(i) + "</e>";
+            body += "<e>" + VeskTest::ShortText(i) + "</e>";
             break;
         case 3: {
             std::string run = "\n";
@@ -102,6 +96,11 @@ std::string NamesOfEveryKind(std::size_t count) {
         }
     }
     return Utf8Document(body);
+}
+
+// count levels of elements, the root's the first.
+std::string Nested(std::size_t count) {
+    return Utf8Document(VeskTest::RepeatedBody("<d>", count - 1) + VeskTest::RepeatedBody("</d>", count - 1));
 }
 
 } // namespace
@@ -121,6 +120,7 @@ TEST(XmlReaderBounds, DocumentsAtTheBoundsReadAndOneBeyondIsRefused) {
         {"element names", ElementNames, names},
         {"short values", ShortValues, names},
         {"names of every kind", NamesOfEveryKind, names},
+        {"levels of elements", Nested, XmlReader::MaxDepth},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(Loads(c.make(c.bound))) << c.what;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/xmlerror.h>
+
 #include <climits>
 #include <cstdint>
 #include <fstream>
@@ -489,6 +491,17 @@ TEST_F(XmlReaderTest, LibxmlMessagesStayOffStandardErrorAndPartialReadsFail) {
     Vesk::XmlReader missing;
     EXPECT_FALSE(missing.Load(dir.file("missing.xml")));
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
+// libxml2 keeps a copy of the last error or warning of each thread, its text quoting what it is about (a whole
+// value). A read leaves none behind, whether the document loaded with a warning or was refused.
+TEST_F(XmlReaderTest, ReadsLeaveNoLastErrorOnTheThread) {
+    const std::string warned = Declaration + "<a xml:space=\"" + std::string(100000, 'x') + "\"/>";
+    for (const std::string& doc : {warned, Declaration + "<a><b></a>"}) {
+        Vesk::XmlReader reader;
+        EXPECT_EQ(doc == warned, reader.Load(doc.data(), doc.size()));
+        EXPECT_EQ(nullptr, xmlGetLastError()) << doc.substr(0, 60);
+    }
 }
 
 TEST_F(XmlReaderTest, CutAndDamagedDocumentsNeverCrash) {

@@ -173,6 +173,8 @@ TEST_F(XmlWriterTest, TextTheLocaleCannotHoldFailsThatWriteOnly) {
     EXPECT_TRUE(m_writer.WriteAttribute("c", 1));
     ASSERT_TRUE(m_writer.EndDocument());
     EXPECT_EQ(std::string(Declaration) + "<a c=\"1\"/>\n", Bytes(m_writer));
+    // The document lacks what was not written.
+    EXPECT_FALSE(m_writer.LoadsBack());
 }
 
 TEST_F(XmlWriterTest, OtherEncodingsAreEncodedOnce) {

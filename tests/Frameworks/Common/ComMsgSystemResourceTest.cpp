@@ -6,6 +6,7 @@
 #include "Frameworks/Common/ResourceStrmServer.h"
 
 #include "tests/Frameworks/Common/CatalogXml.h"
+#include "tests/Frameworks/Common/Utf8Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -122,18 +123,6 @@ TEST(SystemResourceMessages, TimeZoneListKeepsBiasesAndDatesButNotNames) {
     ASSERT_EQ(Receive(named, "<GetTimeZoneListReply><TimeZone StandardName=\"KST\"/></GetTimeZoneListReply>"), 0u);
     EXPECT_EQ(std::wstring(named.TimeZones.front()->StandardName), L"KST");
 }
-
-// Makes the process locale UTF-8 for a test, as the program's start-up does from the environment.
-class Utf8Locale {
-public:
-    Utf8Locale() : m_previous(std::locale::global(std::locale("C.UTF-8"))) {}
-    ~Utf8Locale() { std::locale::global(m_previous); }
-    Utf8Locale(const Utf8Locale&) = delete;
-    Utf8Locale& operator=(const Utf8Locale&) = delete;
-
-private:
-    std::locale m_previous;
-};
 
 TEST(SystemResourceMessages, TimeZoneDisplayTextsAndZone) {
     const Utf8Locale utf8;

@@ -341,6 +341,32 @@ TEST_F(VeskBackendAdapterTest, RefusedLoginLetsNoRequestPass) {
     EXPECT_EQ(backend.Received().back(), Vesk::MsgIdGetVideoInName);
 }
 
+// A message whose body the receiver's reader would refuse is not sent, either way: its sender hears so, and the next
+// message is the next one the receiver reads.
+TEST_F(VeskBackendAdapterTest, MessagesTheReceiverWouldRefuseAreNotSentAndTheSenderHearsSo) {
+    ConnectAndLogin(Vesk::ResultCode::LoggedIn);
+
+    Vesk::ComMsgLoginChange change;
+    change.UserId = "admin\x01";
+    change.UserPassword = "secret";
+    EXPECT_EQ(adapter.SendPacket(change), Vesk::ResultCode::Failure);
+    Vesk::ComMsgGetVideoInName request;
+    request.All = 1;
+    ASSERT_EQ(adapter.SendPacket(request), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(2));
+    EXPECT_EQ(backend.Received(), (std::vector<unsigned int>{Vesk::MsgIdLogin, Vesk::MsgIdGetVideoInName}));
+
+    // A camera title as a recorder may keep it.
+    Vesk::ComMsgGetVideoInNameReply reply;
+    reply.Names[VeskTest::MakeId(1)] = "Gate\x01";
+    EXPECT_EQ(backend.Send(reply), Vesk::ResultCode::Failure);
+    reply.Names[VeskTest::MakeId(1)] = "Gate";
+    ASSERT_EQ(backend.Send(reply), 0u);
+    auto* got = client.WaitForKept<Vesk::ComMsgGetVideoInNameReply>();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->Names, reply.Names);
+}
+
 TEST_F(VeskBackendAdapterTest, DisconnectIsReportedAndForgetsTheConnection) {
     ConnectAndLogin(Vesk::ResultCode::LoggedIn);
     ASSERT_EQ(adapter.Disconnect(), 0u);

@@ -20,6 +20,10 @@ Vesk::Result ComMsgXmlBody::Marshal(unsigned char*& data, unsigned long& length)
         return 1;
     WriteXml(writer);
     writer.EndDocument();
+    // What a receiving session would refuse, or a body lacking a text the writer could not carry, is not sent: the
+    // receiver would drop it without a word.
+    if (!writer.LoadsBack())
+        return 1;
     unsigned long xmlLength = 0;
     const char* xml = writer.GetXmlBuffer(xmlLength);
     if (!xml || xmlLength == 0)

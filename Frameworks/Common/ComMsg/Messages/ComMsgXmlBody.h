@@ -15,7 +15,9 @@ public:
     explicit ComMsgXmlBody(unsigned int msgId);
     ~ComMsgXmlBody() override;
 
-    // Header and document in wire form. 1, and nothing handed out, when no document could be written.
+    // Header and document in wire form. 1, and nothing handed out, when no document could be written, when a text
+    // could not be written (a character XML cannot carry, or one the locale's converter cannot take), and when the
+    // receiver's reader would refuse the document (beyond its bounds: XmlReader).
     Vesk::Result Marshal(unsigned char*& data, unsigned long& length) const override;
     // Takes the header (host order) as it is and reads the document behind it. 1 for a short input, a missing or
     // malformed document, a wrong envelope or message element, or a field the message cannot read.
