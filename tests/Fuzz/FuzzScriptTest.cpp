@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,12 +134,14 @@ protected:
         }
     }
 
-    // Runs the script on the stubs; its exit status and its lines.
-    int Run(const std::vector<const char*>& targets, std::vector<std::string>& lines) {
-        std::string command = "VESK_FUZZ_PROGRAMS=" + (dir / "programs") +
-                              " VESK_FUZZ_REACH_PROGRAMS=" + (dir / "reach") + " VESK_FUZZ_SEEDS=" + (dir / "seeds") +
-                              " VESK_FUZZ_BUILD_DIR=" + (dir / "build") +
-                              " bash " VESK_SOURCE_DIR "/scripts/fuzz -t 1 -j 3";
+    // Runs the script on the stubs; its exit status and its lines. Called from the checkout with the folders in full;
+    // given a build folder, from the stubs' folder with every folder relative.
+    int Run(const std::vector<const char*>& targets, std::vector<std::string>& lines, const char* build = nullptr) {
+        const std::string at = build ? "" : dir.Path() + "/";
+        std::string command = (build ? "cd " + dir.Path() : std::string("cd " VESK_SOURCE_DIR)) +
+                              " && VESK_FUZZ_PROGRAMS=" + at + "programs VESK_FUZZ_REACH_PROGRAMS=" + at +
+                              "reach VESK_FUZZ_SEEDS=" + at + "seeds VESK_FUZZ_BUILD_DIR=" + at +
+                              (build ? build : "build") + " bash " VESK_SOURCE_DIR "/scripts/fuzz -t 1 -j 3";
         for (const char* target : targets)
             command += std::string(" ") + target;
         FILE* out = popen(command.c_str(), "r");
@@ -203,6 +206,31 @@ TEST_F(FuzzScript, EachFaultAloneFailsTheRunAndCleanTargetsPass) {
         EXPECT_EQ(c.fails ? 1 : 0, Run(targets, lines));
         EXPECT_EQ(1u, LinesOf(lines, c.target).size());
     }
+}
+
+// Folders named relative to where the script is called: the runs find the stubs there, and their build folder lands
+// there too, not in the checkout.
+TEST_F(FuzzScript, RelativeFoldersCountFromWhereItIsCalled) {
+    const char* const build = "fuzz-script-relative-build";
+    const std::string inCheckout = std::string(VESK_SOURCE_DIR) + "/" + build;
+    ASSERT_NE(0, access(inCheckout.c_str(), F_OK)) << "left by an earlier run: " << inCheckout;
+    std::vector<std::string> lines;
+    const int status = Run({"clean", "crashes_on_seed"}, lines, build);
+    EXPECT_NE(0, access(inCheckout.c_str(), F_OK)) << inCheckout;
+    std::error_code ignored;
+    std::filesystem::remove_all(inCheckout, ignored);
+
+    EXPECT_EQ(1, status);
+    for (const Case& c : kCases) {
+        if (std::string(c.target) != "clean" && std::string(c.target) != "crashes_on_seed")
+            continue;
+        SCOPED_TRACE(c.target);
+        const auto of = LinesOf(lines, c.target);
+        ASSERT_EQ(1u, of.size());
+        EXPECT_NE(std::string::npos, of[0].find(Expected(c))) << of[0];
+    }
+    EXPECT_EQ(0, access((dir / build + "/stray-fuzz_clean").c_str(), F_OK));
+    EXPECT_EQ(0, access((dir / build + "/findings/crashes_on_seed/crash-2").c_str(), F_OK));
 }
 
 } // namespace
