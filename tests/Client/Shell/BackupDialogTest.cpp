@@ -572,6 +572,17 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          false,
          40,
          manyStretches},
+        // The late picture joins the spans on both sides of it: nothing is missing.
+        {"a late picture closing a stretch", 10, 1, {{0, 1, 2, 5, 6, 7, 8, 9, 3}, {}}, {}, false, 100, ""},
+        // A picture long before the range starts no span that the range's first pictures would leave a stretch after.
+        {"a picture long before the range, then all of it off the second",
+         10,
+         1,
+         {{-5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+         {0, 500, 500, 500, 500, 500, 500, 500, 500, 500, 500},
+         false,
+         100,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
