@@ -322,12 +322,11 @@ void BackupDialog::OnPushStream(stFrameInfo* frame, unsigned char* picture) {
 
     ChannelFile& file = found->second;
     trace(*frame);
-    const long long before = file.pictures;
     if (!writePicture(file, *frame, picture)) {
         failLocked(file.path);
         return;
     }
-    coverLocked(file, *frame, EngineMs(backupStart), EngineMs(backupEnd), file.pictures - before);
+    coverLocked(file, *frame, EngineMs(backupStart), EngineMs(backupEnd));
     // The first picture does not move the bar.
     if (first)
         return;
@@ -358,8 +357,7 @@ bool BackupDialog::writePicture(ChannelFile& file, const stFrameInfo& frame, con
     return true;
 }
 
-void BackupDialog::coverLocked(ChannelFile& file, const stFrameInfo& frame, int64_t startMs, int64_t endMs,
-                               long long written) {
+void BackupDialog::coverLocked(ChannelFile& file, const stFrameInfo& frame, int64_t startMs, int64_t endMs) {
     const int64_t stamp = frame.timeStamp;
     if (stamp >= endMs) {
         file.pastEnd = true;
@@ -370,10 +368,8 @@ void BackupDialog::coverLocked(ChannelFile& file, const stFrameInfo& frame, int6
     const int64_t reach = stamp + slack;
     if (reach < startMs)
         return;
-    if (stamp >= startMs) {
-        file.rangePictures += written;
+    if (stamp >= startMs)
         file.latestInRange = std::max(file.latestInRange, stamp);
-    }
     // The span before the picture takes it when it reaches that far; otherwise the picture starts one. In order,
     // pictures extend the last span where it lies.
     auto next = file.spans.upper_bound(stamp);
@@ -396,14 +392,15 @@ void BackupDialog::coverLocked(ChannelFile& file, const stFrameInfo& frame, int6
 
 bool BackupDialog::judgeChannel(const ChannelFile& file, int64_t startMs, int64_t endMs, ShortChannel& result) {
     result.anyPicture = true;
-    result.seconds = static_cast<double>(file.rangePictures) / kPicturesPerSecond;
     result.reachedUtc = UtcSecond(file.latestInRange);
     // What the recorder did not send within the range.
+    int64_t missingMs = 0;
     auto missing = [&](int64_t from, int64_t to) {
         from = std::max(from, startMs);
         to = std::min(to, endMs);
         if (to <= from)
             return;
+        missingMs += to - from;
         if (result.stretches.size() < kListedStretches)
             result.stretches.append(Stretch{UtcSecond(from), UtcSecond(to)});
         else
@@ -418,11 +415,14 @@ bool BackupDialog::judgeChannel(const ChannelFile& file, int64_t startMs, int64_
     const Span& last = std::prev(file.spans.end())->second;
     if (last.reach < endMs) {
         // Pictures after the range's end leave a stretch of it missing, not a file that ends short.
-        if (file.pastEnd)
+        if (file.pastEnd) {
             missing(last.shownTo, endMs);
-        else
+        } else {
             result.shortEnd = true;
+            missingMs += endMs - std::max(last.shownTo, startMs);
+        }
     }
+    result.seconds = static_cast<double>(endMs - startMs - missingMs) / 1000;
     return result.shortEnd || !result.stretches.isEmpty() || result.moreStretches > 0;
 }
 
@@ -439,7 +439,7 @@ int BackupDialog::judgeEndLocked() {
         ShortChannel result;
         result.channel = channel;
         const auto found = files.find(channel);
-        if (found != files.end() && found->second.rangePictures > 0) {
+        if (found != files.end() && found->second.latestInRange >= startMs) {
             const bool isShort = judgeChannel(found->second, startMs, endMs, result);
             written += std::min(result.seconds, span);
             if (!isShort)
@@ -463,7 +463,7 @@ int BackupDialog::judgeEndLocked() {
         endCause = EndCause::NoPicture;
     else
         endCause = EndCause::Recorder;
-    // The share of the range in the files; a short backup never shows a whole one.
+    // The share of the range the files cover; a short backup never shows a whole one.
     const double share = chosen.isEmpty() || span <= 0 ? 0 : written * 100 / (span * chosen.size());
     return std::min(99, static_cast<int>(share));
 }

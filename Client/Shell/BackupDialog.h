@@ -95,9 +95,8 @@ private:
         // 1 / rate of a picture: a rate that does not divide 32 spreads its repetitions (or drops) evenly.
         int rate = 0;
         int owed = 0;
-        // Pictures in the file, and those of them written for pictures within the range.
+        // Pictures in the file, and the time of the latest that came within the range.
         long long pictures = 0;
-        long long rangePictures = 0;
         int64_t latestInRange = std::numeric_limits<int64_t>::min();
         // What the pictures cover of the range, merged as they come in whatever order, by the time of their first
         // picture: spans that end before the range are left out, so there are hardly more than the range has
@@ -117,7 +116,7 @@ private:
         int channel = 0;
         bool anyPicture = false;
         long reachedUtc = 0; // the last picture's second
-        double seconds = 0;  // of recording in the file
+        double seconds = 0;  // of the range that the file covers
         QList<Stretch> stretches;
         int moreStretches = 0; // beyond those listed
         bool shortEnd = false; // the file ends before the range does
@@ -137,13 +136,13 @@ private:
     // With the frame lock held, at the end of the stream before the files close: the chosen channels whose files
     // do not cover the range, why the stream ended, and the share of the range written, in percent.
     int judgeEndLocked();
-    // With the frame lock held: the channel's picture at that time and rate, written that many times, extends what
-    // its file covers of the range [startMs, endMs), engine time.
-    static void coverLocked(ChannelFile& file, const stFrameInfo& frame, int64_t startMs, int64_t endMs,
-                            long long written);
+    // With the frame lock held: the channel's picture at that time and rate extends what its file covers of the
+    // range [startMs, endMs), engine time.
+    static void coverLocked(ChannelFile& file, const stFrameInfo& frame, int64_t startMs, int64_t endMs);
     // What the file holds of the range [startMs, endMs], engine time, as a short channel; false when it covers it.
     // Only the range counts: a stretch without pictures where it overlaps the range, the start by the earliest
-    // picture.
+    // picture. The seconds it covers are the range less what is missing, so that a picture that came again counts
+    // once.
     static bool judgeChannel(const ChannelFile& file, int64_t startMs, int64_t endMs, ShortChannel& result);
     // The message of a backup that ended short, on the GUI thread.
     void showShortfall(const QList<ShortChannel>& channels, EndCause cause, int quietSeconds);

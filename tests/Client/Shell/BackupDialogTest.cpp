@@ -503,8 +503,8 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          {{0, 1, 2, 2}, {}},
          {0, 0, 125, 875},
          false,
-         16,
-         "CAM 1 reaches $02: 0.5 s of 3 s written.\nThe recorder sent nothing for $01-$02."},
+         66,
+         "CAM 1 reaches $02: 2.0 s of 3 s written.\nThe recorder sent nothing for $01-$02."},
         {"many stretches", 20, 1, {{0, 3, 6, 9, 12, 15, 18, 19}, {}}, {}, false, 40, manyStretches},
         {"a stretch, then cancelled",
          10,
@@ -572,6 +572,17 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
          false,
          40,
          manyStretches},
+        // The late picture joins the spans on both sides of it: nothing is missing.
+        {"a late picture closing a stretch", 10, 1, {{0, 1, 2, 5, 6, 7, 8, 9, 3}, {}}, {}, false, 100, ""},
+        // A picture long before the range starts no span that the range's first pictures would leave a stretch after.
+        {"a picture long before the range, then all of it off the second",
+         10,
+         1,
+         {{-5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}},
+         {0, 500, 500, 500, 500, 500, 500, 500, 500, 500, 500},
+         false,
+         100,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,6 +616,50 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
         const MpegFileReader file = MpegFileReader::Read(File(0).toStdString());
         EXPECT_TRUE(file.endCode);
         EXPECT_EQ(static_cast<int>(c.pictures[0].size()) * 32 / c.rate, file.pictures);
+    }
+}
+
+// The share on the bar and the seconds in the message are the time a file's pictures cover of the range, as its
+// stretches are judged, not how many pictures were written: a picture that comes again counts once, and a channel
+// that covers the range counts whole beside a short one.
+TEST_F(BackupFrames, TheShareWrittenIsTheTimeThePicturesCover) {
+    struct Case {
+        const char* name;
+        int rate;         // pictures a second
+        int stepMs;       // between channel 0's pictures, over the first 5 s of a 10 s range
+        int repeats;      // each of them pushed this many times
+        bool secondWhole; // channel 1 too, with a picture every two seconds over the whole range
+        int bar;
+    };
+    const Case cases[] = {
+        {"each picture once", 1, 1000, 1, false, 50},
+        {"each picture twice", 1, 1000, 2, false, 50},
+        {"each picture once every 30 ms", 33, 30, 1, false, 50},
+        {"each picture three times every 30 ms", 33, 30, 3, false, 50},
+        {"beside a channel that covers the range with few pictures", 1, 1000, 1, true, 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->endTime->setDateTime(form->startTime->dateTime().addSecs(10));
+        const auto boxes = dialog->findChildren<QCheckBox*>();
+        boxes.at(0)->setChecked(true);
+        boxes.at(1)->setChecked(c.secondWhole);
+        form->start->click();
+        int index = 0;
+        for (int ms = 0; ms < 5000; ms += c.stepMs, ++index)
+            for (int i = 0; i < c.repeats; ++i)
+                Push(0, c.rate, kStart + ms / 1000, index % 3, ms % 1000);
+        if (c.secondWhole)
+            for (int second = 0; second < 10; second += 2)
+                Push(1, 1, kStart + second, second % 3);
+        End();
+        ASSERT_TRUE(WaitUntil([&] { return form->start->isEnabled() && Message(); }));
+        EXPECT_EQ(c.bar, form->bar->value());
+        QMessageBox* box = Message();
+        EXPECT_EQ("CAM 1 reaches 2014-03-07 08:50:04: 5.0 s of 10 s written.\nThe recorder ended the playback.",
+                  box->informativeText());
+        delete box;
+        EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
     }
 }
 
