@@ -199,47 +199,43 @@ Result VeskBackendAdapter::SetSearchChannelMask(unsigned long long, long, long, 
 }
 
 Result VeskBackendAdapter::ReqLogin() {
-    const Result connection = ConfirmConnection();
-    if (connection != ResultCode::Ok)
-        return connection;
-    ComMsgLogin login;
+    std::string user;
+    std::string password;
     {
         CsLocker lock(m_lock);
-        if (m_status == ResultCode::LoggedIn && !(m_flags & FlagLoginGateOpen))
-            return ResultCode::AlreadyLoggedIn;
-        m_status = ResultCode::LoginInProgress;
-        login.UserId = m_user;
-        login.UserPassword = m_password;
+        user = m_user;
+        password = m_password;
     }
-    return SendOnSession(login);
+    return SendLogin(user, password);
 }
 
 Result VeskBackendAdapter::ReqLogin(const std::string& user, const std::string& password) {
     {
         CsLocker lock(m_lock);
-        if (user == m_user && password == m_password)
+        if (user == m_user && password == m_password && !m_accountUnsent)
             return ResultCode::Ok;
-        m_user = user;
-        m_password = password;
     }
-    return ReqLogin();
+    return SendLogin(user, password);
 }
 
 Result VeskBackendAdapter::ReqLoginChange(const std::string& user, const std::string& password) {
     const Result login = ConfirmLogin();
     if (login != ResultCode::Ok)
         return login;
-    ComMsgLoginChange change;
+    unsigned long long session = 0;
     {
         CsLocker lock(m_lock);
-        if (user == m_user && password == m_password)
+        if (user == m_user && password == m_password && !m_accountUnsent)
             return ResultCode::Ok;
-        m_user = user;
-        m_password = password;
+        session = m_sessionId;
     }
+    ComMsgLoginChange change;
     change.UserId = user;
     change.UserPassword = password;
-    return SendOnSession(change);
+    const Result result = SendOnSession(session, change);
+    if (result == ResultCode::Ok)
+        KeepAccount(session, user, password);
+    return result;
 }
 
 Result VeskBackendAdapter::ReqLogout() {
@@ -322,6 +318,7 @@ void VeskBackendAdapter::Clear() {
     m_sessionId = 0;
     m_status = ResultCode::NotConnected;
     m_connected = false;
+    m_accountUnsent = false;
 }
 
 Result VeskBackendAdapter::ReqMsg(const ComMsg& message) {
@@ -400,9 +397,56 @@ bool VeskBackendAdapter::IsOwnSession(const unsigned long long& sessionId) {
 }
 
 Result VeskBackendAdapter::SendOnSession(const ComMsg& message) {
+    return SendOnSession(SessionId(), message);
+}
+
+Result VeskBackendAdapter::SendOnSession(unsigned long long session, const ComMsg& message) {
     if (!m_service || !m_service->GetComService())
         return ResultCode::Failure;
-    return m_service->GetComService()->SendPacket(SessionId(), message);
+    return m_service->GetComService()->SendPacket(session, message);
+}
+
+Result VeskBackendAdapter::SendLogin(const std::string& user, const std::string& password) {
+    const Result connection = ConfirmConnection();
+    if (connection != ResultCode::Ok)
+        return connection;
+    unsigned long long session = 0;
+    {
+        CsLocker lock(m_lock);
+        if (m_status == ResultCode::LoggedIn && !(m_flags & FlagLoginGateOpen))
+            return ResultCode::AlreadyLoggedIn;
+        m_status = ResultCode::LoginInProgress;
+        session = m_sessionId;
+    }
+    ComMsgLogin login;
+    login.UserId = user;
+    login.UserPassword = password;
+    const Result result = SendOnSession(session, login);
+    if (result == ResultCode::Ok) {
+        KeepAccount(session, user, password);
+        return result;
+    }
+    // No reply will ever come for a login that did not go out: its failure is the outcome the client hears.
+    {
+        CsLocker lock(m_lock);
+        // A session that ended meanwhile was reported as such, and its state is gone.
+        if (m_sessionId != session || m_status != ResultCode::LoginInProgress)
+            return result;
+        m_status = result;
+        if (user == m_user && password == m_password)
+            m_accountUnsent = true;
+    }
+    OnObserverAuthentication(result);
+    return result;
+}
+
+void VeskBackendAdapter::KeepAccount(unsigned long long session, const std::string& user, const std::string& password) {
+    CsLocker lock(m_lock);
+    if (m_sessionId != session)
+        return;
+    m_user = user;
+    m_password = password;
+    m_accountUnsent = false;
 }
 
 Result CreateVeskBackendAdapter(FrontendAdapter*& adapter) {

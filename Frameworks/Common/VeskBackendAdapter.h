@@ -54,7 +54,9 @@ public:
 
     virtual Result SetLiveChannelMask(long mask, long count);
     virtual Result SetSearchChannelMask(unsigned long long mask, long a, long b, long c, long d, int e);
+    // The login with the stored account. One that cannot be sent is reported to the observer as a failed login.
     virtual Result ReqLogin();
+    // The account given is kept only once its login or login change went out; until then the stored one stays.
     virtual Result ReqLogin(const std::string& user, const std::string& password);
     virtual Result ReqLoginChange(const std::string& user, const std::string& password);
     virtual Result ReqLogout();
@@ -94,11 +96,17 @@ private:
     bool IsOwnSession(const unsigned long long& sessionId);
     // Sends on the session without the login check.
     Result SendOnSession(const ComMsg& message);
+    Result SendOnSession(unsigned long long session, const ComMsg& message);
+    // Sends a login with the account, which is kept only once it went out. A login that cannot be sent leaves the
+    // status at the send's code and is reported as a failed login.
+    Result SendLogin(const std::string& user, const std::string& password);
+    // Keeps an account that went out on the session, unless the session has ended since.
+    void KeepAccount(unsigned long long session, const std::string& user, const std::string& password);
 
     VeskBackendAdapterService* m_service = nullptr;
     FrontendAdapterObserver* m_observer = nullptr;
     ComMsgFactory* m_factory = nullptr;
-    // Guards the flags, the texts, the session id, the status and the connected flag.
+    // Guards the flags, the texts, the session id, the status, the connected flag and the unsent mark.
     Cs m_lock;
     std::string m_address;
     std::string m_port;
@@ -108,6 +116,8 @@ private:
     Result m_status = ResultCode::NotConnected;
     // Set by the session's connection, cleared by its end: the status alone goes on to the login's outcome.
     bool m_connected = false;
+    // The stored account's last login could not be sent: asking for the same account sends again.
+    bool m_accountUnsent = false;
     unsigned long m_flags = 0;
 };
 

@@ -14,8 +14,10 @@
 #include "Platform/ComService/Impl/Shm/ComShmIoService.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace Vesk {
@@ -416,10 +418,22 @@ Result ComServiceImpl::SendToAll(ComChannel channel, unsigned char* data, unsign
 }
 
 Result ComServiceImpl::SendToAll(ComChannel channel, const ComMsg& message) {
+    // Marshalled once, before any session is asked: a message that cannot be marshalled reaches nobody, and the
+    // caller hears so. What a session's transport then does with its copy is the session's affair.
+    unsigned char* marshalled = nullptr;
+    unsigned long length = 0;
+    if (ComSession::MarshalMessage(message, marshalled, length) != ComResultSuccess)
+        return ComResultFailure;
+    const std::unique_ptr<unsigned char[]> bytes(marshalled);
     CsLocker lock(m_cs);
     for (auto& entry : m_connected) {
-        if (OfChannel(*entry.second, channel))
-            entry.second->SendPacket(message);
+        if (!OfChannel(*entry.second, channel))
+            continue;
+        // Each session frees its own array when it hands it back.
+        std::unique_ptr<unsigned char[]> copy(new unsigned char[length]);
+        std::memcpy(copy.get(), bytes.get(), length);
+        if (entry.second->SendPacket(copy.get(), length) == ComResultSuccess)
+            copy.release();
     }
     return ComResultSuccess;
 }

@@ -56,16 +56,25 @@ Result ComSession::SetOption(ComSessionOption* option) {
     return ComResultSuccess;
 }
 
+Result ComSession::MarshalMessage(const ComMsg& message, unsigned char*& data, unsigned long& length) {
+    data = nullptr;
+    length = 0;
+    try {
+        if (message.Marshal(data, length) != 0) {
+            data = nullptr;
+            return ComResultFailure;
+        }
+    } catch (const std::exception&) {
+        data = nullptr;
+        return ComResultFailure;
+    }
+    return data ? ComResultSuccess : ComResultFailure;
+}
+
 Result ComSession::SendPacket(const ComMsg& message) {
     unsigned char* data = nullptr;
     unsigned long length = 0;
-    try {
-        if (message.Marshal(data, length) != 0)
-            return ComResultFailure;
-    } catch (const std::exception&) {
-        return ComResultFailure;
-    }
-    if (!data)
+    if (MarshalMessage(message, data, length) != ComResultSuccess)
         return ComResultFailure;
     const Result result = SendPacket(data, length);
     if (result != ComResultSuccess)

@@ -65,6 +65,8 @@ public:
     SerialBuffer& GetParsingBuffer() { return m_parsingBuffer; }
     // Marshals the message and queues the array; 1 when it cannot be marshalled or is refused (then freed here).
     Result SendPacket(const ComMsg& message);
+    // The message's bytes in a new array for the caller, or 1 (with data null) when it cannot be marshalled.
+    static Result MarshalMessage(const ComMsg& message, unsigned char*& data, unsigned long& length);
 
 protected:
     ComSessionObserver* GetObserver() const { return m_observer; }

@@ -1,5 +1,6 @@
 #include "Frameworks/Common/VeskBackendAdapter.h"
 
+#include "Bases/CharsetConverter.h"
 #include "Frameworks/Common/ComMsg/Messages/Auth/ComMsgProtocolAuth.h"
 #include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
@@ -365,6 +366,87 @@ TEST_F(VeskBackendAdapterTest, MessagesTheReceiverWouldRefuseAreNotSentAndTheSen
     auto* got = client.WaitForKept<Vesk::ComMsgGetVideoInNameReply>();
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->Names, reply.Names);
+}
+
+// A login the adapter cannot send gets no reply: the client hears it as a failed login with the send's code, and a
+// repeat of the same account tries again. Text beyond ASCII is tried in the C locale the test process runs in.
+TEST_F(VeskBackendAdapterTest, LoginThatCannotBeSentIsReportedAsAFailedLogin) {
+    ASSERT_STREQ(Vesk::CharsetConverter::LocaleCodeset(), "ANSI_X3.4-1968") << "the process locale is no longer C";
+    const struct {
+        const char* what;
+        const char* user;
+    } cases[] = {{"a control character", "admin\x01"}, {"a letter beyond ASCII under the C locale", "Caf\xc3\xa9"}};
+    const std::string failed = "authentication " + std::to_string(Vesk::ResultCode::Failure);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t connected = client.Count("connected 1001");
+        const size_t failures = client.Count(failed);
+        const size_t received = backend.Received().size();
+        ASSERT_EQ(adapter.Connect(service.get(), "127.0.0.1", backend.port, c.user, "secret"), 0u);
+        ASSERT_TRUE(client.WaitForEvent(failed, failures));
+        EXPECT_EQ(client.Count("connected 1001"), connected + 1);
+        EXPECT_EQ(client.Events().back(), failed);
+        EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::Failure);
+        EXPECT_EQ(adapter.IsConnected(), 1);
+        EXPECT_EQ(adapter.IsAuthenticated(), 0);
+
+        // The same account again is tried again, and fails again.
+        EXPECT_EQ(adapter.ReqLogin(c.user, "secret"), Vesk::ResultCode::Failure);
+        EXPECT_EQ(client.Count(failed), failures + 2);
+        EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::Failure);
+
+        // A good account logs in; it is the first login the back end got.
+        ASSERT_EQ(adapter.ReqLogin("admin", "secret"), 0u);
+        ASSERT_TRUE(backend.WaitForReceived(received + 1));
+        EXPECT_EQ(backend.Received().back(), Vesk::MsgIdLogin);
+        EXPECT_EQ(backend.TakeLast<Vesk::ComMsgLogin>()->UserId, "admin");
+        backend.AnswerLogin(Vesk::ResultCode::LoggedIn);
+        ASSERT_TRUE(WaitUntil([&] { return adapter.IsAuthenticated() == 1; }));
+        std::string user;
+        std::string password;
+        adapter.GetAccount(user, password);
+        EXPECT_EQ(user, "admin");
+        EXPECT_EQ(backend.Received().size(), received + 1);
+
+        const size_t disconnected = client.Count("disconnected 1003 127.0.0.1:" + backend.port);
+        ASSERT_EQ(adapter.Disconnect(), 0u);
+        ASSERT_TRUE(client.WaitForEvent("disconnected 1003 127.0.0.1:" + backend.port, disconnected));
+    }
+}
+
+// The account the adapter reports is one that went out: a login change that cannot be sent, or a login refused
+// before it is sent, leaves the stored account, and asking for the same one again sends again.
+TEST_F(VeskBackendAdapterTest, AnAccountIsKeptOnlyOnceItsMessageWentOut) {
+    ConnectAndLogin(Vesk::ResultCode::LoggedIn);
+    auto account = [&] {
+        std::string user;
+        std::string password;
+        adapter.GetAccount(user, password);
+        return user + "/" + password;
+    };
+    EXPECT_EQ(adapter.ReqLogin("other", "pw"), Vesk::ResultCode::AlreadyLoggedIn);
+    EXPECT_EQ(account(), "admin/secret");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(adapter.ReqLoginChange("other\x01", "pw"), Vesk::ResultCode::Failure);
+        EXPECT_EQ(account(), "admin/secret");
+    }
+
+    ASSERT_EQ(adapter.ReqLoginChange("other", "pw"), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(2));
+    EXPECT_EQ(backend.Received().back(), Vesk::MsgIdLoginChange);
+    auto change = backend.TakeLast<Vesk::ComMsgLoginChange>();
+    EXPECT_EQ(change->UserId, "other");
+    EXPECT_EQ(change->UserPassword, "pw");
+    EXPECT_EQ(account(), "other/pw");
+    // The account that went out is not sent twice.
+    EXPECT_EQ(adapter.ReqLoginChange("other", "pw"), 0u);
+    Vesk::ComMsgGetVideoInName request;
+    request.All = 1;
+    ASSERT_EQ(adapter.SendPacket(request), 0u);
+    ASSERT_TRUE(backend.WaitForReceived(3));
+    EXPECT_EQ(backend.Received(),
+              (std::vector<unsigned int>{Vesk::MsgIdLogin, Vesk::MsgIdLoginChange, Vesk::MsgIdGetVideoInName}));
 }
 
 TEST_F(VeskBackendAdapterTest, DisconnectIsReportedAndForgetsTheConnection) {

@@ -1,13 +1,16 @@
 #include "Platform/ComService/Impl/ComServiceImpl.h"
 
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
+#include "Frameworks/Common/ComMsg/Messages/System/ComMsgSystemInfo.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgStream.h"
 #include "Platform/ComService/ComMsgFactory.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpIoService.h"
 #include "Platform/ComService/Impl/NetTcp/ComNetTcpSessionOption.h"
 
+#include "tests/Frameworks/Common/ResourceIds.h"
 #include "tests/Frameworks/Common/StreamRecords.h"
 #include "tests/Platform/ComService/RawPeer.h"
 #include "tests/Platform/ComService/RecordingObserver.h"
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -518,6 +522,62 @@ TEST_F(ComNetTcpTest, EngineMessagesTravelThroughTheStreamParser) {
     ASSERT_EQ(server.SendPacketAll(Ping()), 0u);
     EXPECT_TRUE(clientObserver.WaitFor([](const RecordingObserver& o) { return o.m_messages.size() == 1; }));
     EXPECT_EQ(serverObserver.Read<int>([](const RecordingObserver& o) { return o.m_preMarshal; }), 0);
+}
+
+// A camera title list as a recorder may keep it, and a log page far beyond what a receiver reads: neither can be
+// marshalled, so a message to every session is refused as a whole; a good one still goes to all.
+TEST_F(ComNetTcpTest, MessageToEverySessionThatCannotBeMarshalledIsRefused) {
+    UseProtocol();
+    factory.AddMsgCreator(Vesk::MsgIdGetVideoInNameReply,
+                          new Vesk::ComMsgTemplateCreator<Vesk::ComMsgGetVideoInNameReply>());
+    const std::string port = Listen();
+    ConnectClient(port);
+    ConnectClient(port);
+    ASSERT_EQ(server.GetSessionCount(), 2u);
+
+    Vesk::ComMsgGetVideoInNameReply controlInTitle;
+    controlInTitle.Names[VeskTest::MakeId(1)] = "Gate\x01";
+    Vesk::ComMsgGetLogMsgReply hugeLog;
+    hugeLog.Count = 25000;
+    for (unsigned long i = 0; i < hugeLog.Count; ++i) {
+        auto record = std::make_unique<Vesk::MsgBodyLogMsg>();
+        record->Time = 1765843200000LL + static_cast<long long>(i) * 1000;
+        record->Address = "192.168.1.20";
+        record->Parmas = "Motion detected on camera " + std::to_string(i % 16 + 1);
+        hugeLog.LogMsgs.Append(std::move(record));
+    }
+    const struct {
+        const char* what;
+        const Vesk::ComMsg& message;
+    } refused[] = {{"a title with a control character", controlInTitle}, {"25,000 log records", hugeLog}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(server.SendPacketAll(c.message), 1u);
+        EXPECT_EQ(server.SendPacketAll(ComChannelNetTcp, c.message), 1u);
+    }
+
+    Vesk::ComMsgGetVideoInNameReply good;
+    good.Names[VeskTest::MakeId(1)] = "Gate";
+    ASSERT_EQ(server.SendPacketAll(good), 0u);
+    // Each session had its own array, and the refused messages left none behind.
+    EXPECT_TRUE(serverObserver.WaitFor([](const RecordingObserver& o) { return o.m_returned.size() == 2; }));
+    ASSERT_TRUE(clientObserver.WaitFor([](const RecordingObserver& o) { return o.m_messages.size() == 2; }));
+    clientObserver.Read<int>([&](const RecordingObserver& o) {
+        EXPECT_NE(o.m_messages[0]->GetSessionId(), o.m_messages[1]->GetSessionId());
+        for (const auto& message : o.m_messages) {
+            const auto* got = dynamic_cast<const Vesk::ComMsgGetVideoInNameReply*>(message.get());
+            EXPECT_NE(got, nullptr);
+            if (got) {
+                EXPECT_EQ(got->Names, good.Names);
+            }
+        }
+        return 0;
+    });
+    serverObserver.Read<int>([&](const RecordingObserver& o) {
+        EXPECT_EQ(o.m_returned.size(), 2u);
+        EXPECT_NE(o.m_returned[0].data, o.m_returned[1].data);
+        return 0;
+    });
 }
 
 TEST_F(ComNetTcpTest, PeerClosingMidMessageIsOneDisconnectAndNoMessage) {

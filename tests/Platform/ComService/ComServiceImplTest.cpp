@@ -1,5 +1,6 @@
 #include "Platform/ComService/Impl/ComServiceImpl.h"
 
+#include "Frameworks/Common/ComMsg/Messages/Av/ComMsgProtocolAv.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgHdr.h"
 #include "Frameworks/Common/ComMsg/Messages/ComMsgTemplateCreator.h"
 #include "Frameworks/Common/ComMsg/Stream/ComMsgParserProtocol.h"
@@ -7,12 +8,15 @@
 #include "Platform/ComService/Impl/ComDispatcher.h"
 #include "Platform/ComService/Impl/NetHttp/ComNetHttpIoService.h"
 
+#include "tests/Frameworks/Common/ResourceIds.h"
 #include "tests/Platform/ComService/RecordingObserver.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,6 +237,46 @@ TEST_F(ComServiceImplTest, ParsedMessagesArriveWithTheirServiceAndSession) {
         return 0;
     });
     EXPECT_TRUE(observer.Read<bool>([](const RecordingObserver& o) { return o.m_raw.empty(); }));
+}
+
+// A session whose transport refuses every array: it counts the arrays offered and keeps none.
+class RefusingSession : public Vesk::ComSession {
+public:
+    explicit RefusingSession(Vesk::ComIoService& ioService) : ComSession(ioService, nullptr) {}
+    Vesk::Result Connect(const std::string&, const std::string&) override { return 0; }
+    Vesk::Result SendPacket(unsigned char*, unsigned long) override {
+        ++offered;
+        return 1;
+    }
+    unsigned long GetBufferedSize() override { return 0; }
+    unsigned long GetBufferedCount() override { return 0; }
+    Vesk::Result GetPeerAddress(std::string&, std::string&) override { return 1; }
+    Vesk::Result Start(Vesk::ComListener&) override { return 0; }
+    int offered = 0;
+};
+
+// A message to all that cannot be marshalled is refused before any session is asked; one that can keeps the result
+// 0 whatever a session's transport does with its copy (the refused copies are freed: the leak check shows it).
+TEST_F(ComServiceImplTest, MessageToAllFailsOnlyWhenItCannotBeMarshalled) {
+    auto refusing = boost::make_shared<RefusingSession>(quiet);
+    ASSERT_EQ(service.OnConnected(refusing), 0u);
+    ASSERT_EQ(service.GetSessionCount(), 1u);
+
+    Vesk::ComMsgGetVideoInNameReply controlInTitle;
+    controlInTitle.Names[VeskTest::MakeId(1)] = "Gate\x01";
+    EXPECT_EQ(service.SendPacketAll(controlInTitle), 1u);
+    EXPECT_EQ(service.SendPacketAll(Vesk::ComChannelNetHttp, controlInTitle), 1u);
+    EXPECT_EQ(refusing->offered, 0);
+
+    EXPECT_EQ(service.SendPacketAll(Ping()), 0u);
+    EXPECT_EQ(service.SendPacketAll(Vesk::ComChannelNetHttp, Ping()), 0u);
+    EXPECT_EQ(refusing->offered, 2);
+    // Sessions of another channel are not asked.
+    EXPECT_EQ(service.SendPacketAll(Vesk::ComChannelNetTcp, Ping()), 0u);
+    EXPECT_EQ(refusing->offered, 2);
+    // Nothing was handed back: a refused copy is the service's to free.
+    EXPECT_TRUE(observer.Read<bool>([](const RecordingObserver& o) { return o.m_returned.empty(); }));
+    EXPECT_EQ(service.RemoveAllSession(), 0u);
 }
 
 class KeepingDispatcher : public Vesk::ComDispatcher {
