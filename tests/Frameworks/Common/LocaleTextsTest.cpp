@@ -198,4 +198,185 @@ TEST(LocaleTexts, AsciiMessagesReadInTheCLocale) {
               ReadWhole);
 }
 
+struct RecordCase {
+    const char* label;
+    // What the record holds before the load: ASCII texts only, so that it saves in the C locale too.
+    std::function<std::unique_ptr<Vesk::CfgData>()> held;
+    // The record's element, in UTF-8.
+    std::string element;
+    std::function<bool(const Vesk::CfgData&)> whole;
+};
+
+template <class Record> const Record& As(const Vesk::CfgData& data) {
+    return dynamic_cast<const Record&>(data);
+}
+
+std::vector<RecordCase> RecordCases() {
+    using namespace Vesk;
+    const std::string front = VeskTest::FrontVideoInId;
+    const std::string yard = VeskTest::YardVideoInId;
+    auto videoIns = [] { return std::make_unique<CfgResourceVideoInData>(VeskTest::TwoVideoIns()); };
+    return {
+        {"attribute of the record element (PrimaryDNS)", VeskTest::FullNetwork,
+         "<NetworkInfo IP=\"10.0.0.2\" PrimaryDNS=\"dns." + Cafe + ".example\"/>",
+         [](const CfgData& d) {
+             return As<CfgNetworkData>(d).PrimaryDNS == "dns." + Cafe + ".example" &&
+                    As<CfgNetworkData>(d).IP == "10.0.0.2";
+         }},
+        {"list item (video input Name)", videoIns,
+         "<VideoInList><VideoIn Id=\"" + front + "\" Name=\"" + Cafe + " door\" Use=\"1\"/><VideoIn Id=\"" + yard +
+             "\" Name=\"Yard\"/></VideoInList>",
+         [](const CfgData& d) {
+             const auto& inputs = As<CfgResourceVideoInData>(d).VideoIns;
+             return inputs.size() == 2 && inputs.at(FrontId).Name == Cafe + " door" && inputs.at(FrontId).Use == 1;
+         }},
+        {"element text (log Repository)", VeskTest::FullSystemSetting,
+         "<SystemSetting><Log><Repository>/var/log/" + Cafe +
+             "</Repository><RetentionTime>30</RetentionTime></Log></SystemSetting>",
+         [](const CfgData& d) {
+             return As<CfgSystemSettingData>(d).LogSetting.Repository == "/var/log/" + Cafe &&
+                    As<CfgSystemSettingData>(d).LogSetting.RetentionTime == 30;
+         }},
+        // Used to take the text of the item before it.
+        {"list item's text (event name)", VeskTest::FullEventNames,
+         "<Event><EventName><Event Type=\"1\">Motion</Event><Event Type=\"2\">" + Cafe +
+             "</Event></EventName><EventDateTimeFormat>yyyy</EventDateTimeFormat></Event>",
+         [](const CfgData& d) {
+             const auto& names = As<CfgEventData>(d).EventNames;
+             return names.size() == 2 && names.at(2) == Cafe && As<CfgEventData>(d).EventDateTimeFormat == "yyyy";
+         }},
+        {"element name (an unknown element between two video inputs)", videoIns,
+         "<VideoInList><VideoIn Id=\"" + front + "\" Name=\"Door\"/><" + Cafe + "/><VideoIn Id=\"" + yard +
+             "\" Name=\"Yard\"/></VideoInList>",
+         [](const CfgData& d) { return As<CfgResourceVideoInData>(d).VideoIns.size() == 2; }},
+    };
+}
+
+// Loads document into record: its Outcome. A refused load must leave every field the record saves as it was.
+int LoadRecord(Vesk::CfgData& record, const std::string& document,
+               const std::function<bool(const Vesk::CfgData&)>& whole) {
+    const std::string before = VeskTest::SaveCfgText(record);
+    if (before.empty())
+        return NotSaved;
+    if (VeskTest::LoadCfgText(record, document) != 0)
+        return VeskTest::SaveCfgText(record) == before ? Refused : RefusedChangingTheRecord;
+    return whole(record) ? ReadWhole : ReadWithoutTheText;
+}
+
+// The record's own reading, as a configuration message calls it on the record element: its result.
+int ReadRecordElement(Vesk::CfgData& record, const std::string& document,
+                      const std::function<bool(const Vesk::CfgData&)>& whole) {
+    Vesk::CfgXmlReader reader;
+    if (!reader.Load(document.data(), document.size()))
+        return NotParsed;
+    if (record.ReadXml(reader, reader.GetRootElement()) != 0)
+        return Refused;
+    return whole(record) ? ReadWhole : ReadWithoutTheText;
+}
+
+TEST(LocaleTexts, ARecordWithATextTheLocaleCannotHoldFailsToLoadAndStaysAsItWas) {
+    for (const RecordCase& c : RecordCases()) {
+        const std::string document = VeskTest::CfgDocument(c.element);
+        auto load = [&] {
+            std::unique_ptr<Vesk::CfgData> record = c.held();
+            return LoadRecord(*record, document, c.whole);
+        };
+        EXPECT_EQ(InLocale(Utf8, load), ReadWhole) << c.label;
+        EXPECT_EQ(InLocale(Plain, load), Refused) << c.label;
+        auto readElement = [&] {
+            std::unique_ptr<Vesk::CfgData> record(c.held()->NewCfgData());
+            return ReadRecordElement(*record, document, c.whole);
+        };
+        EXPECT_EQ(InLocale(Utf8, readElement), ReadWhole) << c.label;
+        EXPECT_EQ(InLocale(Plain, readElement), Refused) << c.label;
+    }
+}
+
+class VideoInCreator : public Vesk::CfgDataCreator {
+public:
+    unsigned long GetCategory() const override { return Vesk::CfgResourceVideoInData::Category; }
+    Vesk::CfgData* NewCfgData() override { return new Vesk::CfgResourceVideoInData; }
+};
+
+// Steps of the manager's walk in the child, each failing with its own exit code.
+enum ManagerStep : int {
+    FreshLoadTaken = 20,
+    FreshRecordHeld,
+    FileChangedByFreshSave,
+    HeldLoadFailed,
+    HeldNameMissing,
+    ReloadTaken,
+    HeldRecordChanged,
+    FileChangedByHeldSave,
+    SaveFailed,
+    FileLostTheName,
+};
+
+// A video input named "Café door", saved under C.UTF-8: a manager in the C locale neither takes the file nor writes
+// it over, whether it loads it afresh or reloads a record it holds, and the name is still in the file.
+TEST(LocaleTexts, ASaveAfterAFailedLoadKeepsTheTextInTheFile) {
+    TempDir dir;
+    const std::string file = dir / "CfgResourceVideoInData.xml";
+    Vesk::CfgResourceVideoInData saved = VeskTest::TwoVideoIns();
+    saved.VideoIns[FrontId].Name = Cafe + " door";
+    {
+        Utf8Locale utf8;
+        ASSERT_EQ(saved.Save(file), 0);
+    }
+    const std::string original = ReadFile(file);
+    ASSERT_NE(original.find(Cafe + " door"), std::string::npos);
+
+    const int step = InLocale(Plain, [&]() -> int {
+        Vesk::CfgDataFactory factory;
+        factory.AddCreator(new VideoInCreator);
+        const unsigned long category = Vesk::CfgResourceVideoInData::Category;
+
+        // A manager that loads the file afresh holds no record of it, so it saves none.
+        Vesk::CfgMgr fresh;
+        fresh.SetDataFactory(&factory);
+        fresh.SetDir(dir.Path());
+        std::set<unsigned long> failed;
+        fresh.Load(&failed);
+        if (failed.count(category) == 0)
+            return FreshLoadTaken;
+        Vesk::CfgDataPtr none;
+        if (fresh.GetCfgData(category, none) == 0)
+            return FreshRecordHeld;
+        fresh.Save();
+        if (ReadFile(file) != original)
+            return FileChangedByFreshSave;
+
+        // A record loaded while the locale could hold the name keeps it when a reload fails.
+        Vesk::CfgMgr held;
+        held.SetDataFactory(&factory);
+        held.SetDir(dir.Path());
+        std::locale::global(std::locale(Utf8));
+        if (held.Load(category) != 0)
+            return HeldLoadFailed;
+        Vesk::CfgDataPtr record;
+        held.GetCfgData(category, record);
+        auto& inputs = static_cast<Vesk::CfgResourceVideoInData&>(*record).VideoIns;
+        if (inputs.size() != 2 || inputs.at(FrontId).Name != Cafe + " door")
+            return HeldNameMissing;
+        std::locale::global(std::locale(Plain));
+        if (held.Load(category) == 0)
+            return ReloadTaken;
+        if (record->Test(saved) == 0 || inputs.at(FrontId).Name != Cafe + " door")
+            return HeldRecordChanged;
+        // The name cannot be written in this locale, so the file stays as it was rather than losing it.
+        held.Save(category);
+        if (ReadFile(file) != original)
+            return FileChangedByHeldSave;
+        std::locale::global(std::locale(Utf8));
+        if (held.Save(category) != 0)
+            return SaveFailed;
+        Vesk::CfgResourceVideoInData reread;
+        if (reread.Load(file) != 0 || reread.VideoIns.at(FrontId).Name != Cafe + " door")
+            return FileLostTheName;
+        return 0;
+    });
+    EXPECT_EQ(step, 0);
+    EXPECT_EQ(ReadFile(file), original);
+}
+
 } // namespace
