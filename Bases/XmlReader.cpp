@@ -172,11 +172,16 @@ private:
 struct XmlReader::PrivateData {
     xmlDoc* doc = nullptr;
     CharsetConverter decoder;
+    // Sticky for the loaded document: a text it held could not be converted.
+    bool conversionFailed = false;
 
     bool Decode(const xmlChar* text, std::string& out) {
         if (!decoder.IsOpen())
             return false;
-        return decoder.Convert(text ? reinterpret_cast<const char*>(text) : "", out);
+        if (decoder.Convert(text ? reinterpret_cast<const char*>(text) : "", out))
+            return true;
+        conversionFailed = true;
+        return false;
     }
 
     bool Accept(xmlDoc* parsed) {
@@ -198,6 +203,7 @@ struct XmlReader::PrivateData {
         doc = nullptr;
         decoder.Close();
         decoder.ClearBuffer();
+        conversionFailed = false;
     }
 };
 
@@ -357,6 +363,10 @@ bool XmlReader::GetAttribute(Attribute* attribute, std::string& name, Guid& valu
         return false;
     value.FromString(text);
     return true;
+}
+
+bool XmlReader::ConversionFailed() const {
+    return m_private->conversionFailed;
 }
 
 } // namespace Vesk

@@ -75,7 +75,7 @@ public:
 
     // The first child / next sibling that is an element; its name goes to
     // *name when name is not null. Null at the end, and when the name cannot
-    // be converted (the walk stops there).
+    // be converted (the walk stops there, and ConversionFailed says so).
     Element* ChildElement(Element* element, std::string* name);
     Element* NextElement(Element* element, std::string* name);
     bool GetElement(Element* element, std::string& name);
@@ -100,6 +100,11 @@ public:
     // An empty or nil text leaves value as it was; malformed text throws
     // std::runtime_error "invalid uuid string".
     bool GetAttribute(Attribute* attribute, std::string& name, Guid& value);
+
+    // True once a name or text of the loaded document could not be converted into the locale's character set by any
+    // call above, until Close. The walks of the callers pass such a text over and leave its field as it was, so
+    // whoever finishes a read refuses the document then: a text it held is never taken as empty.
+    bool ConversionFailed() const;
 
 private:
     struct PrivateData;

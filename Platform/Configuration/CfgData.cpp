@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +54,16 @@ bool WriteReplacing(const std::string& path, const char* bytes, unsigned long le
     return false;
 }
 
+// Texts from the file reach the identifier parser and the character-set converter, which throw on malformed input: a
+// bad file is a failed load, never an exception for the caller.
+int ReadRecord(CfgData& record, CfgXmlReader& reader, XmlReader::Element* element) {
+    try {
+        return record.ReadXml(reader, element);
+    } catch (const std::exception&) {
+        return Failure;
+    }
+}
+
 } // namespace
 
 CfgData::CfgData(unsigned long category) : m_category(category) {}
@@ -64,18 +75,20 @@ unsigned long CfgData::GetCategory() const {
 }
 
 int CfgData::Load(const std::string& path) {
-    Clear();
     CfgXmlReader reader;
-    if (!reader.Load(path))
+    if (!reader.Load(path)) {
+        Clear();
         return Failure;
+    }
     return ReadDocument(reader);
 }
 
 int CfgData::Load(unsigned char* data, unsigned long length) {
-    Clear();
     CfgXmlReader reader;
-    if (!reader.Load(data, length))
+    if (!reader.Load(data, length)) {
+        Clear();
         return Failure;
+    }
     return ReadDocument(reader);
 }
 
@@ -106,15 +119,24 @@ int CfgData::Save(unsigned char*& data, unsigned long& length) {
 
 int CfgData::ReadDocument(CfgXmlReader& reader) {
     XmlReader::Element* element = reader.GetRootElement();
-    if (!element)
+    if (reader.ConversionFailed())
         return Failure;
-    // Texts from the file reach the identifier parser and the character-set converter, which throw on malformed
-    // input: a bad file is a failed load, never an exception for the caller.
-    try {
-        return ReadXml(reader, element);
-    } catch (const std::exception&) {
+    if (!element) {
+        Clear();
         return Failure;
     }
+    // A text the locale cannot hold would be passed over where it stands and the record taken without it, which a
+    // later Save would write back: such a document leaves the record as it was. Only a read into an empty record of
+    // the same class can tell before this one is touched.
+    std::unique_ptr<CfgData> trial(NewCfgData());
+    if (trial) {
+        ReadRecord(*trial, reader, element);
+        if (reader.ConversionFailed())
+            return Failure;
+    }
+    Clear();
+    const int read = ReadRecord(*this, reader, element);
+    return reader.ConversionFailed() ? Failure : read;
 }
 
 bool CfgData::WriteDocument(CfgXmlWriter& writer) {

@@ -21,7 +21,9 @@ public:
 
     unsigned long GetCategory() const;
 
-    // Clear, then read the document. A failed load leaves the record empty or partly read.
+    // Clear, then read the document. A failed load leaves the record empty or partly read, except for a document
+    // holding a name or text that the locale's character set cannot hold (XmlReader::ConversionFailed), which fails
+    // the load and leaves the record as it was, so that no later Save writes it back without that text.
     virtual int Load(const std::string& path);
     virtual int Load(unsigned char* data, unsigned long length);
     // A record whose WriteXml fails is not saved: the file, or the caller's variables, stay as they were; nor is one

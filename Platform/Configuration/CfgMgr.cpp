@@ -207,7 +207,8 @@ Result CfgMgr::LoadOne(unsigned long category) {
     const std::string path = FilePath(*record);
     if (path.empty())
         return ResultCode::NoFileName;
-    // A held record that fails to load stays, cleared or partly read.
+    // A held record that fails to load stays: as it was when the file holds a text the locale cannot hold (CfgData),
+    // else cleared or partly read.
     const Result result = record->Load(path);
     if (result == ResultCode::Ok && made)
         m_private->records.emplace(category, record);

@@ -581,6 +581,39 @@ TEST(XmlCharacterSets, TextsThatTheLocaleCannotHoldFailTheRead) {
     EXPECT_EQ("x", value);
 }
 
+// Wherever a name or text that the locale cannot hold stands, the getter that meets it marks the document, for the
+// caller that finishes the read; the mark lasts until Close, and texts that convert, or that nobody reads, leave none.
+TEST(XmlCharacterSets, AnUnconvertedTextMarksTheDocumentUntilClose) {
+    const struct {
+        const char* label;
+        std::string inside;
+    } cases[] = {
+        {"attribute value", "<b v=\"" + NonAsciiValue + "\"/>"},
+        {"attribute name", "<b " + NonAsciiName + "=\"x\"/>"},
+        {"element text", "<b>" + NonAsciiValue + "</b>"},
+        {"element name", "<" + NonAsciiName + "/>"},
+    };
+    const std::string plain = Declaration + "<a v=\"x\"><!-- " + NonAsciiValue + " --><b>y</b></a>";
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        ScopedCLocale scoped(locale);
+        ASSERT_TRUE(scoped.ok()) << locale;
+        const bool held = std::string(locale) == "C.UTF-8";
+        for (const auto& c : cases) {
+            const std::string doc = Declaration + "<a><c/>" + c.inside + "<c/></a>";
+            Vesk::XmlReader reader;
+            ASSERT_TRUE(reader.Load(doc.data(), doc.size())) << c.label;
+            EXPECT_FALSE(reader.ConversionFailed()) << c.label;
+            WalkAll(reader, reader.GetRootElement(), 0);
+            EXPECT_NE(held, reader.ConversionFailed()) << locale << ", " << c.label;
+            reader.Close();
+            EXPECT_FALSE(reader.ConversionFailed()) << c.label;
+            ASSERT_TRUE(reader.Load(plain.data(), plain.size())) << c.label;
+            WalkAll(reader, reader.GetRootElement(), 0);
+            EXPECT_FALSE(reader.ConversionFailed()) << locale << ", " << c.label;
+        }
+    }
+}
+
 TEST(XmlCharacterSets, SingleByteLocaleTextsConvertBothWays) {
     GeneratedLocale latin("de_DE", "ISO-8859-1", "de_DE.ISO-8859-1");
     if (!latin.ok())

@@ -40,7 +40,9 @@ public:
     void InitFactoryDefault() override { Clear(); }
 
     // 1 for a null element or one of another name. Text that cannot be read (a malformed identifier) ends the read
-    // with 1 as well, keeping what was read before it: a damaged file or message never throws at its reader.
+    // with 1 as well, keeping what was read before it: a damaged file or message never throws at its reader. So
+    // does a name or text that the locale's character set cannot hold, here or earlier in the document, which the
+    // walk passed over (XmlReader::ConversionFailed).
     int ReadXml(VeskXmlReader& reader, XmlReader::Element* element) override {
         if (!ComMsgCatalogHelper::IsElement(reader, element, Record::ElementName))
             return 1;
@@ -49,7 +51,7 @@ public:
         } catch (const std::exception&) {
             return 1;
         }
-        return 0;
+        return reader.ConversionFailed() ? 1 : 0;
     }
 
     // An element that cannot be opened is left out with everything inside it.

@@ -46,8 +46,8 @@ inline std::string ProtocolContent(const Vesk::ComMsg& message) {
     return xml.substr(begin + open.size(), end - begin - open.size());
 }
 
-// Unmarshals a body whose Protocol element holds content into message; its result.
-inline unsigned int ReadContent(Vesk::ComMsgHdr& message, const std::string& content) {
+// The bytes, header in host order, of a message of message's class whose Protocol element holds content.
+inline Bytes ContentWire(const Vesk::ComMsgHdr& message, const std::string& content) {
     const std::string xml =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Vesk><Protocol Version=\"1\">" + content + "</Protocol></Vesk>\n";
     Bytes bytes(24 + xml.size());
@@ -55,6 +55,12 @@ inline unsigned int ReadContent(Vesk::ComMsgHdr& message, const std::string& con
     header.BodyLength = static_cast<unsigned int>(xml.size());
     std::memcpy(bytes.data(), &header, 24);
     std::memcpy(bytes.data() + 24, xml.data(), xml.size());
+    return bytes;
+}
+
+// Unmarshals a body whose Protocol element holds content into message; its result.
+inline unsigned int ReadContent(Vesk::ComMsgHdr& message, const std::string& content) {
+    Bytes bytes = ContentWire(message, content);
     return message.Unmarshal(bytes.data(), bytes.size());
 }
 

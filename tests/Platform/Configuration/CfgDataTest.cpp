@@ -3,12 +3,14 @@
 #include "Bases/XmlReader.h"
 
 #include "tests/Bases/TempDir.h"
+#include "tests/Bases/TestSupport.h"
 #include "tests/Platform/Configuration/CfgSampleData.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -230,4 +232,42 @@ TEST(CfgDataTest, MalformedIdentifierInAFileFailsTheLoad) {
                   "</SampleList></Configuration></Vesk>");
     CfgSampleData data;
     EXPECT_EQ(data.Load(dir / "CfgSampleData.xml"), 1);
+}
+
+// A document holding a text that the locale cannot hold, read by a process in the C locale: the load fails and the
+// record stays as it was, whether the text stands in the record's content (which the record's own reading passes
+// over) or on the Configuration element. The locale is set in a child process, where no other thread sees it.
+TEST(CfgDataTest, ATextTheLocaleCannotHoldFailsTheLoadAndKeepsTheRecord) {
+    const std::string cafe = "Caf\xc3\xa9";
+    const struct {
+        const char* label;
+        std::string text;
+        // Under a UTF-8 locale: the result and the items read.
+        int utf8Result;
+        size_t utf8Items;
+    } cases[] = {
+        {"item name",
+         "<Vesk><Configuration Version=\"1\"><SampleList><Sample Name=\"" + cafe +
+             "\" Count=\"4\"/></SampleList></Configuration></Vesk>",
+         0, 1},
+        {"attribute of Configuration",
+         "<Vesk><Configuration Version=\"1\" " + cafe +
+             "=\"x\"><SampleList><Sample Name=\"a\"/></SampleList>"
+             "</Configuration></Vesk>",
+         1, 0},
+    };
+    for (const auto& c : cases) {
+        for (const char* locale : {"C.UTF-8", "C"}) {
+            const bool utf8 = std::string(locale) == "C.UTF-8";
+            VeskTest::ChildProcess child([&] {
+                std::locale::global(std::locale(locale));
+                CfgSampleData data = TwoItems();
+                const int result = LoadText(data, std::string(Declaration) + c.text);
+                if (utf8)
+                    return result == c.utf8Result && data.Items.size() == c.utf8Items ? 0 : 1;
+                return result == 1 && data.Test(TwoItems()) ? 0 : 1;
+            });
+            EXPECT_EQ(child.Wait(), 0) << c.label << " in " << locale;
+        }
+    }
 }

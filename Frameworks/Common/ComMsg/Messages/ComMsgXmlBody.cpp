@@ -48,7 +48,9 @@ Vesk::Result ComMsgXmlBody::Unmarshal(unsigned char* data, unsigned long length)
         XmlReader::Element* element = reader.GetRootElement();
         if (!element)
             return 1;
-        return ReadXml(reader, element) ? 1 : 0;
+        const int read = ReadXml(reader, element);
+        // A text the locale cannot hold was passed over where it stood; the message is not taken without it.
+        return read != 0 || reader.ConversionFailed() ? 1 : 0;
     } catch (const std::exception&) {
         // Malformed identifier text or text the locale cannot hold: the whole message is refused.
         return 1;

@@ -20,7 +20,8 @@ public:
     // receiver's reader would refuse the document (beyond its bounds: XmlReader).
     Vesk::Result Marshal(unsigned char*& data, unsigned long& length) const override;
     // Takes the header (host order) as it is and reads the document behind it. 1 for a short input, a missing or
-    // malformed document, a wrong envelope or message element, or a field the message cannot read.
+    // malformed document, a wrong envelope or message element, a field the message cannot read, or a name or text
+    // the locale's character set cannot hold wherever the read met it.
     Vesk::Result Unmarshal(unsigned char* data, unsigned long length) override;
 
     // Reads the fields from the message element; 1 when element is null or not this message's.
