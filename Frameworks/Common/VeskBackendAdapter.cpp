@@ -167,7 +167,8 @@ Result VeskBackendAdapter::Disconnect() {
 }
 
 Result VeskBackendAdapter::SendPacket(unsigned char* data, unsigned long length) {
-    const Result login = ConfirmLogin();
+    unsigned long long session = 0;
+    const Result login = TakeSession(true, session);
     if (login != ResultCode::Ok)
         return login;
     if (!data || length == 0)
@@ -175,11 +176,11 @@ Result VeskBackendAdapter::SendPacket(unsigned char* data, unsigned long length)
     // The communication service frees what it carries when it comes back; the caller's array stays the caller's.
     std::unique_ptr<unsigned char[]> copy(new unsigned char[length]);
     std::memcpy(copy.get(), data, length);
-    const Result result = m_service->GetComService()->SendPacket(SessionId(), copy.get(), length);
+    const Result result = m_service->GetComService()->SendPacket(session, copy.get(), length);
     // A refused array was not taken.
     if (result == ResultCode::Ok)
         copy.release();
-    return result;
+    return SentOn(session, result);
 }
 
 Result VeskBackendAdapter::SendPacket(const ComMsg& message) {
@@ -199,50 +200,40 @@ Result VeskBackendAdapter::SetSearchChannelMask(unsigned long long, long, long, 
 }
 
 Result VeskBackendAdapter::ReqLogin() {
-    std::string user;
-    std::string password;
-    {
-        CsLocker lock(m_lock);
-        user = m_user;
-        password = m_password;
-    }
-    return SendLogin(user, password);
+    return SendLogin(nullptr, nullptr);
 }
 
 Result VeskBackendAdapter::ReqLogin(const std::string& user, const std::string& password) {
-    {
-        CsLocker lock(m_lock);
-        if (user == m_user && password == m_password && !m_accountUnsent)
-            return ResultCode::Ok;
-    }
-    return SendLogin(user, password);
+    return SendLogin(&user, &password);
 }
 
 Result VeskBackendAdapter::ReqLoginChange(const std::string& user, const std::string& password) {
-    const Result login = ConfirmLogin();
-    if (login != ResultCode::Ok)
-        return login;
     unsigned long long session = 0;
     {
         CsLocker lock(m_lock);
+        const Result login = TakeSession(true, session);
+        if (login != ResultCode::Ok)
+            return login;
         if (user == m_user && password == m_password && !m_accountUnsent)
             return ResultCode::Ok;
-        session = m_sessionId;
     }
     ComMsgLoginChange change;
     change.UserId = user;
     change.UserPassword = password;
     const Result result = SendOnSession(session, change);
-    if (result == ResultCode::Ok)
-        KeepAccount(session, user, password);
+    CsLocker lock(m_lock);
+    if (!IsLiveSessionLocked(session))
+        return ResultCode::NotConnected;
+    if (result == ResultCode::Ok) {
+        m_user = user;
+        m_password = password;
+        m_accountUnsent = false;
+    }
     return result;
 }
 
 Result VeskBackendAdapter::ReqLogout() {
-    const Result login = ConfirmLogin();
-    if (login != ResultCode::Ok)
-        return login;
-    return SendOnSession(ComMsgLogout());
+    return SendWithLogin(ComMsgLogout());
 }
 
 Result VeskBackendAdapter::OnConnected(VeskBackendAdapterService&, const unsigned long long& sessionId) {
@@ -265,7 +256,11 @@ Result VeskBackendAdapter::OnDisconnected(VeskBackendAdapterService& service, co
     {
         CsLocker lock(m_lock);
         m_status = ResultCode::NotConnected;
+        // From here on every request is refused, those of the client's report included.
+        m_connected = false;
     }
+    // A failed login reported meanwhile on another thread comes first: nothing is reported after the end.
+    WaitForFailedLoginReports();
     OnObserverDisconnected(ResultCode::NotConnected);
     // Only now, after the client heard of the end: nothing more comes for this session.
     service.RemoveObserver(sessionId);
@@ -322,23 +317,17 @@ void VeskBackendAdapter::Clear() {
 }
 
 Result VeskBackendAdapter::ReqMsg(const ComMsg& message) {
-    const Result login = ConfirmLogin();
-    if (login != ResultCode::Ok)
-        return login;
-    return SendOnSession(message);
+    return SendWithLogin(message);
 }
 
 Result VeskBackendAdapter::ConfirmConnection() {
-    if (!m_service || !m_service->GetComService())
-        return ResultCode::Failure;
-    return IsConnected() ? ResultCode::Ok : ResultCode::NotConnected;
+    unsigned long long session = 0;
+    return TakeSession(false, session);
 }
 
 Result VeskBackendAdapter::ConfirmLogin() {
-    const Result connection = ConfirmConnection();
-    if (connection != ResultCode::Ok)
-        return connection;
-    return IsAuthenticated() ? ResultCode::Ok : ResultCode::NotAuthorised;
+    unsigned long long session = 0;
+    return TakeSession(true, session);
 }
 
 Result VeskBackendAdapter::OnReplyLogin(ComMsgHdr& reply) {
@@ -396,8 +385,26 @@ bool VeskBackendAdapter::IsOwnSession(const unsigned long long& sessionId) {
     return sessionId != 0 && sessionId == m_sessionId;
 }
 
-Result VeskBackendAdapter::SendOnSession(const ComMsg& message) {
-    return SendOnSession(SessionId(), message);
+Result VeskBackendAdapter::TakeSession(bool needsLogin, unsigned long long& session) {
+    session = 0;
+    if (!m_service || !m_service->GetComService())
+        return ResultCode::Failure;
+    CsLocker lock(m_lock);
+    if (!m_connected || m_sessionId == 0)
+        return ResultCode::NotConnected;
+    if (needsLogin && m_status != ResultCode::LoggedIn)
+        return ResultCode::NotAuthorised;
+    session = m_sessionId;
+    return ResultCode::Ok;
+}
+
+bool VeskBackendAdapter::IsLiveSessionLocked(unsigned long long session) const {
+    return session != 0 && session == m_sessionId && m_connected;
+}
+
+Result VeskBackendAdapter::SentOn(unsigned long long session, Result sent) {
+    CsLocker lock(m_lock);
+    return IsLiveSessionLocked(session) ? sent : ResultCode::NotConnected;
 }
 
 Result VeskBackendAdapter::SendOnSession(unsigned long long session, const ComMsg& message) {
@@ -406,47 +413,76 @@ Result VeskBackendAdapter::SendOnSession(unsigned long long session, const ComMs
     return m_service->GetComService()->SendPacket(session, message);
 }
 
-Result VeskBackendAdapter::SendLogin(const std::string& user, const std::string& password) {
-    const Result connection = ConfirmConnection();
-    if (connection != ResultCode::Ok)
-        return connection;
+Result VeskBackendAdapter::SendWithLogin(const ComMsg& message) {
     unsigned long long session = 0;
+    const Result login = TakeSession(true, session);
+    if (login != ResultCode::Ok)
+        return login;
+    return SentOn(session, SendOnSession(session, message));
+}
+
+Result VeskBackendAdapter::SendLogin(const std::string* givenUser, const std::string* givenPassword) {
+    unsigned long long session = 0;
+    std::string user;
+    std::string password;
     {
         CsLocker lock(m_lock);
+        const Result connection = TakeSession(false, session);
+        if (connection != ResultCode::Ok)
+            return connection;
+        const bool stored = !givenUser || (*givenUser == m_user && *givenPassword == m_password);
+        if (givenUser && stored && !m_accountUnsent)
+            return ResultCode::Ok;
         if (m_status == ResultCode::LoggedIn && !(m_flags & FlagLoginGateOpen))
             return ResultCode::AlreadyLoggedIn;
+        user = givenUser ? *givenUser : m_user;
+        password = givenPassword ? *givenPassword : m_password;
         m_status = ResultCode::LoginInProgress;
-        session = m_sessionId;
     }
     ComMsgLogin login;
     login.UserId = user;
     login.UserPassword = password;
     const Result result = SendOnSession(session, login);
-    if (result == ResultCode::Ok) {
-        KeepAccount(session, user, password);
-        return result;
-    }
-    // No reply will ever come for a login that did not go out: its failure is the outcome the client hears.
     {
         CsLocker lock(m_lock);
-        // A session that ended meanwhile was reported as such, and its state is gone.
-        if (m_sessionId != session || m_status != ResultCode::LoginInProgress)
+        // The session this login was for is gone: its state, and what the client hears of it, are the end's.
+        if (!IsLiveSessionLocked(session))
+            return ResultCode::NotConnected;
+        if (result == ResultCode::Ok) {
+            m_user = user;
+            m_password = password;
+            m_accountUnsent = false;
             return result;
+        }
+        // Another login on the session has moved the status on since.
+        if (m_status != ResultCode::LoginInProgress)
+            return result;
+        // No reply will ever come for a login that did not go out: its failure is the outcome the client hears.
         m_status = result;
         if (user == m_user && password == m_password)
             m_accountUnsent = true;
+        // Counted before the lock is left, so that an end that begins now waits for the report.
+        std::lock_guard<std::mutex> reporting(m_reportLock);
+        m_reporting.insert(std::this_thread::get_id());
     }
-    OnObserverAuthentication(result);
+    ReportFailedLogin(result);
     return result;
 }
 
-void VeskBackendAdapter::KeepAccount(unsigned long long session, const std::string& user, const std::string& password) {
-    CsLocker lock(m_lock);
-    if (m_sessionId != session)
-        return;
-    m_user = user;
-    m_password = password;
-    m_accountUnsent = false;
+void VeskBackendAdapter::ReportFailedLogin(Result result) {
+    OnObserverAuthentication(result);
+    {
+        std::lock_guard<std::mutex> lock(m_reportLock);
+        m_reporting.erase(m_reporting.find(std::this_thread::get_id()));
+    }
+    m_reportDone.notify_all();
+}
+
+void VeskBackendAdapter::WaitForFailedLoginReports() {
+    // The reporting thread's own report, if any, is the one that led here and ends after this.
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(m_reportLock);
+    m_reportDone.wait(lock, [&] { return m_reporting.size() == m_reporting.count(self); });
 }
 
 Result CreateVeskBackendAdapter(FrontendAdapter*& adapter) {

@@ -20,9 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,22 +35,32 @@ using VeskTest::RawPeer;
 using VeskTest::WaitUntil;
 using Id = unsigned long long;
 
-// What the adapter tells its client, in order; messages it hands over are kept.
+// What the adapter tells its client, in order; messages it hands over are kept. A test may act from within a report
+// (a hook), as a client would.
 class ClientObserver : public Vesk::FrontendAdapterObserver {
 public:
+    using Hook = std::function<void()>;
+
     Vesk::Result OnBackendAdapterConnected(Vesk::FrontendAdapter&, Vesk::Result result) override {
         return Record("connected " + std::to_string(result));
     }
     Vesk::Result OnBackendAdapterAuthentication(Vesk::FrontendAdapter&, Vesk::Result result) override {
-        return Record("authentication " + std::to_string(result));
+        Record("authentication " + std::to_string(result));
+        Run(m_onAuthentication);
+        return 0;
     }
     Vesk::Result OnBackendAdapterDisconnected(Vesk::FrontendAdapter& adapter, Vesk::Result result) override {
         // The adapter reports before it forgets the connection.
         std::string address;
         adapter.GetAddress(address);
-        return Record("disconnected " + std::to_string(result) + " " + address);
+        Record("disconnected " + std::to_string(result) + " " + address);
+        Run(m_onDisconnected);
+        return 0;
     }
-    Vesk::Result OnBackendAdapterPreMarshal(Vesk::FrontendAdapter&, Vesk::ComMsg*) override { return 0; }
+    Vesk::Result OnBackendAdapterPreMarshal(Vesk::FrontendAdapter&, Vesk::ComMsg*) override {
+        Run(m_onPreMarshal);
+        return 0;
+    }
     Vesk::Result OnBackendAdapterPreUnmarshal(Vesk::FrontendAdapter&, Vesk::ComMsg*) override { return 0; }
     int OnBackendAdapterReplyMsg(Vesk::FrontendAdapter&, Vesk::ComMsgHdr* message) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -60,6 +73,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
     }
+    std::string LastEvent() {
+        const auto events = Events();
+        return events.empty() ? std::string() : events.back();
+    }
+    void OnAuthentication(Hook hook) { SetHook(m_onAuthentication, std::move(hook)); }
+    void OnDisconnected(Hook hook) { SetHook(m_onDisconnected, std::move(hook)); }
+    void OnPreMarshal(Hook hook) { SetHook(m_onPreMarshal, std::move(hook)); }
     size_t Count(const std::string& event) {
         const auto events = Events();
         return static_cast<size_t>(std::count(events.begin(), events.end(), event));
@@ -87,10 +107,27 @@ private:
         m_events.push_back(event);
         return 0;
     }
+    void SetHook(Hook& slot, Hook hook) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        slot = std::move(hook);
+    }
+    // Outside the lock: a hook may wait for other reports.
+    void Run(const Hook& slot) {
+        Hook hook;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            hook = slot;
+        }
+        if (hook)
+            hook();
+    }
 
     std::mutex m_mutex;
     std::vector<std::string> m_events;
     std::vector<std::unique_ptr<Vesk::ComMsgHdr>> m_kept;
+    Hook m_onAuthentication;
+    Hook m_onDisconnected;
+    Hook m_onPreMarshal;
 };
 
 // A back end on 127.0.0.1 built on the communication service: it reads the client's requests and answers what the
@@ -172,6 +209,10 @@ protected:
         adapter.SetObserver(&client);
     }
     void TearDown() override {
+        // A test's hooks hold its locals.
+        client.OnAuthentication(nullptr);
+        client.OnDisconnected(nullptr);
+        client.OnPreMarshal(nullptr);
         // The adapter goes before its service.
         adapter.Disconnect();
         adapter.Destroy();
@@ -519,4 +560,156 @@ TEST_F(VeskBackendAdapterTest, MessagesOfOtherSessionsAreDropped) {
     const auto events = client.Events();
     EXPECT_EQ(
         std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("reply", 0) == 0; }), 0);
+}
+
+// A client that asks for a login or sends from the report of the session's end is refused with 1003: nothing goes out
+// on the ending session, the status and account stay the end's, and nothing is reported after the end. The end
+// comes from either side, logged in or not.
+TEST_F(VeskBackendAdapterTest, RequestsFromTheReportOfTheEndAreRefused) {
+    Vesk::ComMsgGetVideoInName request;
+    request.All = 1;
+    unsigned char bytes[4] = {1, 2, 3, 4};
+    const struct {
+        const char* what;
+        std::function<Vesk::Result()> ask;
+    } requests[] = {
+        {"a login that cannot be sent", [&] { return adapter.ReqLogin("admin\x01", "secret"); }},
+        {"a login with another account", [&] { return adapter.ReqLogin("other", "pw"); }},
+        {"a login with the stored account", [&] { return adapter.ReqLogin("admin", "secret"); }},
+        {"the stored login", [&] { return adapter.ReqLogin(); }},
+        {"a login change", [&] { return adapter.ReqLoginChange("other", "pw"); }},
+        {"a logout", [&] { return adapter.ReqLogout(); }},
+        {"a request", [&] { return adapter.SendPacket(request); }},
+        {"bytes", [&] { return adapter.SendPacket(bytes, sizeof bytes); }},
+    };
+    const std::string end = "disconnected 1003 127.0.0.1:" + backend.port;
+    for (bool backendEnds : {false, true}) {
+        for (Vesk::Result login : {Vesk::ResultCode::LoggedIn, Vesk::ResultCode::WrongPassword}) {
+            SCOPED_TRACE(std::string(backendEnds ? "the back end" : "the client") + " ends, login " +
+                         std::to_string(login));
+            ConnectAndLogin(login);
+            std::vector<Vesk::Result> answers;
+            std::atomic<bool> asked{false};
+            client.OnDisconnected([&] {
+                for (const auto& r : requests)
+                    answers.push_back(r.ask());
+                asked = true;
+            });
+            const size_t received = backend.Received().size();
+            const size_t ended = client.Count(end);
+            if (backendEnds)
+                backend.Drop();
+            else
+                ASSERT_EQ(adapter.Disconnect(), 0u);
+            ASSERT_TRUE(client.WaitForEvent(end, ended));
+            ASSERT_TRUE(WaitUntil([&] { return asked.load(); }));
+            client.OnDisconnected(nullptr);
+
+            ASSERT_EQ(answers.size(), std::size(requests));
+            for (size_t i = 0; i < answers.size(); ++i)
+                EXPECT_EQ(answers[i], Vesk::ResultCode::NotConnected) << requests[i].what;
+            EXPECT_EQ(client.LastEvent(), end);
+            EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
+            std::string user = "x";
+            std::string password = "y";
+            adapter.GetAccount(user, password);
+            EXPECT_EQ(user + password, "");
+            EXPECT_EQ(backend.Received().size(), received);
+        }
+    }
+}
+
+// A request whose session is replaced while it is being sent, after its check, acts on the session it confirmed
+// only: it answers 1003, goes out on the new session neither then nor later, and leaves the new session's status
+// and account alone. The client replaces the session from the report that the message is being marshalled, on the
+// request's own thread, so the order is the test's.
+TEST_F(VeskBackendAdapterTest, ARequestWhoseSessionIsReplacedWhileItIsSentActsOnItsOwnSessionOnly) {
+    Vesk::ComMsgGetVideoInName request;
+    request.All = 1;
+    const struct {
+        const char* what;
+        Vesk::Result login; // of the first session
+        std::function<Vesk::Result()> ask;
+    } cases[] = {
+        {"a login with another account", Vesk::ResultCode::WrongPassword,
+         [&] { return adapter.ReqLogin("olduser", "oldpw"); }},
+        {"the stored login", Vesk::ResultCode::WrongPassword, [&] { return adapter.ReqLogin(); }},
+        {"a login change", Vesk::ResultCode::LoggedIn, [&] { return adapter.ReqLoginChange("olduser", "oldpw"); }},
+        {"a logout", Vesk::ResultCode::LoggedIn, [&] { return adapter.ReqLogout(); }},
+        {"a request", Vesk::ResultCode::LoggedIn, [&] { return adapter.SendPacket(request); }},
+    };
+    const std::string end = "disconnected 1003 127.0.0.1:" + backend.port;
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectAndLogin(c.login);
+        const size_t ended = client.Count(end);
+        const size_t connected = client.Count("connected 1001");
+        std::atomic<bool> armed{true};
+        Vesk::Result reconnected = ~0u;
+        client.OnPreMarshal([&] {
+            if (std::this_thread::get_id() != self || !armed.exchange(false))
+                return;
+            ASSERT_EQ(adapter.Disconnect(), 0u);
+            ASSERT_TRUE(client.WaitForEvent(end, ended));
+            // The adapter forgets the session just after reporting its end; a new one may be asked for then.
+            EXPECT_TRUE(WaitUntil([&] {
+                reconnected = adapter.Connect(service.get(), "127.0.0.1", backend.port, "newuser", "newpw");
+                return reconnected != Vesk::ResultCode::AlreadyConnected;
+            }));
+        });
+        const size_t received = backend.Received().size();
+        EXPECT_EQ(c.ask(), Vesk::ResultCode::NotConnected);
+        client.OnPreMarshal(nullptr);
+        ASSERT_FALSE(armed.load());
+        ASSERT_EQ(reconnected, 0u);
+
+        // The new session logs in with its own account, and its login is all that went out.
+        ASSERT_TRUE(client.WaitForEvent("connected 1001", connected));
+        ASSERT_TRUE(backend.WaitForReceived(received + 1));
+        EXPECT_EQ(backend.TakeLast<Vesk::ComMsgLogin>()->UserId, "newuser");
+        EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::LoginInProgress);
+        std::string user;
+        std::string password;
+        adapter.GetAccount(user, password);
+        EXPECT_EQ(user + "/" + password, "newuser/newpw");
+        backend.AnswerLogin(Vesk::ResultCode::LoggedIn);
+        ASSERT_TRUE(WaitUntil([&] { return adapter.IsAuthenticated() == 1; }));
+        ASSERT_EQ(adapter.SendPacket(request), 0u);
+        ASSERT_TRUE(backend.WaitForReceived(received + 2));
+        const auto all = backend.Received();
+        EXPECT_EQ(std::vector<unsigned int>(all.begin() + static_cast<long>(received), all.end()),
+                  (std::vector<unsigned int>{Vesk::MsgIdLogin, Vesk::MsgIdGetVideoInName}));
+
+        const size_t newEnded = client.Count(end);
+        ASSERT_EQ(adapter.Disconnect(), 0u);
+        ASSERT_TRUE(client.WaitForEvent(end, newEnded));
+    }
+}
+
+// A login that cannot be sent is reported on the client's thread. An end that begins during that report is reported
+// after it, never before, so that nothing is reported after the end: the back end closes from within the report, and
+// the report lasts until the adapter has begun the end.
+TEST_F(VeskBackendAdapterTest, AFailedLoginReportedMeanwhileComesBeforeTheEnd) {
+    ConnectAndLogin(Vesk::ResultCode::WrongPassword);
+    const std::string end = "disconnected 1003 127.0.0.1:" + backend.port;
+    const std::thread::id self = std::this_thread::get_id();
+    std::atomic<bool> armed{true};
+    bool began = false;
+    bool endReportedFirst = true;
+    client.OnAuthentication([&] {
+        if (std::this_thread::get_id() != self || !armed.exchange(false))
+            return;
+        backend.Drop();
+        began = WaitUntil([&] { return adapter.IsConnected() == 0; });
+        endReportedFirst = client.Count(end) > 0;
+    });
+    EXPECT_EQ(adapter.ReqLogin("admin\x01", "secret"), Vesk::ResultCode::Failure);
+    client.OnAuthentication(nullptr);
+    ASSERT_FALSE(armed.load());
+    EXPECT_TRUE(began);
+    EXPECT_FALSE(endReportedFirst);
+    ASSERT_TRUE(client.WaitForEvent(end));
+    EXPECT_EQ(client.LastEvent(), end);
+    EXPECT_EQ(adapter.GetStatus(), Vesk::ResultCode::NotConnected);
 }
