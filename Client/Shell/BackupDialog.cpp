@@ -422,7 +422,7 @@ bool BackupDialog::judgeChannel(const ChannelFile& file, int64_t startMs, int64_
             missingMs += endMs - std::max(last.shownTo, startMs);
         }
     }
-    result.seconds = static_cast<double>(endMs - startMs - missingMs) / 1000;
+    result.coveredMs = endMs - startMs - missingMs;
     return result.shortEnd || !result.stretches.isEmpty() || result.moreStretches > 0;
 }
 
@@ -430,8 +430,9 @@ int BackupDialog::judgeEndLocked() {
     shortChannels.clear();
     const int64_t startMs = EngineMs(backupStart);
     const int64_t endMs = EngineMs(backupEnd);
-    const double span = static_cast<double>(backupEnd - backupStart);
-    double written = 0;
+    // In whole milliseconds, so that the share is exact before it is rounded down.
+    const int64_t spanMs = endMs - startMs;
+    int64_t writtenMs = 0;
     bool shortEnd = false;
     QList<int> chosen = selectedChannels.values();
     std::sort(chosen.begin(), chosen.end());
@@ -441,7 +442,7 @@ int BackupDialog::judgeEndLocked() {
         const auto found = files.find(channel);
         if (found != files.end() && found->second.latestInRange >= startMs) {
             const bool isShort = judgeChannel(found->second, startMs, endMs, result);
-            written += std::min(result.seconds, span);
+            writtenMs += std::min(result.coveredMs, spanMs);
             if (!isShort)
                 continue;
         } else {
@@ -464,8 +465,8 @@ int BackupDialog::judgeEndLocked() {
     else
         endCause = EndCause::Recorder;
     // The share of the range the files cover; a short backup never shows a whole one.
-    const double share = chosen.isEmpty() || span <= 0 ? 0 : written * 100 / (span * chosen.size());
-    return std::min(99, static_cast<int>(share));
+    const int64_t share = chosen.isEmpty() || spanMs <= 0 ? 0 : writtenMs * 100 / (spanMs * chosen.size());
+    return static_cast<int>(std::min<int64_t>(99, share));
 }
 
 void BackupDialog::trace(const stFrameInfo& frame) {
@@ -571,6 +572,11 @@ void BackupDialog::showShortfall(const QList<ShortChannel>& channels, EndCause c
         span = backupEnd - backupStart;
     }
     auto shown = [&](long utc) { return RecorderLocal(utc, timeZone, dst).toString(kTimeShown); };
+    // Rounded down as the bar is, so that the seconds never say more than was written.
+    auto tenthsDown = [](int64_t ms) {
+        const int64_t tenths = std::max<int64_t>(0, ms) / 100;
+        return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
+    };
     // Channels that miss the same stretches are listed together, the stretches after them.
     for (int first = 0; first < channels.size();) {
         int next = first;
@@ -585,7 +591,7 @@ void BackupDialog::showShortfall(const QList<ShortChannel>& channels, EndCause c
                 lines << tr("%1 got no picture.").arg(name);
             else
                 lines << tr("%1 reaches %2: %3 s of %4 s written.")
-                             .arg(name, shown(channel.reachedUtc), QString::number(channel.seconds, 'f', 1),
+                             .arg(name, shown(channel.reachedUtc), tenthsDown(channel.coveredMs),
                                   QString::number(span));
         }
         for (const Stretch& stretch : channels[first].stretches)

@@ -115,8 +115,8 @@ private:
     struct ShortChannel {
         int channel = 0;
         bool anyPicture = false;
-        long reachedUtc = 0; // the last picture's second
-        double seconds = 0;  // of the range that the file covers
+        long reachedUtc = 0;   // the last picture's second
+        int64_t coveredMs = 0; // of the range, by the file
         QList<Stretch> stretches;
         int moreStretches = 0; // beyond those listed
         bool shortEnd = false; // the file ends before the range does

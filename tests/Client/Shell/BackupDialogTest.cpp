@@ -621,42 +621,79 @@ TEST_F(BackupFrames, AFileMissingPartOfItsRangeSaysWhatTheRecorderDidNotSend) {
 
 // The share on the bar and the seconds in the message are the time a file's pictures cover of the range, as its
 // stretches are judged, not how many pictures were written: a picture that comes again counts once, and a channel
-// that covers the range counts whole beside a short one.
+// that covers the range counts whole beside a short one. Both come from whole milliseconds: the bar is the exact
+// share rounded down and agrees with the seconds in the message.
 TEST_F(BackupFrames, TheShareWrittenIsTheTimeThePicturesCover) {
     struct Case {
         const char* name;
-        int rate;         // pictures a second
-        int stepMs;       // between channel 0's pictures, over the first 5 s of a 10 s range
-        int repeats;      // each of them pushed this many times
-        bool secondWhole; // channel 1 too, with a picture every two seconds over the whole range
+        int range;      // seconds
+        int rate;       // pictures a second
+        int stepMs;     // between a channel's pictures, from the range's start
+        int repeats;    // each of them pushed this many times
+        int coverMs[2]; // how far each channel's pictures go; 0: channel 2 not chosen, -1: the whole range with a
+                        // picture every two seconds
         int bar;
+        const char* lines; // of the message, before its cause
     };
     const Case cases[] = {
-        {"each picture once", 1, 1000, 1, false, 50},
-        {"each picture twice", 1, 1000, 2, false, 50},
-        {"each picture once every 30 ms", 33, 30, 1, false, 50},
-        {"each picture three times every 30 ms", 33, 30, 3, false, 50},
-        {"beside a channel that covers the range with few pictures", 1, 1000, 1, true, 75},
+        {"each picture once", 10, 1, 1000, 1, {5000, 0}, 50, "CAM 1 reaches $04: 5.0 s of 10 s written."},
+        {"each picture twice", 10, 1, 1000, 2, {5000, 0}, 50, "CAM 1 reaches $04: 5.0 s of 10 s written."},
+        {"each picture once every 30 ms", 10, 33, 30, 1, {5000, 0}, 50, "CAM 1 reaches $04: 5.0 s of 10 s written."},
+        {"each picture three times every 30 ms",
+         10,
+         33,
+         30,
+         3,
+         {5000, 0},
+         50,
+         "CAM 1 reaches $04: 5.0 s of 10 s written."},
+        {"beside a channel that covers the range with few pictures",
+         10,
+         1,
+         1000,
+         1,
+         {5000, -1},
+         75,
+         "CAM 1 reaches $04: 5.0 s of 10 s written."},
+        // Shares that seconds as a fraction put one percent low.
+        {"2.3 s of 10 s", 10, 10, 100, 1, {2300, 0}, 23, "CAM 1 reaches $02: 2.3 s of 10 s written."},
+        {"5.1 s of 10 s", 10, 10, 100, 1, {5100, 0}, 51, "CAM 1 reaches $05: 5.1 s of 10 s written."},
+        // The seconds are rounded down as the bar is.
+        {"2.35 s of 10 s", 10, 20, 50, 1, {2350, 0}, 23, "CAM 1 reaches $02: 2.3 s of 10 s written."},
+        {"4.1 s and 6.1 s of 10 s",
+         10,
+         10,
+         100,
+         1,
+         {4100, 6100},
+         51,
+         "CAM 1 reaches $04: 4.1 s of 10 s written.\nCAM 2 reaches $06: 6.1 s of 10 s written."},
+        {"8.7 s of 30 s", 30, 10, 100, 1, {8700, 0}, 29, "CAM 1 reaches $08: 8.7 s of 30 s written."},
+        {"17.4 s of 60 s", 60, 10, 100, 1, {17400, 0}, 29, "CAM 1 reaches $17: 17.4 s of 60 s written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        form->endTime->setDateTime(form->startTime->dateTime().addSecs(10));
+        form->endTime->setDateTime(form->startTime->dateTime().addSecs(c.range));
         const auto boxes = dialog->findChildren<QCheckBox*>();
         boxes.at(0)->setChecked(true);
-        boxes.at(1)->setChecked(c.secondWhole);
+        boxes.at(1)->setChecked(c.coverMs[1] != 0);
         form->start->click();
-        int index = 0;
-        for (int ms = 0; ms < 5000; ms += c.stepMs, ++index)
-            for (int i = 0; i < c.repeats; ++i)
-                Push(0, c.rate, kStart + ms / 1000, index % 3, ms % 1000);
-        if (c.secondWhole)
-            for (int second = 0; second < 10; second += 2)
-                Push(1, 1, kStart + second, second % 3);
+        for (int channel = 0; channel < 2; ++channel) {
+            if (c.coverMs[channel] < 0) {
+                for (int second = 0; second < c.range; second += 2)
+                    Push(channel, 1, kStart + second, second % 3);
+                continue;
+            }
+            int index = 0;
+            for (int ms = 0; ms < c.coverMs[channel]; ms += c.stepMs, ++index)
+                for (int i = 0; i < c.repeats; ++i)
+                    Push(channel, c.rate, kStart + ms / 1000, index % 3, ms % 1000);
+        }
         End();
         ASSERT_TRUE(WaitUntil([&] { return form->start->isEnabled() && Message(); }));
         EXPECT_EQ(c.bar, form->bar->value());
         QMessageBox* box = Message();
-        EXPECT_EQ("CAM 1 reaches 2014-03-07 08:50:04: 5.0 s of 10 s written.\nThe recorder ended the playback.",
+        EXPECT_EQ(QString(c.lines).replace("$", "2014-03-07 08:50:") + "\nThe recorder ended the playback.",
                   box->informativeText());
         delete box;
         EXPECT_TRUE(MpegFileReader::Read(File(0).toStdString()).endCode);
