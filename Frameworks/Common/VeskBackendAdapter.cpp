@@ -224,11 +224,8 @@ Result VeskBackendAdapter::ReqLoginChange(const std::string& user, const std::st
     CsLocker lock(m_lock);
     if (!IsLiveSessionLocked(session))
         return ResultCode::NotConnected;
-    if (result == ResultCode::Ok) {
-        m_user = user;
-        m_password = password;
-        m_accountUnsent = false;
-    }
+    if (result == ResultCode::Ok)
+        KeepAccountLocked(user, password);
     return result;
 }
 
@@ -449,9 +446,7 @@ Result VeskBackendAdapter::SendLogin(const std::string* givenUser, const std::st
         if (!IsLiveSessionLocked(session))
             return ResultCode::NotConnected;
         if (result == ResultCode::Ok) {
-            m_user = user;
-            m_password = password;
-            m_accountUnsent = false;
+            KeepAccountLocked(user, password);
             return result;
         }
         // Another login on the session has moved the status on since.
@@ -467,6 +462,12 @@ Result VeskBackendAdapter::SendLogin(const std::string* givenUser, const std::st
     }
     ReportFailedLogin(result);
     return result;
+}
+
+void VeskBackendAdapter::KeepAccountLocked(const std::string& user, const std::string& password) {
+    m_user = user;
+    m_password = password;
+    m_accountUnsent = false;
 }
 
 void VeskBackendAdapter::ReportFailedLogin(Result result) {

@@ -117,6 +117,8 @@ private:
     // stored one, once sent, sends nothing. The account is kept only once it went out. A login that cannot be sent
     // leaves the status at the send's code and is reported as a failed login.
     Result SendLogin(const std::string* user, const std::string* password);
+    // With the lock held: the account went out on the live session.
+    void KeepAccountLocked(const std::string& user, const std::string& password);
     // A failed login's report to the observer, which the session's end waits for (from another thread).
     void ReportFailedLogin(Result result);
     // Until no other thread reports a failed login.
