@@ -427,8 +427,7 @@ Result VeskBackendAdapter::SendLogin(const std::string* givenUser, const std::st
         const Result connection = TakeSession(false, session);
         if (connection != ResultCode::Ok)
             return connection;
-        const bool stored = !givenUser || (*givenUser == m_user && *givenPassword == m_password);
-        if (givenUser && stored && !m_accountUnsent)
+        if (givenUser && *givenUser == m_user && *givenPassword == m_password && !m_accountUnsent)
             return ResultCode::Ok;
         if (m_status == ResultCode::LoggedIn && !(m_flags & FlagLoginGateOpen))
             return ResultCode::AlreadyLoggedIn;
